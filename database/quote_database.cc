@@ -1,0 +1,3 @@
+#include "database/quote_database.h"
+
+QuoteDatabase quoteDatabase;

@@ -1,0 +1,64 @@
+// The whole quote state of a run: one static record that loading fills, imports and the split
+// change, the reports read and saving writes out.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+constexpr int MAX_COMPANIES = 25;
+constexpr int MAX_SESSIONS = 300;
+constexpr int TABLE_ROWS = MAX_SESSIONS + 1;
+constexpr int INCOMING_ROW = MAX_SESSIONS;
+constexpr int CODE_LENGTH = 10;
+constexpr int FIRST_COMPANY_NUMBER = 101;
+constexpr double PRICE_SCALE = 1000.0;
+
+// A length byte and ten character bytes, exactly as stored in the file.
+struct LabelField {
+  std::array<uint8_t, 1 + CODE_LENGTH> bytes;
+};
+
+struct CompanyRecord {
+  int16_t firstSession;  // 1-based row of the first stored value
+  int16_t sessionSpan;   // consecutive rows holding values, ending at the newest session
+  int16_t companyNumber;
+  LabelField codeField;
+  LabelField nameField;
+  // Carried through unchanged; kept as bits so that any NaN survives a rewrite.
+  std::array<uint32_t, 8> extraFigures;
+};
+
+using CompanyCode = std::array<char, CODE_LENGTH + 1>;  // ten characters and a NUL
+
+template <typename T>
+using SessionRow = std::array<T, MAX_COMPANIES>;
+
+struct QuoteDatabase {
+  // Counters.
+  int16_t companyCount;
+  int16_t sessionCount;
+  int16_t droppedCount;  // sessions dropped from the front over the database's life
+
+  // Company table and the codes every comparison uses.
+  std::array<CompanyRecord, MAX_COMPANIES> companies;
+  std::array<CompanyCode, MAX_COMPANIES> companyCodes;
+
+  // Per-session tables: rows 0..299 are stored sessions oldest first, row 300 is the incoming one.
+  std::array<LabelField, TABLE_ROWS> sessionLabels;
+  std::array<float, TABLE_ROWS> wigTable;
+  std::array<SessionRow<float>, TABLE_ROWS> priceTable;  // quoted price / 1000
+  std::array<SessionRow<float>, TABLE_ROWS> secondTable;
+  std::array<SessionRow<uint8_t>, TABLE_ROWS> noteCodeTable;
+  std::array<SessionRow<uint8_t>, TABLE_ROWS> noteNumberTable;
+
+  // Window flags, set by an import and obeyed by the save.
+  int16_t hasIncoming;
+  int16_t dropOldest;
+  int16_t grewByOne;
+};
+
+extern QuoteDatabase quoteDatabase;
+
+void loadDatabase();
+void saveDatabase();
+void rotateDatabaseFiles();

@@ -1,0 +1,175 @@
+#include "import/import_rules.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "database/quote_database.h"
+#include "platform/console.h"
+
+char importFileName[MAX_FILE_NAME + 1];
+int16_t nameAlreadyGiven;
+char lineBuffer[LINE_BUFFER_SIZE];
+char scratchField[SCRATCH_FIELD_SIZE];
+int16_t matchedCount;
+const char* const noteTexts[7] = {"  ", "rk", "rs", "ok", "os", "nk", "ns"};
+
+namespace {
+char noteNumberText[3];
+}
+
+FILE* askForAndOpenImportFile() {
+  if (!nameAlreadyGiven) {
+    consolePrint("\n\nPodaj nazwe pliku z nowymi wynikami : ");
+    const char* name = readToken();
+    // A longer name is never cut to a shorter one that might exist.
+    if (std::strlen(name) > MAX_FILE_NAME) failRun("\n\n Nie moge otworzyc pliku %s \n", name);
+    std::strcpy(importFileName, name);
+  }
+  return openImportFile();
+}
+
+FILE* openImportFile() {
+  FILE* file = std::fopen(importFileName, "rb");
+  if (file == nullptr) failRun("\n\n Nie moge otworzyc pliku %s \n", importFileName);
+  resetLineBuffer();
+  return file;
+}
+
+void resetLineBuffer() {
+  std::memset(lineBuffer, ' ', LINE_BUFFER_SIZE - 1);
+  lineBuffer[LINE_BUFFER_SIZE - 1] = '\0';
+}
+
+bool readImportLine(FILE* file) { return std::fgets(lineBuffer, LINE_BUFFER_SIZE, file) != nullptr; }
+
+char* readField(const char* line, int position, int length) {
+  for (int i = 0; i < length; ++i) {
+    int at = position + i;
+    scratchField[i] = at >= 0 && at < LINE_BUFFER_SIZE ? line[at] : ' ';
+  }
+  scratchField[length] = '\0';
+  return scratchField;
+}
+
+void normalizeNumber(char* field) {
+  int kept = 0;
+  for (int i = 0; i < SCRATCH_FIELD_SIZE - 1; ++i) {
+    char ch = field[i];
+    if ((ch >= '0' && ch <= '9') || ch == '\0') field[kept++] = ch;
+    else if (ch == ',') field[kept++] = '.';
+    if (ch == '\0') break;
+  }
+}
+
+double convertNumber(const char* field) {
+  const char* p = field;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  const char* start = p;
+  if (*p == '+' || *p == '-') ++p;
+  int digits = 0;
+  while (*p >= '0' && *p <= '9') ++p, ++digits;
+  if (*p == '.') {
+    ++p;
+    while (*p >= '0' && *p <= '9') ++p, ++digits;
+  }
+  if (digits == 0) return 0.0;
+  if (*p == 'e' || *p == 'E') {
+    const char* exponent = p + 1;
+    if (*exponent == '+' || *exponent == '-') ++exponent;
+    if (*exponent >= '0' && *exponent <= '9') {
+      p = exponent;
+      while (*p >= '0' && *p <= '9') ++p;
+    }
+  }
+  // Only the decimal prefix reaches strtod, so none of its other spellings can apply.
+  char prefix[SCRATCH_FIELD_SIZE];
+  auto length = static_cast<size_t>(p - start);
+  if (length >= sizeof prefix) length = sizeof prefix - 1;
+  std::memcpy(prefix, start, length);
+  prefix[length] = '\0';
+  return std::strtod(prefix, nullptr);
+}
+
+double readFigure(const char* line, int position) {
+  char* field = readField(line, position, 9);
+  normalizeNumber(field);
+  return convertNumber(field);
+}
+
+void takePrice(int c, const char* line, int position) {
+  quoteDatabase.priceTable[INCOMING_ROW][c] =
+      static_cast<float>(readFigure(line, position) / PRICE_SCALE);
+}
+
+void takeSecondFigure(int c, const char* line, int position) {
+  quoteDatabase.secondTable[INCOMING_ROW][c] = static_cast<float>(readFigure(line, position));
+}
+
+void matchNote(int c, const char* field) {
+  for (int code = 0; code < 7; ++code) {
+    if (std::memcmp(field, noteTexts[code], 2) == 0) {
+      quoteDatabase.noteCodeTable[INCOMING_ROW][c] = static_cast<uint8_t>(code);
+      return;
+    }
+  }
+}
+
+void takeNoteNumber(int c, const char* line, int position) {
+  const char* field = readField(line, position, 2);
+  for (int i = 0; i < 2; ++i) noteNumberText[i] = field[i] >= '0' && field[i] <= '9' ? field[i] : ' ';
+  noteNumberText[2] = '\0';
+  quoteDatabase.noteNumberTable[INCOMING_ROW][c] = static_cast<uint8_t>(std::atoi(noteNumberText));
+}
+
+void echoMatch(int c) {
+  consolePrint("\n %d %s  \t%6.0f \t%s %s \t%8.0f", quoteDatabase.companies[c].companyNumber,
+               quoteDatabase.companyCodes[c].data(),
+               static_cast<double>(quoteDatabase.priceTable[INCOMING_ROW][c]),
+               noteTexts[quoteDatabase.noteCodeTable[INCOMING_ROW][c]], noteNumberText,
+               static_cast<double>(quoteDatabase.secondTable[INCOMING_ROW][c]));
+}
+
+void setIncomingIndex(double value) { quoteDatabase.wigTable[INCOMING_ROW] = static_cast<float>(value); }
+
+void setIncomingLabel(const char* characters, int count) {
+  LabelField& label = quoteDatabase.sessionLabels[INCOMING_ROW];
+  label.bytes[0] = static_cast<uint8_t>(count);
+  std::memcpy(label.bytes.data() + 1, characters, static_cast<size_t>(count));
+}
+
+bool sameLetters(const char* a, const char* b, int length) {
+  for (int i = 0; i < length; ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool lineContains(const char* needle) { return std::strstr(lineBuffer, needle) != nullptr; }
+
+void closeImport() {
+  QuoteDatabase& db = quoteDatabase;
+  if (matchedCount == 0) failRun("\n\n\aNieprawidlowy format pliku wynikow ! ");
+  consolePrint("\n\n     WIG \t%10.1f", static_cast<double>(db.wigTable[INCOMING_ROW]));
+  if (db.sessionCount < MAX_SESSIONS) {
+    ++db.sessionCount;
+    db.dropOldest = 0;
+    db.hasIncoming = 1;
+    db.grewByOne = 1;
+    for (int c = 0; c < db.companyCount; ++c) ++db.companies[c].sessionSpan;
+  } else {
+    ++db.droppedCount;
+    db.dropOldest = 1;
+    db.hasIncoming = 1;
+    db.grewByOne = 0;
+    for (int c = 0; c < db.companyCount; ++c) {
+      CompanyRecord& company = db.companies[c];
+      if (company.firstSession > 1) --company.firstSession;
+      if (company.sessionSpan < MAX_SESSIONS) ++company.sessionSpan;
+    }
+  }
+  consolePrint("\n\nLiczba spolek w bazie wynosi %d", db.companyCount);
+  consolePrint("\nWyniki zostaly wczytane dla  %d spolek", matchedCount);
+}

@@ -1,0 +1,32 @@
+// The one place that touches the terminal: output in the DOS text-mode form, clearing the screen,
+// one key with echo, typed tokens from the same buffered input, and every way the run ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Remembers the terminal's settings so that every way out restores them.
+void consoleStart();
+
+// printf-style output; "\n" goes out as CR LF, and the DOS letter A2h as UTF-8 on a UTF-8 terminal.
+void consolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void consoleFlush();
+void clearScreen();
+
+// A key that is no character (a function or cursor key's whole escape sequence).
+constexpr int NO_CHARACTER_KEY = 0x100;
+
+// One key, echoed; ends the run when input ends.
+int readKeyWithEcho();
+
+// One white-space-delimited token; ends the run when input ends before it starts. Characters past
+// the buffer are consumed but not kept, so such a token is never mistaken for a shorter one.
+constexpr size_t TOKEN_CAPACITY = 4096;
+const char* readToken();
+
+// atol on a typed answer, kept as its low 16 bits.
+int16_t typedNumber(const char* text);
+int16_t readTypedNumber();
+
+[[noreturn]] void endRun(int status);
+[[noreturn]] void failRun(const char* format, ...) __attribute__((format(printf, 1, 2)));

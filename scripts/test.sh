@@ -1,0 +1,15 @@
+#!/bin/sh
+# Builds everything and runs every test twice: a normal build, then one under AddressSanitizer
+# and UndefinedBehaviorSanitizer.
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/ensure-tools.sh libgtest-dev libgmock-dev
+jobs=$(nproc 2>/dev/null || echo 2)
+
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERKASTO_WERROR=ON
+cmake --build build/release -j "$jobs"
+ctest --test-dir build/release -j "$jobs" --output-on-failure
+
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DMERKASTO_SANITIZE=ON -DMERKASTO_WERROR=ON
+cmake --build build/sanitize -j "$jobs"
+ctest --test-dir build/sanitize -j "$jobs" --output-on-failure

@@ -1,0 +1,168 @@
+// Reading MOX.DAT: where values land in the tables, and every file the loader refuses.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "database/format.h"
+#include "harness.h"
+#include "mox_builder.h"
+#include "screens.h"
+
+namespace {
+
+QuoteDatabase db;
+
+DatabaseCheck parse(const std::string& bytes) {
+  return parseDatabase(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), db);
+}
+
+TEST(LoadDatabase, ACompanyWindowInTheMiddleFillsOnlyItsRows) {
+  MoxFile file = sampleDatabase(2, 7);
+  MoxCompany& late = file.companies[1];
+  late.firstSession = 5;
+  late.sessionSpan = 3;
+  late.prices = {1.5f, 2.5f, 3.5f};
+  late.notes = {1, 2, 3};
+  late.noteNumbers = {11, 12, 13};
+  late.seconds = {100, 200, 300};
+  ASSERT_EQ(parse(file.bytes()).damage, DatabaseDamage::none);
+
+  for (int row = 0; row < TABLE_ROWS; ++row) {
+    SCOPED_TRACE(row);
+    bool inWindow = row >= 4 && row <= 6;
+    EXPECT_EQ(db.priceTable[row][1], inWindow ? 1.5f + static_cast<float>(row - 4) : 0.0f);
+    EXPECT_EQ(db.noteCodeTable[row][1], inWindow ? row - 3 : 0);
+    EXPECT_EQ(db.noteNumberTable[row][1], inWindow ? 7 + row : 0);
+    EXPECT_EQ(db.secondTable[row][1], inWindow ? 100.0f * static_cast<float>(row - 3) : 0.0f);
+  }
+  EXPECT_EQ(db.priceTable[0][0], file.companies[0].prices[0]);
+  EXPECT_EQ(db.priceTable[6][0], file.companies[0].prices[6]);
+  EXPECT_EQ(db.wigTable[6], file.sessions[6].wig);
+  EXPECT_EQ(db.wigTable[7], 0.0f);
+  EXPECT_EQ(db.sessionCount, 7);
+}
+
+TEST(LoadDatabase, CodesAreTheTenCharacterBytesWhateverTheLengthByte) {
+  MoxFile file;
+  MoxCompany alfa;
+  alfa.code = "ALFA";
+  alfa.codeLength = 4;
+  MoxCompany odd;
+  odd.code = std::string("A\0B\xA2", 4);
+  odd.codeLength = 255;
+  odd.number = 102;
+  file.companies = {alfa, odd};
+  ASSERT_EQ(parse(file.bytes()).damage, DatabaseDamage::none);
+  EXPECT_EQ(std::memcmp(db.companyCodes[0].data(), "ALFA      \0", 11), 0);
+  EXPECT_EQ(std::memcmp(db.companyCodes[1].data(), "A\0B\xA2      \0", 11), 0);
+  EXPECT_EQ(db.companies[1].companyNumber, 102);
+  EXPECT_EQ(db.sessionCount, 0);
+}
+
+TEST(LoadDatabase, TheFullestDatabaseLoadsAndTrailingBytesAreIgnored) {
+  MoxFile file = sampleDatabase(MAX_COMPANIES, MAX_SESSIONS, 41);
+  std::string bytes = file.bytes();
+  ASSERT_EQ(bytes.size(), MAX_DATABASE_BYTES);
+  ASSERT_EQ(parse(bytes + "trailing").damage, DatabaseDamage::none);
+  EXPECT_EQ(db.companyCount, MAX_COMPANIES);
+  EXPECT_EQ(db.droppedCount, 41);
+  EXPECT_EQ(db.priceTable[299][24], file.companies[24].prices[299]);
+  EXPECT_EQ(db.secondTable[299][24], file.companies[24].seconds[299]);
+}
+
+TEST(LoadDatabase, DamagedFilesAreNamedPrecisely) {
+  MoxFile good = sampleDatabase(2, 4);
+  const std::string bytes = good.bytes();
+  auto withCompany = [&](auto change) {
+    MoxFile file = good;
+    change(file.companies[1]);
+    return file.bytes();
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    DatabaseDamage damage;
+    long value;
+  };
+  MoxFile negativeDropped = good;
+  negativeDropped.droppedCount = -1;
+  MoxFile tooManySessions = sampleDatabase(0, 0);
+  tooManySessions.sessionCountOverride = 301;
+  const Case cases[] = {
+      {"empty file", "", DatabaseDamage::truncated, 0},
+      {"one byte", "\x01", DatabaseDamage::truncated, 0},
+      {"cut in a company record", bytes.substr(0, 2 + 60 + 30), DatabaseDamage::truncated, 0},
+      {"cut before the counts", bytes.substr(0, 2 + 120 + 3), DatabaseDamage::truncated, 0},
+      {"cut in the labels", bytes.substr(0, 2 + 120 + 4 + 20), DatabaseDamage::truncated, 0},
+      {"cut in the last block", bytes.substr(0, bytes.size() - 1), DatabaseDamage::truncated, 0},
+      {"negative company count", int16Bytes(-1) + bytes.substr(2),
+       DatabaseDamage::negativeCompanyCount, -1},
+      {"negative dropped count", negativeDropped.bytes(), DatabaseDamage::negativeDroppedCount, -1},
+      {"301 sessions", tooManySessions.bytes(), DatabaseDamage::sessionCountOutOfRange, 301},
+      {"first session 0", withCompany([](MoxCompany& c) { c.firstSession = 0; c.sessionSpan = 5; }),
+       DatabaseDamage::firstSessionBelowOne, 0},
+      {"negative span", withCompany([](MoxCompany& c) { c.firstSession = 6; c.sessionSpan = -1; }),
+       DatabaseDamage::negativeSpan, -1},
+      {"window ends early", withCompany([](MoxCompany& c) { c.sessionSpan = 3; }),
+       DatabaseDamage::windowNotAtNewest, 3},
+      {"window ends late", withCompany([](MoxCompany& c) { c.firstSession = 2; }),
+       DatabaseDamage::windowNotAtNewest, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DatabaseCheck check = parse(c.bytes);
+    EXPECT_EQ(check.damage, c.damage);
+    if (c.damage == DatabaseDamage::truncated) EXPECT_GT(check.needed, c.bytes.size());
+    else EXPECT_EQ(check.value, c.value);
+  }
+}
+
+const std::string kDamaged = crlf(LOADING_LINE + "\n\n Plik MOX.DAT jest uszkodzony \n");
+
+TEST(LoadDatabase, TheProgramRefusesEachDamagedFileAndWritesNothing) {
+  MoxFile good = sampleDatabase(1, 2);
+  MoxFile badWindow = good;
+  badWindow.companies[0].firstSession = 2;
+  for (const std::string& bytes :
+       {std::string(), good.bytes().substr(0, 70), int16Bytes(-3), badWindow.bytes()}) {
+    RunResult run = runMerkasto({{"MOX.DAT", bytes}}, "0");
+    EXPECT_EQ(run.output, kDamaged);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.files, (FileMap{{"MOX.DAT", bytes}}));
+  }
+}
+
+TEST(LoadDatabase, AMissingDatabaseCannotBeOpened) {
+  RunResult run = runMerkasto({}, "0");
+  EXPECT_EQ(run.output, crlf("\n\n Nie moge otworzyc pliku MOX.DAT \n"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.files.empty());
+}
+
+TEST(LoadDatabase, TwentyFiveCompaniesLoadAndTwentySixAreRefusedWithTheCapacityLines) {
+  RunResult full = runMerkasto({{"MOX.DAT", sampleDatabase(25, 3).bytes()}}, "0");
+  EXPECT_EQ(full.output, crlf(menuScreen('0')));
+  EXPECT_EQ(full.status, 0);
+
+  // The count alone decides: the records that follow are never read.
+  for (const std::string& bytes : {sampleDatabase(26, 3).bytes(), int16Bytes(26)}) {
+    RunResult run = runMerkasto({{"MOX.DAT", bytes}}, "0");
+    EXPECT_EQ(run.output, crlf(LOADING_LINE +
+                               "\n Liczba spolek w pliku MOX.DAT wynosi   26"
+                               "\n Maksymalna dopuszczalna liczba dla tej wersji programu"
+                               "\n nie moze przekroczyc 25"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.files.size(), 1u);
+  }
+}
+
+TEST(LoadDatabase, AnEmptyDatabaseLoads) {
+  MoxFile file = sampleDatabase(3, 0);
+  ASSERT_EQ(parse(file.bytes()).damage, DatabaseDamage::none);
+  EXPECT_EQ(db.sessionCount, 0);
+  EXPECT_EQ(db.companies[2].firstSession, 1);
+  RunResult run = runMerkasto({{"MOX.DAT", file.bytes()}}, "0");
+  EXPECT_EQ(run.output, crlf(menuScreen('0')));
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// The run flow around the menu: which keys choose, what a quit leaves behind, and how input ends.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "mox_builder.h"
+#include "screens.h"
+
+namespace {
+
+const std::string kDatabase = sampleDatabase(2, 3).bytes();
+
+TEST(Menu, QuitPrintsTheMenuOnceAndTouchesNoFile) {
+  RunResult run = runMerkasto({{"MOX.DAT", kDatabase}}, "0");
+  EXPECT_EQ(run.output, crlf(menuScreen('0')));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.files, (FileMap{{"MOX.DAT", kDatabase}}));
+}
+
+TEST(Menu, KeysThatChooseNothingPrintTheOptionsAgainBelowTheEcho) {
+  struct Case {
+    const char* name;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"digits above five", "6789"}, {"letters", "aZ"},    {"enter", "\r"},
+      {"line feed", "\n"},           {"escape", "\x1b"},   {"a zero code", std::string(1, '\0')},
+      {"blank", " "},                {"DOS letter", "\xA2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult run = runMerkasto({{"MOX.DAT", kDatabase}}, c.keys + "0");
+    std::string expected = LOADING_LINE + MENU_TITLE;
+    for (char key : c.keys) expected += MENU_OPTIONS + std::string(1, key);
+    expected += MENU_OPTIONS + "0";
+    EXPECT_EQ(run.output, crlf(expected));
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
+TEST(Menu, EndOfInputAtTheMenuEndsWithStatusOne) {
+  RunResult run = runMerkasto({{"MOX.DAT", kDatabase}}, "7");
+  EXPECT_EQ(run.output,
+            crlf(LOADING_LINE + MENU_TITLE + MENU_OPTIONS + "7" + MENU_OPTIONS +
+                 "\n\n Koniec danych wejsciowych \n"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.files, (FileMap{{"MOX.DAT", kDatabase}}));
+}
+
+TEST(Menu, EndOfInputAtAPromptWritesNoDatabaseFile) {
+  // Choices 1 to 3 would save; ending the input at their first question must not.
+  for (char choice : {'1', '2', '3', '4', '5'}) {
+    SCOPED_TRACE(choice);
+    RunResult run = runMerkasto({{"MOX.DAT", kDatabase}}, std::string(1, choice) + "  \n ");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find(crlf("\n\n Koniec danych wejsciowych \n")), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.files.count("MOX.NEW"), 0u);
+    EXPECT_EQ(run.files.count("MOX.OLD"), 0u);
+    EXPECT_EQ(run.files.at("MOX.DAT"), kDatabase);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include "mox_builder.h"
+
+#include <cstdio>
+#include <cstring>
+
+std::string int16Bytes(int16_t value) {
+  auto bits = static_cast<uint16_t>(value);
+  return {static_cast<char>(bits & 0xff), static_cast<char>(bits >> 8)};
+}
+
+namespace {
+
+std::string bits32Bytes(uint32_t bits) {
+  std::string out;
+  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((bits >> shift) & 0xff);
+  return out;
+}
+
+std::string fixed10(const std::string& text, char pad) {
+  std::string out = text.substr(0, 10);
+  out.resize(10, pad);
+  return out;
+}
+
+template <typename T>
+T at(const std::vector<T>& values, size_t index) {
+  return index < values.size() ? values[index] : T{};
+}
+
+}  // namespace
+
+std::string floatBytes(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits32Bytes(bits);
+}
+
+std::string padCode(const std::string& code) { return fixed10(code, ' '); }
+
+std::string MoxFile::bytes() const {
+  std::string out;
+  out += int16Bytes(static_cast<int16_t>(companyCountOverride >= 0 ? companyCountOverride
+                                                                   : static_cast<int>(companies.size())));
+  for (const MoxCompany& company : companies) {
+    out += int16Bytes(company.firstSession);
+    out += int16Bytes(company.sessionSpan);
+    out += int16Bytes(company.number);
+    out += static_cast<char>(company.codeLength);
+    out += padCode(company.code);
+    out += static_cast<char>(company.nameLength);
+    out += padCode(company.name);
+    for (uint32_t figure : company.extraFigures) out += bits32Bytes(figure);
+  }
+  out += int16Bytes(droppedCount);
+  out += int16Bytes(static_cast<int16_t>(sessionCountOverride >= 0 ? sessionCountOverride
+                                                                   : static_cast<int>(sessions.size())));
+  for (const MoxSession& session : sessions) {
+    int length = session.labelLength >= 0 ? session.labelLength : static_cast<int>(session.label.size());
+    out += static_cast<char>(length);
+    out += fixed10(session.label, '\0');
+  }
+  for (const MoxSession& session : sessions) out += floatBytes(session.wig);
+  for (const MoxCompany& company : companies) {
+    auto span = static_cast<size_t>(company.sessionSpan > 0 ? company.sessionSpan : 0);
+    for (size_t k = 0; k < span; ++k) out += floatBytes(at(company.prices, k));
+    for (size_t k = 0; k < span; ++k) out += static_cast<char>(at(company.notes, k));
+    for (size_t k = 0; k < span; ++k) out += static_cast<char>(at(company.noteNumbers, k));
+    for (size_t k = 0; k < span; ++k) out += floatBytes(at(company.seconds, k));
+  }
+  return out;
+}
+
+MoxFile sampleDatabase(int companies, int sessions, int16_t droppedCount) {
+  MoxFile file;
+  file.droppedCount = droppedCount;
+  for (int s = 0; s < sessions; ++s) {
+    char label[16];
+    std::snprintf(label, sizeof label, "%02d-%02d-%04d", s % 28 + 1, s / 28 % 12 + 1, 2000 + s / 336);
+    file.sessions.push_back({label, 15000.0f + static_cast<float>(s) * 2.5f});
+  }
+  for (int c = 0; c < companies; ++c) {
+    MoxCompany company;
+    char code[16];
+    std::snprintf(code, sizeof code, "C%02d", c + 1);
+    company.code = code;
+    company.name = std::string("Spolka ") + code;
+    company.number = static_cast<int16_t>(101 + c);
+    company.firstSession = 1;
+    company.sessionSpan = static_cast<int16_t>(sessions);
+    for (int s = 0; s < sessions; ++s) {
+      company.prices.push_back(10.0f + static_cast<float>(c) + static_cast<float>(s) * 0.125f);
+      company.notes.push_back(static_cast<uint8_t>((s + c) % 7));
+      company.noteNumbers.push_back(static_cast<uint8_t>((s * 3 + c) % 100));
+      company.seconds.push_back(static_cast<float>(1000 * (c + 1) + s));
+    }
+    file.companies.push_back(company);
+  }
+  return file;
+}

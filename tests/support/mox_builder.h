@@ -1,0 +1,50 @@
+// Builds MOX.DAT bytes from a readable description, independently of the program's own format
+// code, so that tests compare the program against a second reading of the layout.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct MoxCompany {
+  std::string code;  // padded with spaces (or cut) to 10 bytes; may hold any byte
+  std::string name;  // the same
+  int16_t number = 101;
+  int16_t firstSession = 1;
+  int16_t sessionSpan = 0;
+  uint8_t codeLength = 10;  // the length bytes, which the program never reads
+  uint8_t nameLength = 10;
+  std::array<uint32_t, 8> extraFigures{};  // raw bits
+  // One entry per stored value, oldest first; missing entries are written as 0.
+  std::vector<float> prices;
+  std::vector<uint8_t> notes;
+  std::vector<uint8_t> noteNumbers;
+  std::vector<float> seconds;
+};
+
+struct MoxSession {
+  std::string label;  // up to 10 characters, NUL-padded
+  float wig = 0;
+  int labelLength = -1;  // -1: the label's own length
+};
+
+struct MoxFile {
+  std::vector<MoxCompany> companies;
+  int16_t droppedCount = 0;
+  std::vector<MoxSession> sessions;
+  int companyCountOverride = -1;  // writes this count instead of companies.size()
+  int sessionCountOverride = -1;
+
+  std::string bytes() const;
+};
+
+// Little-endian pieces, for tests that compare or patch bytes.
+std::string int16Bytes(int16_t value);
+std::string floatBytes(float value);
+// Ten bytes of a code, space-padded.
+std::string padCode(const std::string& code);
+
+// A database of `companies` companies coded C01.., numbered 101.., each holding every one of
+// `sessions` sessions with distinct deterministic values.
+MoxFile sampleDatabase(int companies, int sessions, int16_t droppedCount = 0);
