@@ -1,5 +1,68 @@
 #include "reports/export.h"
 
-#include "platform/console.h"
+#include <cstring>
 
-void exportPrices() { failRun("\n\n Funkcja jeszcze niedostepna \n"); }
+#include "database/quote_database.h"
+#include "import/import_rules.h"
+#include "platform/console.h"
+#include "platform/text_file.h"
+
+namespace {
+
+TextOutput exportFile;
+char exportFileName[MAX_FILE_NAME + 1];
+
+// A run that does not save leaves the database files as they were, so none of them may be
+// truncated by a typing slip, whichever path or link names it.
+bool namesDatabaseFile(const char* name) {
+  for (const char* file : {"MOX.DAT", "MOX.OLD", "MOX.NEW"})
+    if (leadsToFileHere(name, file)) return true;
+  return false;
+}
+
+// The file is opened before the session is asked for, so it exists even if no answer comes.
+void openExportFile() {
+  consolePrint("\n\nPodaj nazwe pliku do kt\xA2rego beda wpisywane kursy : ");
+  const char* name = readToken();
+  // A longer name is never cut to a shorter one that might exist.
+  if (std::strlen(name) > MAX_FILE_NAME || namesDatabaseFile(name) ||
+      !openTextOutput(exportFile, name))
+    failRun("\n\n Nie moge otworzyc pliku %s \n", name);
+  std::strcpy(exportFileName, name);
+}
+
+// The first session to write; with no stored session no answer is in range.
+int askFirstSession() {
+  const int first = quoteDatabase.droppedCount + 1;
+  const int last = quoteDatabase.droppedCount + quoteDatabase.sessionCount;
+  for (;;) {
+    consolePrint("\nBaza zawiera sesje o numerach od %d do %d", first, last);
+    consolePrint("\nPodaj numer sesji od kt\xA2rej chcesz zaczac wypisywanie : ");
+    int session = readTypedNumber();
+    if (session >= first && session <= last) return session;
+  }
+}
+
+void writeTable(int firstRow) {
+  const QuoteDatabase& db = quoteDatabase;
+  textPrint(exportFile, "\tWIG");
+  for (int c = 0; c < db.companyCount; ++c)
+    textPrint(exportFile, "\t%s", db.companyCodes[c].data());
+  textPrint(exportFile, "\n");
+  for (int row = firstRow; row < db.sessionCount; ++row) {
+    textPrint(exportFile, "%d", db.droppedCount + row + 1);
+    textPrint(exportFile, "\t%.1f", static_cast<double>(db.wigTable[row]));
+    for (int c = 0; c < db.companyCount; ++c)
+      textPrint(exportFile, "\t%.1f", static_cast<double>(db.priceTable[row][c]));
+    textPrint(exportFile, "\n");
+  }
+}
+
+}  // namespace
+
+void exportPrices() {
+  openExportFile();
+  const int session = askFirstSession();
+  writeTable(session - quoteDatabase.droppedCount - 1);
+  if (!closeTextOutput(exportFile)) failRun("\n\n Blad zapisu pliku %s \n", exportFileName);
+}

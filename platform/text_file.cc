@@ -1,0 +1,152 @@
+#include "platform/text_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+
+namespace {
+
+void flushOutput(TextOutput& out) {
+  const char* bytes = out.buffer;
+  size_t size = out.length;
+  out.length = 0;
+  while (size > 0 && !out.failed) {
+    ssize_t written = write(out.fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      out.failed = true;
+      break;
+    }
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+}
+
+void putOutput(TextOutput& out, char byte) {
+  if (out.length == sizeof out.buffer) flushOutput(out);
+  out.buffer[out.length++] = byte;
+}
+
+// Where `path` finally leads once dangling symbolic links are followed, as open(O_CREAT) would
+// follow them; false when the chain cannot be followed or is too long to be opened.
+bool followDanglingLinks(const char* path, char (&resolved)[PATH_MAX]) {
+  if (std::strlen(path) >= sizeof resolved) return false;
+  std::strcpy(resolved, path);
+  static char target[PATH_MAX];
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat info;
+    if (lstat(resolved, &info) != 0) return errno == ENOENT;
+    if (!S_ISLNK(info.st_mode)) return false;
+    ssize_t length = readlink(resolved, target, sizeof target - 1);
+    if (length < 0) return false;
+    target[length] = '\0';
+    if (target[0] == '/') {
+      std::strcpy(resolved, target);
+      continue;
+    }
+    // A relative target is relative to the directory that holds the link.
+    char* slash = std::strrchr(resolved, '/');
+    size_t keep = slash == nullptr ? 0 : static_cast<size_t>(slash - resolved) + 1;
+    if (keep + static_cast<size_t>(length) >= sizeof resolved) return false;
+    std::memcpy(resolved + keep, target, static_cast<size_t>(length) + 1);
+  }
+  return false;
+}
+
+bool sameDirectoryAsCurrent(const char* directory) {
+  struct stat there, here;
+  if (stat(directory, &there) != 0 || stat(".", &here) != 0) return false;
+  return there.st_dev == here.st_dev && there.st_ino == here.st_ino;
+}
+
+}  // namespace
+
+bool openTextOutput(TextOutput& out, const char* path) {
+  int fd;
+  do fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  out.fd = fd;
+  out.failed = false;
+  out.length = 0;
+  return true;
+}
+
+void textPrint(TextOutput& out, const char* format, ...) {
+  // One field at a time is printed; the widest, a float's "%.1f", takes under 50 characters.
+  static char text[1024];
+  va_list arguments;
+  va_start(arguments, format);
+  int length = vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof text) {
+    out.failed = true;  // never leave a cut field in the table
+    return;
+  }
+  for (int i = 0; i < length; ++i) {
+    if (text[i] == '\n') putOutput(out, '\r');
+    putOutput(out, text[i]);
+  }
+}
+
+bool closeTextOutput(TextOutput& out) {
+  flushOutput(out);
+  // A full disk can surface only when the data reaches it, after every write succeeded.
+  if (!out.failed && fsync(out.fd) != 0) out.failed = true;
+  if (close(out.fd) != 0) out.failed = true;
+  out.fd = -1;
+  return !out.failed;
+}
+
+bool leadsToFileHere(const char* path, const char* name) {
+  struct stat target, file;
+  if (stat(path, &target) == 0)
+    return stat(name, &file) == 0 && target.st_dev == file.st_dev && target.st_ino == file.st_ino;
+  if (errno != ENOENT || stat(name, &file) == 0) return false;
+
+  static char resolved[PATH_MAX];
+  if (!followDanglingLinks(path, resolved)) return false;
+  char* slash = std::strrchr(resolved, '/');
+  const char* base = slash == nullptr ? resolved : slash + 1;
+  if (std::strcmp(base, name) != 0) return false;
+  if (slash == nullptr) return true;
+  if (slash == resolved) return sameDirectoryAsCurrent("/");
+  *slash = '\0';
+  return sameDirectoryAsCurrent(resolved);
+}
+
+FILE* openTextInput(const char* path) {
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return nullptr;
+  // A directory opens for reading here but holds no lines; DOS refused to open one at all.
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+
+int readTextLine(FILE* file, char* line, int size) {
+  int length = 0;
+  while (length < size - 1) {
+    int ch = std::getc(file);
+    if (ch == EOF) break;
+    if (ch == '\r') {
+      int next = std::getc(file);
+      if (next == '\n')
+        ch = '\n';
+      else if (next != EOF)
+        std::ungetc(next, file);
+    }
+    line[length++] = static_cast<char>(ch);
+    if (ch == '\n') break;
+  }
+  if (length > 0) line[length] = '\0';
+  return length;
+}
