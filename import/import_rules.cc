@@ -40,9 +40,12 @@ void resetLineBuffer() {
   lineBuffer[LINE_BUFFER_SIZE - 1] = '\0';
 }
 
-bool readImportLine(FILE* file) { return std::fgets(lineBuffer, LINE_BUFFER_SIZE, file) != nullptr; }
+bool readImportLine(FILE* file) {
+  return std::fgets(lineBuffer, LINE_BUFFER_SIZE, file) != nullptr;
+}
 
 char* readField(const char* line, int position, int length) {
+  if (length > SCRATCH_FIELD_SIZE - 1) length = SCRATCH_FIELD_SIZE - 1;
   for (int i = 0; i < length; ++i) {
     int at = position + i;
     scratchField[i] = at >= 0 && at < LINE_BUFFER_SIZE ? line[at] : ' ';
@@ -53,11 +56,14 @@ char* readField(const char* line, int position, int length) {
 
 void normalizeNumber(char* field) {
   int kept = 0;
-  for (int i = 0; i < SCRATCH_FIELD_SIZE - 1; ++i) {
+  // The terminating NUL is kept with the rest, so the result ends where the field did.
+  for (int i = 0; i < SCRATCH_FIELD_SIZE; ++i) {
     char ch = field[i];
-    if ((ch >= '0' && ch <= '9') || ch == '\0') field[kept++] = ch;
-    else if (ch == ',') field[kept++] = '.';
-    if (ch == '\0') break;
+    if ((ch >= '0' && ch <= '9') || ch == '\0')
+      field[kept++] = ch;
+    else if (ch == ',')
+      field[kept++] = '.';
+    if (ch == '\0') return;
   }
 }
 
@@ -81,13 +87,12 @@ double convertNumber(const char* field) {
       while (*p >= '0' && *p <= '9') ++p;
     }
   }
-  // Only the decimal prefix reaches strtod, so none of its other spellings can apply.
-  char prefix[SCRATCH_FIELD_SIZE];
-  auto length = static_cast<size_t>(p - start);
-  if (length >= sizeof prefix) length = sizeof prefix - 1;
-  std::memcpy(prefix, start, length);
-  prefix[length] = '\0';
-  return std::strtod(prefix, nullptr);
+  // strtod reads the same decimal prefix, except that it would take "0x..." as hexadecimal;
+  // there the decimal prefix is a lone zero.
+  char* end = nullptr;
+  double value = std::strtod(start, &end);
+  if (end != p) return *start == '-' ? -0.0 : 0.0;
+  return value;
 }
 
 double readFigure(const char* line, int position) {
@@ -116,7 +121,8 @@ void matchNote(int c, const char* field) {
 
 void takeNoteNumber(int c, const char* line, int position) {
   const char* field = readField(line, position, 2);
-  for (int i = 0; i < 2; ++i) noteNumberText[i] = field[i] >= '0' && field[i] <= '9' ? field[i] : ' ';
+  for (int i = 0; i < 2; ++i)
+    noteNumberText[i] = field[i] >= '0' && field[i] <= '9' ? field[i] : ' ';
   noteNumberText[2] = '\0';
   quoteDatabase.noteNumberTable[INCOMING_ROW][c] = static_cast<uint8_t>(std::atoi(noteNumberText));
 }
@@ -129,10 +135,14 @@ void echoMatch(int c) {
                static_cast<double>(quoteDatabase.secondTable[INCOMING_ROW][c]));
 }
 
-void setIncomingIndex(double value) { quoteDatabase.wigTable[INCOMING_ROW] = static_cast<float>(value); }
+void setIncomingIndex(double value) {
+  quoteDatabase.wigTable[INCOMING_ROW] = static_cast<float>(value);
+}
 
 void setIncomingLabel(const char* characters, int count) {
   LabelField& label = quoteDatabase.sessionLabels[INCOMING_ROW];
+  if (count > CODE_LENGTH) count = CODE_LENGTH;
+  label.bytes.fill(0);  // a shorter date leaves the bytes after it zero
   label.bytes[0] = static_cast<uint8_t>(count);
   std::memcpy(label.bytes.data() + 1, characters, static_cast<size_t>(count));
 }
@@ -147,7 +157,9 @@ bool sameLetters(const char* a, const char* b, int length) {
   return true;
 }
 
-bool lineContains(const char* needle) { return std::strstr(lineBuffer, needle) != nullptr; }
+bool lineContains(const char* needle) {
+  return std::strstr(lineBuffer, needle) != nullptr;
+}
 
 void closeImport() {
   QuoteDatabase& db = quoteDatabase;

@@ -1,5 +1,67 @@
 #include "import/teletext.h"
 
-#include "platform/console.h"
+#include <cstdio>
 
-void importTeletext() { failRun("\n\n Funkcja jeszcze niedostepna \n"); }
+#include "database/quote_database.h"
+#include "import/import_rules.h"
+
+namespace {
+
+constexpr char PAGE_HEADER[] = "AKCJE-rynek podstawowy";
+constexpr int DATE_POSITION = 32;
+constexpr int DATE_LENGTH = 8;
+
+constexpr int CODE_POSITION = 1;
+constexpr int PRICE_POSITION = 11;
+constexpr int NOTE_POSITION = 21;
+constexpr int NOTE_NUMBER_POSITION = 24;
+constexpr int SECOND_POSITION = 32;
+constexpr int INDEX_POSITION = 12;
+constexpr int INDEX_LENGTH = 10;
+
+void takeQuote(int c) {
+  ++matchedCount;
+  takePrice(c, lineBuffer, PRICE_POSITION);
+  matchNote(c, readField(lineBuffer, NOTE_POSITION, 2));
+  takeSecondFigure(c, lineBuffer, SECOND_POSITION);
+  takeNoteNumber(c, lineBuffer, NOTE_NUMBER_POSITION);
+  echoMatch(c);
+}
+
+void takeIndexFromWigLine() {
+  if (!sameLetters(lineBuffer + CODE_POSITION, "WIG ", 4)) return;
+  char* field = readField(lineBuffer, INDEX_POSITION, INDEX_LENGTH);
+  normalizeNumber(field);
+  setIncomingIndex(convertNumber(field));
+}
+
+// The page often cuts a long code to its first 9 or 8 characters, so shorter prefixes are tried
+// only when the whole code matched nobody.
+void readDataLine() {
+  for (int length = CODE_LENGTH; length >= 8; --length) {
+    bool matched = false;
+    for (int c = 0; c < quoteDatabase.companyCount; ++c) {
+      if (sameLetters(lineBuffer + CODE_POSITION, quoteDatabase.companyCodes[c].data(), length)) {
+        takeQuote(c);
+        matched = true;
+      }
+      takeIndexFromWigLine();
+    }
+    if (matched) return;
+  }
+}
+
+}  // namespace
+
+void importTeletext() {
+  matchedCount = 0;
+  FILE* file = askForAndOpenImportFile();
+  bool headerFound = false;
+  while (!headerFound && readImportLine(file)) headerFound = lineContains(PAGE_HEADER);
+  if (headerFound) {
+    setIncomingLabel(lineBuffer + DATE_POSITION, DATE_LENGTH);
+    while (readImportLine(file)) readDataLine();
+  }
+  std::fclose(file);
+  closeImport();
+}
