@@ -1,0 +1,144 @@
+#include "fuzz/fuzz_support.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "database/format.h"
+#include "database/quote_database.h"
+#include "fuzz/fuzz_console.h"
+#include "import/import_rules.h"
+#include "mox_builder.h"
+
+namespace {
+
+// The readers keep their file open until the run ends, which here is a jump back to the target;
+// the files opened during an operation are closed after it, so none pile up across inputs.
+bool trackFiles = false;
+std::vector<FILE*> openedFiles;
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
+}
+
+MoxFile withCodes(int sessions, int16_t droppedCount) {
+  static const char* const codes[] = {"ALFA",     "BETAGAMMAX", "KROSNO",
+                                      "ELEKTRIM", "BANKPEKAO1", "BANKPEKAO2"};
+  MoxFile file = sampleDatabase(6, sessions, droppedCount);
+  for (size_t c = 0; c < file.companies.size(); ++c) file.companies[c].code = codes[c];
+  return file;
+}
+
+}  // namespace
+
+extern "C" FILE* __real_fopen(const char* path, const char* mode);
+extern "C" int __real_fclose(FILE* file);
+
+extern "C" FILE* __wrap_fopen(const char* path, const char* mode) {
+  FILE* file = __real_fopen(path, mode);
+  if (file != nullptr && trackFiles) openedFiles.push_back(file);
+  return file;
+}
+
+extern "C" int __wrap_fclose(FILE* file) {
+  for (size_t i = 0; i < openedFiles.size(); ++i) {
+    if (openedFiles[i] == file) {
+      openedFiles.erase(openedFiles.begin() + static_cast<long>(i));
+      break;
+    }
+  }
+  return __real_fclose(file);
+}
+
+const std::vector<std::string>& fixedDatabases() {
+  static const std::vector<std::string> databases = [] {
+    MoxFile empty = withCodes(0, 0);
+    MoxFile one = withCodes(1, 0);
+
+    MoxFile small = withCodes(3, 0);
+    small.companies[2].firstSession = 3;  // one stored value
+    small.companies[2].sessionSpan = 1;
+    small.companies[3].firstSession = 4;  // none yet
+    small.companies[3].sessionSpan = 0;
+
+    MoxFile full = withCodes(MAX_SESSIONS, 12);
+    full.companies[1].firstSession = 40;
+    full.companies[1].sessionSpan = 261;
+    full.companies[3].firstSession = 301;
+    full.companies[3].sessionSpan = 0;
+    return std::vector<std::string>{empty.bytes(), one.bytes(), small.bytes(), full.bytes()};
+  }();
+  return databases;
+}
+
+void enterScratchDirectory() {
+  static bool entered = false;
+  if (entered) return;
+  char path[] = "/tmp/merkasto-fuzz-XXXXXX";
+  if (mkdtemp(path) == nullptr || chdir(path) != 0) fail("no scratch directory");
+  entered = true;
+}
+
+void writeScratchFile(const char* name, const uint8_t* data, size_t size) {
+  FILE* file = __real_fopen(name, "wb");
+  if (file == nullptr) fail("cannot write the input file");
+  if (size > 0 && std::fwrite(data, 1, size, file) != size) fail("short input file");
+  __real_fclose(file);
+}
+
+bool runOperation(const std::string* database, std::vector<const char*> answers,
+                  void (*operation)()) {
+  if (database != nullptr && parseDatabase(reinterpret_cast<const uint8_t*>(database->data()),
+                                           database->size(), quoteDatabase)
+                                     .damage != DatabaseDamage::none)
+    fail("a fixed database does not load");
+  nameAlreadyGiven = 0;
+  matchedCount = 0;
+  setAnswers(answers.data(), answers.size());
+
+  std::jmp_buf jump;
+  runEndJump = &jump;
+  trackFiles = true;
+  bool returned = setjmp(jump) == 0;
+  if (returned) operation();
+  trackFiles = false;
+  runEndJump = nullptr;
+  while (!openedFiles.empty()) __wrap_fclose(openedFiles.back());
+  if (!returned && runEndStatus != 1) fail("an operation ended the run with status 0");
+  return returned;
+}
+
+void checkImportSaves(const std::string& database) {
+  static uint8_t saved[MAX_DATABASE_BYTES];
+  static QuoteDatabase before, after;
+  const QuoteDatabase& now = quoteDatabase;
+  parseDatabase(reinterpret_cast<const uint8_t*>(database.data()), database.size(), before);
+  const bool full = before.sessionCount == MAX_SESSIONS;
+
+  size_t size = serializeDatabase(now, saved);
+  if (parseDatabase(saved, size, after).damage != DatabaseDamage::none)
+    fail("the saved database does not load");
+  if (after.sessionCount != (full ? MAX_SESSIONS : before.sessionCount + 1)) fail("session count");
+  if (after.droppedCount != before.droppedCount + (full ? 1 : 0)) fail("dropped count");
+  const int newest = after.sessionCount - 1;
+  if (std::memcmp(&after.wigTable[newest], &now.wigTable[INCOMING_ROW], sizeof(float)) != 0)
+    fail("incoming index not saved as the newest session");
+  if (after.sessionLabels[newest].bytes != now.sessionLabels[INCOMING_ROW].bytes)
+    fail("incoming label not saved as the newest session");
+  for (int c = 0; c < after.companyCount; ++c) {
+    if (std::memcmp(&after.priceTable[newest][c], &now.priceTable[INCOMING_ROW][c],
+                    sizeof(float)) != 0 ||
+        std::memcmp(&after.secondTable[newest][c], &now.secondTable[INCOMING_ROW][c],
+                    sizeof(float)) != 0 ||
+        after.noteCodeTable[newest][c] != now.noteCodeTable[INCOMING_ROW][c] ||
+        after.noteNumberTable[newest][c] != now.noteNumberTable[INCOMING_ROW][c])
+      fail("incoming quote not saved as the newest session");
+    if (after.noteCodeTable[newest][c] > 6) fail("note code outside 0 to 6");
+    if (after.noteNumberTable[newest][c] > 99) fail("note number outside 0 to 99");
+  }
+}

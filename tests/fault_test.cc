@@ -1,0 +1,232 @@
+// Failing file calls and crashes during the save, the rotation and the export, made by a
+// preloaded shim of the tests' own (tests/fault_shim): after each one MOX.DAT is a complete
+// database, the one loaded or the new one, and a run that reports success has written everything.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "mox_builder.h"
+#include "screens.h"
+
+#ifndef __has_feature
+#define __has_feature(x) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+constexpr bool UNDER_ASAN = true;
+#else
+constexpr bool UNDER_ASAN = false;
+#endif
+
+namespace {
+
+const std::string SAVED = "\n\nUtworzony zostal nowy plik MOX.DAT\n";
+const std::string CANNOT_CREATE = "\n\n Nie moge utworzyc pliku MOX.NEW \n";
+const std::string WRITE_FAILED = "\n\n Blad zapisu pliku MOX.NEW \n";
+const std::string CANNOT_RENAME = "\n\n Nie moge zmienic nazwy pliku MOX.NEW na MOX.DAT \n";
+constexpr int KILLED = 128 + 9;
+
+// One call the program makes on a traced file: "write MOX.NEW 2" is its second write to MOX.NEW.
+struct Step {
+  std::string call;
+  std::string name;
+  int number;
+  std::string kind() const { return call + " " + name; }
+  std::string text() const { return kind() + " " + std::to_string(number); }
+};
+
+bool endsWith(const std::string& text, const std::string& ending) {
+  return text.size() >= ending.size() &&
+         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+RunOptions withShim(std::vector<std::string> environment) {
+  environment.push_back(std::string("LD_PRELOAD=") + FAULT_SHIM);
+  // The shim wraps calls the sanitizer runtime wraps too; both work whichever comes first.
+  if (UNDER_ASAN) environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+  RunOptions options;
+  options.environment = std::move(environment);
+  return options;
+}
+
+// The traced calls of a run without faults, in order, each numbered among the calls like it.
+std::vector<Step> tracedSteps(const FileMap& files, const std::string& input,
+                              std::vector<std::string> environment, RunResult& clean) {
+  TempDir dir, trace;
+  dir.write(files);
+  environment.push_back("MERKASTO_FAULT_TRACE=" + trace.path() + "/trace");
+  clean = runIn(dir, input, withShim(environment));
+  std::istringstream lines(trace.exists("trace") ? trace.read("trace") : "");
+  std::map<std::string, int> seen;
+  std::vector<Step> steps;
+  std::string call, name;
+  while (lines >> call >> name) steps.push_back({call, name, ++seen[call + " " + name]});
+  return steps;
+}
+
+bool hasStep(const std::vector<Step>& steps, const std::string& kind, int atLeast = 1) {
+  int count = 0;
+  for (const Step& step : steps) count += step.kind() == kind;
+  return count >= atLeast;
+}
+
+RunResult runWithFault(const TempDir& dir, const std::string& input, const Step& step,
+                       const std::string& action, std::vector<std::string> environment) {
+  environment.push_back("MERKASTO_FAULT_AT=" + step.text());
+  environment.push_back("MERKASTO_FAULT_ACTION=" + action);
+  return runIn(dir, input, withShim(environment));
+}
+
+// The database of the start, a split of its first company that changes it, and the files of a
+// directory that already went through one save.
+struct SaveCase {
+  const char* name;
+  bool withBackup;
+  std::vector<std::string> environment;
+};
+
+const MoxFile LOADED = sampleDatabase(4, 30);
+const MoxFile OLDER = sampleDatabase(4, 29);
+const std::string SPLIT = "3101\n30\n2\n";
+
+// What a failing step of the save itself must end in: the database and its backup untouched.
+struct SaveFailure {
+  std::string ending;
+  bool newFileLeft;
+};
+const std::map<std::string, SaveFailure> SAVE_FAILURES = {
+    {"open MOX.NEW", {CANNOT_CREATE, false}},  {"write MOX.NEW", {WRITE_FAILED, false}},
+    {"fsync MOX.NEW", {WRITE_FAILED, false}},  {"close MOX.NEW", {WRITE_FAILED, false}},
+    {"rename MOX.DAT", {CANNOT_RENAME, true}},
+};
+
+void PrintTo(const SaveCase& scenario, std::ostream* out) { *out << scenario.name; }
+
+class SaveFaults : public testing::TestWithParam<SaveCase> {};
+
+TEST_P(SaveFaults, EveryStepFailingOrDyingLeavesACompleteDatabase) {
+  const SaveCase& scenario = GetParam();
+  FileMap start{{"MOX.DAT", LOADED.bytes()}};
+  if (scenario.withBackup) start["MOX.OLD"] = OLDER.bytes();
+  // Small writes, so that the save takes several and each can fail.
+  std::vector<std::string> environment = scenario.environment;
+  environment.push_back("MERKASTO_FAULT_SHORT=500");
+
+  RunResult clean;
+  const std::vector<Step> steps = tracedSteps(start, SPLIT, environment, clean);
+  ASSERT_EQ(clean.status, 0) << clean.output;
+  const std::string saved = clean.files.at("MOX.DAT");
+  ASSERT_NE(saved, LOADED.bytes());
+  EXPECT_EQ(clean.files.at("MOX.OLD"), LOADED.bytes());
+  // The shim must see every step, or the loop below would test nothing.
+  for (const char* kind : {"open MOX.NEW", "fsync MOX.NEW", "close MOX.NEW", "unlink MOX.OLD",
+                           "link MOX.OLD", "rename MOX.DAT", "open .", "fsync ."})
+    EXPECT_TRUE(hasStep(steps, kind)) << kind << " was not traced";
+  EXPECT_TRUE(hasStep(steps, "write MOX.NEW", 3));
+
+  for (const Step& step : steps) {
+    for (const std::string action : {"fail", "die"}) {
+      SCOPED_TRACE(action + " at " + step.text());
+      TempDir dir;
+      dir.write(start);
+      RunResult result = runWithFault(dir, SPLIT, step, action, environment);
+      const FileMap& files = result.files;
+
+      ASSERT_EQ(files.count("MOX.DAT"), 1u) << result.output;
+      const std::string& database = files.at("MOX.DAT");
+      EXPECT_TRUE(database == LOADED.bytes() || database == saved) << "MOX.DAT is incomplete";
+      if (action == "die") {
+        EXPECT_EQ(result.status, KILLED);
+      }
+      if (result.status == 0) {
+        EXPECT_EQ(database, saved);
+        EXPECT_TRUE(endsWith(result.output, crlf(SAVED))) << result.output;
+        EXPECT_EQ(files.count("MOX.NEW"), 0u);
+      } else {
+        EXPECT_EQ(result.output.find(crlf(SAVED)), std::string::npos);
+      }
+      // Before the new database took the name, the loaded one still has it; never is the backup
+      // left as its only copy.
+      if (database != saved && files.count("MOX.OLD")) {
+        EXPECT_NE(files.at("MOX.OLD"), saved);
+      }
+
+      auto failure = SAVE_FAILURES.find(step.kind());
+      if (action == "fail" && failure != SAVE_FAILURES.end()) {
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(endsWith(result.output, crlf(failure->second.ending))) << result.output;
+        EXPECT_EQ(database, LOADED.bytes());
+        if (failure->second.newFileLeft) {
+          EXPECT_EQ(files.count("MOX.NEW") ? files.at("MOX.NEW") : "", saved);
+        } else {
+          EXPECT_EQ(files.count("MOX.NEW"), 0u) << "an incomplete MOX.NEW was left";
+          EXPECT_EQ(files.count("MOX.OLD") ? files.at("MOX.OLD") : "",
+                    scenario.withBackup ? OLDER.bytes() : "");
+        }
+      }
+
+      RunResult next = runIn(dir, "0");
+      EXPECT_EQ(next.status, 0);
+      EXPECT_EQ(next.output, crlf(menuScreen('0'))) << "a fresh run does not load MOX.DAT";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rotation, SaveFaults,
+    testing::Values(SaveCase{"LinkedBackupReplacingAnOlderOne", true, {}},
+                    SaveCase{"FirstSave", false, {}},
+                    SaveCase{"CopiedBackupWhereLinksFail", true, {"MERKASTO_FAULT_NO_LINKS=1"}}),
+    [](const testing::TestParamInfo<SaveCase>& test) { return std::string(test.param.name); });
+
+TEST(SaveFaults, WhereLinksFailTheBackupIsACompleteCopy) {
+  RunResult clean;
+  const FileMap start{{"MOX.DAT", LOADED.bytes()}, {"MOX.OLD", OLDER.bytes()}};
+  std::vector<Step> steps =
+      tracedSteps(start, SPLIT, {"MERKASTO_FAULT_NO_LINKS=1", "MERKASTO_FAULT_SHORT=500"}, clean);
+  EXPECT_EQ(clean.status, 0) << clean.output;
+  EXPECT_TRUE(hasStep(steps, "write MOX.OLD", 3));
+  EXPECT_TRUE(hasStep(steps, "fsync MOX.OLD"));
+  EXPECT_EQ(clean.files.at("MOX.OLD"), LOADED.bytes());
+}
+
+TEST(ExportFaults, AFailedStepIsReportedAndASuccessHasWrittenTheWholeTable) {
+  const MoxFile file = sampleDatabase(5, 60);
+  const FileMap start{{"MOX.DAT", file.bytes()}};
+  const std::string input = "4EXPORT.TXT\n1\n";
+  const std::vector<std::string> environment{"MERKASTO_FAULT_NAMES=EXPORT.TXT",
+                                             "MERKASTO_FAULT_SHORT=500"};
+  RunResult clean;
+  std::vector<Step> steps = tracedSteps(start, input, environment, clean);
+  ASSERT_EQ(clean.status, 0) << clean.output;
+  const std::string table = clean.files.at("EXPORT.TXT");
+  ASSERT_GT(table.size(), 2000u);
+  for (const char* kind : {"open EXPORT.TXT", "fsync EXPORT.TXT", "close EXPORT.TXT"})
+    EXPECT_TRUE(hasStep(steps, kind)) << kind << " was not traced";
+  EXPECT_TRUE(hasStep(steps, "write EXPORT.TXT", 3));
+
+  for (const Step& step : steps) {
+    if (step.name != "EXPORT.TXT") continue;
+    for (const std::string action : {"fail", "die"}) {
+      SCOPED_TRACE(action + " at " + step.text());
+      TempDir dir;
+      dir.write(start);
+      RunResult result = runWithFault(dir, input, step, action, environment);
+      EXPECT_EQ(result.files.at("MOX.DAT"), file.bytes());
+      EXPECT_EQ(result.files.count("MOX.NEW") + result.files.count("MOX.OLD"), 0u);
+      if (action == "die") {
+        EXPECT_EQ(result.status, KILLED);
+        continue;
+      }
+      const std::string ending = step.call == "open" ? "\n\n Nie moge otworzyc pliku EXPORT.TXT \n"
+                                                     : "\n\n Blad zapisu pliku EXPORT.TXT \n";
+      EXPECT_EQ(result.status, 1);
+      EXPECT_TRUE(endsWith(result.output, crlf(ending))) << result.output;
+    }
+  }
+}
+
+}  // namespace
