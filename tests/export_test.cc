@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "database/quote_database.h"
 #include "harness.h"
 #include "mox_builder.h"
 #include "screens.h"
