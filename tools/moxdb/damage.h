@@ -1,0 +1,21 @@
+// Says, in the program's language, why the loader refuses a database file: which count, which
+// company and field, or where the file ends too early.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "database/format.h"
+
+// `db` is what parseDatabase left after the damage; `size` the file's length.
+std::string describeDamage(const DatabaseCheck& check, const QuoteDatabase& db, size_t size);
+
+// Bytes the counts of a good database announce; anything after them the loader ignores.
+size_t databaseLength(const QuoteDatabase& db);
+
+// Printable ASCII as it stands, anything else (and '"', '\') as \xHH.
+std::string escapeBytes(const uint8_t* bytes, size_t count);
+
+// printf into a string.
+std::string formatText(const char* pattern, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,577 @@
+#include "tools/moxdb/database_text.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "tools/moxdb/damage.h"
+
+namespace {
+
+const char* const NOTE_TEXTS[7] = {"-", "rk", "rs", "ok", "os", "nk", "ns"};
+constexpr size_t TAIL_BYTES_PER_LINE = 32;
+
+// ---- Writing -------------------------------------------------------------------------------
+
+// Finite values in the fewest digits that read back to the same bits; anything else (NaN,
+// infinities) as its bits, which is the only form that keeps a NaN's payload.
+std::string figureText(uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  if (!std::isfinite(value)) return formatText("0x%08X", bits);
+  // Whole numbers in plain digits: a volume of 100000 reads better than 1e+05.
+  if (std::fabs(value) < 1e9f && std::trunc(value) == value)
+    return formatText("%.0f", static_cast<double>(value));
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::string text = formatText("%.*g", digits, static_cast<double>(value));
+    float back = std::strtof(text.c_str(), nullptr);
+    uint32_t backBits;
+    std::memcpy(&backBits, &back, sizeof backBits);
+    if (backBits == bits) return text;
+  }
+  return formatText("%.9g", static_cast<double>(value));
+}
+
+std::string figureText(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return figureText(bits);
+}
+
+std::string quoted(const uint8_t* bytes, size_t count) {
+  return "\"" + escapeBytes(bytes, count) + "\"";
+}
+
+// A word needs no quotes when it holds no blank, quote, backslash, comment mark or odd byte.
+std::string word(const uint8_t* bytes, size_t count) {
+  bool bare = count > 0;
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t ch = bytes[i];
+    if (ch <= 0x20 || ch >= 0x7f || ch == '"' || ch == '\\' || ch == '#') bare = false;
+  }
+  return bare ? std::string(bytes, bytes + count) : quoted(bytes, count);
+}
+
+size_t trimmedLength(const LabelField& field, uint8_t pad) {
+  size_t length = CODE_LENGTH;
+  while (length > 0 && field.bytes[length] == pad) --length;
+  return length;
+}
+
+// The characters up to the length byte when everything after them is padding, so the length
+// needs no mention; otherwise the characters before the padding and the length spelt out.
+std::string fieldText(const LabelField& field, uint8_t pad, const char* key,
+                      const char* lengthKey) {
+  const size_t length = field.bytes[0];
+  const size_t trimmed = trimmedLength(field, pad);
+  if (length >= trimmed && length <= CODE_LENGTH)
+    return formatText(" %s %s", key, quoted(field.bytes.data() + 1, length).c_str());
+  return formatText(" %s %s %s %zu", key, quoted(field.bytes.data() + 1, trimmed).c_str(),
+                    lengthKey, length);
+}
+
+std::string noteText(uint8_t note) {
+  return note < 7 ? NOTE_TEXTS[note] : std::to_string(note);
+}
+
+}  // namespace
+
+std::string databaseText(const QuoteDatabase& db, const std::vector<uint8_t>& tail) {
+  std::string text;
+  text += formatText("companies %d\nsessions %d\ndropped %d\n", db.companyCount, db.sessionCount,
+                     db.droppedCount);
+  for (int c = 0; c < db.companyCount; ++c) {
+    const CompanyRecord& company = db.companies[c];
+    text += formatText("\ncompany %d", company.companyNumber);
+    text += fieldText(company.codeField, ' ', "code", "codelen");
+    text += fieldText(company.nameField, ' ', "name", "namelen");
+    text += formatText(" first %d span %d\nextra", company.firstSession, company.sessionSpan);
+    for (uint32_t figure : company.extraFigures) text += " " + figureText(figure);
+    text += "\n";
+  }
+  for (int row = 0; row < db.sessionCount; ++row) {
+    text += formatText("\nsession %d", db.droppedCount + row + 1);
+    text += fieldText(db.sessionLabels[row], '\0', "label", "len");
+    text += " wig " + figureText(db.wigTable[row]) + "\n";
+    for (int c = 0; c < db.companyCount; ++c) {
+      const CompanyRecord& company = db.companies[c];
+      if (row < company.firstSession - 1 || row >= company.firstSession - 1 + company.sessionSpan)
+        continue;
+      const uint8_t* code = company.codeField.bytes.data() + 1;
+      text += "quote " + word(code, trimmedLength(company.codeField, ' '));
+      text += " " + figureText(db.priceTable[row][c]);
+      text += " " + noteText(db.noteCodeTable[row][c]);
+      text += formatText(" %d ", db.noteNumberTable[row][c]);
+      text += figureText(db.secondTable[row][c]) + "\n";
+    }
+  }
+  for (size_t at = 0; at < tail.size(); at += TAIL_BYTES_PER_LINE) {
+    text += at == 0 ? "\ntail " : "tail ";
+    for (size_t i = at; i < tail.size() && i < at + TAIL_BYTES_PER_LINE; ++i)
+      text += formatText("%02X", tail[i]);
+    text += "\n";
+  }
+  return text;
+}
+
+// ---- Reading -------------------------------------------------------------------------------
+
+namespace {
+
+struct Token {
+  std::string text;
+  bool quoted = false;
+};
+
+struct Failure {
+  int line;
+  std::string message;
+};
+
+int hexDigit(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
+}
+
+// Words split at blanks; "..." holds blanks and the escapes \\, \" and \xHH; '#' outside
+// quotes begins a comment.
+std::vector<Token> splitLine(const std::string& line, int number) {
+  std::vector<Token> tokens;
+  size_t i = 0;
+  while (i < line.size()) {
+    char ch = line[i];
+    if (ch == ' ' || ch == '\t') {
+      ++i;
+      continue;
+    }
+    if (ch == '#') break;
+    Token token;
+    if (ch == '"') {
+      token.quoted = true;
+      ++i;
+      for (;;) {
+        if (i >= line.size()) throw Failure{number, "brak zamykajacego cudzyslowu"};
+        ch = line[i++];
+        if (ch == '"') break;
+        if (ch != '\\') {
+          token.text += ch;
+          continue;
+        }
+        char escaped = i < line.size() ? line[i++] : '\0';
+        if (escaped == '\\' || escaped == '"') {
+          token.text += escaped;
+        } else if (escaped == 'x' && i + 1 < line.size() && hexDigit(line[i]) >= 0 &&
+                   hexDigit(line[i + 1]) >= 0) {
+          token.text += static_cast<char>(hexDigit(line[i]) * 16 + hexDigit(line[i + 1]));
+          i += 2;
+        } else {
+          throw Failure{number,
+                        "nieprawidlowa sekwencja \\ w tekscie (dozwolone \\\\, \\\", \\xHH)"};
+        }
+      }
+      if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '#')
+        throw Failure{number, "po zamykajacym cudzyslowie oczekiwano odstepu"};
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '#')
+        token.text += line[i++];
+    }
+    tokens.push_back(token);
+  }
+  return tokens;
+}
+
+long integerValue(const Token& token, long low, long high, const char* what, int line) {
+  const std::string& text = token.text;
+  size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  bool digits = text.size() > start && !token.quoted;
+  for (size_t i = start; i < text.size(); ++i)
+    if (text[i] < '0' || text[i] > '9') digits = false;
+  if (!digits || text.size() > 12)
+    throw Failure{line, formatText("%s: \"%s\" nie jest liczba calkowita", what, text.c_str())};
+  long value = std::strtol(text.c_str(), nullptr, 10);
+  if (value < low || value > high)
+    throw Failure{line, formatText("%s: %ld poza zakresem %ld..%ld", what, value, low, high)};
+  return value;
+}
+
+// A decimal number that float32 can hold, or 0x and up to eight hex digits giving its bits.
+uint32_t figureValue(const Token& token, const char* what, int line) {
+  const std::string& text = token.text;
+  const auto notNumber = [&] {
+    return Failure{line, formatText("%s: \"%s\" nie jest liczba", what, text.c_str())};
+  };
+  if (token.quoted) throw notNumber();
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    if (text.size() > 10) throw notNumber();
+    uint32_t bits = 0;
+    for (size_t i = 2; i < text.size(); ++i) {
+      int digit = hexDigit(text[i]);
+      if (digit < 0) throw notNumber();
+      bits = bits << 4 | static_cast<uint32_t>(digit);
+    }
+    return bits;
+  }
+  size_t i = 0, digits = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) throw notNumber();
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t exponentDigits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++exponentDigits;
+    if (exponentDigits == 0) throw notNumber();
+  }
+  if (i != text.size()) throw notNumber();
+  float value = std::strtof(text.c_str(), nullptr);
+  if (std::isinf(value))
+    throw Failure{line, formatText("%s: %s nie miesci sie w liczbie float", what, text.c_str())};
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+float figureAsFloat(uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+struct FieldText {
+  std::string characters;
+  std::optional<long> length;
+};
+
+LabelField makeField(const FieldText& text, uint8_t pad) {
+  LabelField field;
+  field.bytes.fill(pad);
+  field.bytes[0] = static_cast<uint8_t>(text.length ? *text.length : long(text.characters.size()));
+  std::memcpy(field.bytes.data() + 1, text.characters.data(), text.characters.size());
+  return field;
+}
+
+FieldText fieldCharacters(const Token& token, const char* what, int line) {
+  if (token.text.size() > CODE_LENGTH)
+    throw Failure{line, formatText("%s: tekst \"%s\" dluzszy niz %d bajtow", what,
+                                   token.text.c_str(), CODE_LENGTH)};
+  return FieldText{token.text, std::nullopt};
+}
+
+struct CompanyText {
+  int line;
+  int16_t number;
+  FieldText code, name;
+  std::optional<long> first, span;
+  bool hasExtra = false;
+  std::array<uint32_t, 8> extra{};
+};
+
+struct QuoteText {
+  int line;
+  std::string code;
+  uint32_t price, second;
+  uint8_t note, noteNumber;
+};
+
+struct SessionText {
+  int line;
+  long number;
+  FieldText label;
+  uint32_t wig = 0;
+  std::vector<QuoteText> quotes;
+};
+
+struct ParsedText {
+  std::optional<long> dropped;
+  int droppedLine = 0;
+  std::optional<long> companies, sessions;
+  int companiesLine = 0, sessionsLine = 0;
+  std::vector<CompanyText> companyLines;
+  std::vector<SessionText> sessionLines;
+  std::vector<uint8_t> tail;
+};
+
+// The `key value` pairs after a line's first two words, each key at most once.
+template <typename Handle>
+void readPairs(const std::vector<Token>& tokens, int line, Handle handle) {
+  std::vector<std::string> seen;
+  for (size_t i = 2; i < tokens.size(); i += 2) {
+    const std::string& key = tokens[i].text;
+    for (const std::string& earlier : seen)
+      if (earlier == key) throw Failure{line, formatText("klucz \"%s\" powtorzony", key.c_str())};
+    seen.push_back(key);
+    if (i + 1 >= tokens.size())
+      throw Failure{line, formatText("brak wartosci po \"%s\"", key.c_str())};
+    if (tokens[i].quoted || !handle(key, tokens[i + 1]))
+      throw Failure{line, formatText("nieznany klucz \"%s\"", key.c_str())};
+  }
+}
+
+void readCount(std::optional<long>& count, int& countLine, const std::vector<Token>& tokens,
+               int line, long high) {
+  if (tokens.size() != 2)
+    throw Failure{line, formatText("\"%s\" wymaga jednej liczby", tokens[0].text.c_str())};
+  if (count) throw Failure{line, formatText("\"%s\" powtorzone", tokens[0].text.c_str())};
+  count = integerValue(tokens[1], 0, high, tokens[0].text.c_str(), line);
+  countLine = line;
+}
+
+void readCompany(ParsedText& parsed, const std::vector<Token>& tokens, int line) {
+  if (parsed.companyLines.size() == MAX_COMPANIES)
+    throw Failure{line, formatText("wiecej niz %d spolek", MAX_COMPANIES)};
+  if (tokens.size() < 2) throw Failure{line, "brak numeru spolki"};
+  CompanyText company{};
+  company.line = line;
+  company.number =
+      static_cast<int16_t>(integerValue(tokens[1], INT16_MIN, INT16_MAX, "company", line));
+  bool hasCode = false;
+  readPairs(tokens, line, [&](const std::string& key, const Token& value) {
+    if (key == "code") {
+      company.code.characters = fieldCharacters(value, "code", line).characters;
+      hasCode = true;
+    } else if (key == "name") {
+      company.name.characters = fieldCharacters(value, "name", line).characters;
+    } else if (key == "first") {
+      company.first = integerValue(value, 1, INT16_MAX, "first", line);
+    } else if (key == "span") {
+      company.span = integerValue(value, 0, MAX_SESSIONS, "span", line);
+    } else if (key == "codelen") {
+      company.code.length = integerValue(value, 0, 255, "codelen", line);
+    } else if (key == "namelen") {
+      company.name.length = integerValue(value, 0, 255, "namelen", line);
+    } else {
+      return false;
+    }
+    return true;
+  });
+  if (!hasCode) throw Failure{line, "brak kodu spolki (code)"};
+  parsed.companyLines.push_back(company);
+}
+
+void readExtra(ParsedText& parsed, const std::vector<Token>& tokens, int line) {
+  if (parsed.companyLines.empty()) throw Failure{line, "\"extra\" przed pierwsza spolka"};
+  CompanyText& company = parsed.companyLines.back();
+  if (company.hasExtra) throw Failure{line, "drugie \"extra\" tej samej spolki"};
+  if (tokens.size() != 9) throw Failure{line, "\"extra\" wymaga osmiu liczb"};
+  for (size_t i = 0; i < 8; ++i) company.extra[i] = figureValue(tokens[i + 1], "extra", line);
+  company.hasExtra = true;
+}
+
+void readSession(ParsedText& parsed, const std::vector<Token>& tokens, int line) {
+  if (parsed.sessionLines.size() == MAX_SESSIONS)
+    throw Failure{line, formatText("wiecej niz %d sesji", MAX_SESSIONS)};
+  if (tokens.size() < 2) throw Failure{line, "brak numeru sesji"};
+  SessionText session{};
+  session.line = line;
+  session.number = integerValue(tokens[1], 1, INT16_MAX + 1L + MAX_SESSIONS, "session", line);
+  readPairs(tokens, line, [&](const std::string& key, const Token& value) {
+    if (key == "label") {
+      session.label.characters = fieldCharacters(value, "label", line).characters;
+    } else if (key == "wig") {
+      session.wig = figureValue(value, "wig", line);
+    } else if (key == "len") {
+      session.label.length = integerValue(value, 0, 255, "len", line);
+    } else {
+      return false;
+    }
+    return true;
+  });
+  parsed.sessionLines.push_back(session);
+}
+
+uint8_t noteValue(const Token& token, int line) {
+  if (!token.quoted)
+    for (uint8_t note = 0; note < 7; ++note)
+      if (token.text == NOTE_TEXTS[note]) return note;
+  if (!token.text.empty() && token.text[0] >= '0' && token.text[0] <= '9')
+    return static_cast<uint8_t>(integerValue(token, 0, 255, "note", line));
+  throw Failure{line, formatText("note: \"%s\" nie jest oznaczeniem (-, rk, rs, ok, os, nk, ns)",
+                                 token.text.c_str())};
+}
+
+void readQuote(ParsedText& parsed, const std::vector<Token>& tokens, int line) {
+  if (parsed.sessionLines.empty()) throw Failure{line, "\"quote\" przed pierwsza sesja"};
+  if (tokens.size() != 6)
+    throw Failure{line, "\"quote\" wymaga: kod, cena, oznaczenie, numer, druga liczba"};
+  QuoteText quote{};
+  quote.line = line;
+  quote.code = fieldCharacters(tokens[1], "quote", line).characters;
+  quote.price = figureValue(tokens[2], "cena", line);
+  quote.note = noteValue(tokens[3], line);
+  quote.noteNumber = static_cast<uint8_t>(integerValue(tokens[4], 0, 255, "numer", line));
+  quote.second = figureValue(tokens[5], "druga liczba", line);
+  parsed.sessionLines.back().quotes.push_back(quote);
+}
+
+void readTail(ParsedText& parsed, const std::vector<Token>& tokens, int line) {
+  for (size_t i = 1; i < tokens.size(); ++i) {
+    const std::string& hex = tokens[i].text;
+    if (tokens[i].quoted || hex.size() % 2 != 0)
+      throw Failure{line, "\"tail\" wymaga par cyfr szesnastkowych"};
+    for (size_t at = 0; at < hex.size(); at += 2) {
+      int high = hexDigit(hex[at]), low = hexDigit(hex[at + 1]);
+      if (high < 0 || low < 0) throw Failure{line, "\"tail\" wymaga par cyfr szesnastkowych"};
+      parsed.tail.push_back(static_cast<uint8_t>(high * 16 + low));
+    }
+  }
+}
+
+ParsedText parseLines(const std::string& text) {
+  ParsedText parsed;
+  int number = 0;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<Token> tokens = splitLine(line, number);
+    if (tokens.empty()) continue;
+    const std::string& key = tokens[0].text;
+    if (tokens[0].quoted) throw Failure{number, formatText("nieznany klucz \"%s\"", key.c_str())};
+    if (key == "company")
+      readCompany(parsed, tokens, number);
+    else if (key == "extra")
+      readExtra(parsed, tokens, number);
+    else if (key == "session")
+      readSession(parsed, tokens, number);
+    else if (key == "quote")
+      readQuote(parsed, tokens, number);
+    else if (key == "tail")
+      readTail(parsed, tokens, number);
+    else if (key == "companies")
+      readCount(parsed.companies, parsed.companiesLine, tokens, number, MAX_COMPANIES);
+    else if (key == "sessions")
+      readCount(parsed.sessions, parsed.sessionsLine, tokens, number, MAX_SESSIONS);
+    else if (key == "dropped")
+      readCount(parsed.dropped, parsed.droppedLine, tokens, number, INT16_MAX);
+    else
+      throw Failure{number, formatText("nieznany klucz \"%s\"", key.c_str())};
+  }
+  return parsed;
+}
+
+// A window left open on one side closes at the newest session; one given whole must end there.
+void placeWindow(const CompanyText& text, CompanyRecord& company, long sessions) {
+  long first = text.first ? *text.first : text.span ? sessions - *text.span + 1 : 1;
+  long span = text.span ? *text.span : sessions - first + 1;
+  if (first < 1 || span < 0 || first - 1 + span != sessions)
+    throw Failure{text.line,
+                  formatText("okno spolki (first %ld, span %ld) nie konczy sie na najnowszej "
+                             "sesji: first - 1 + span = %ld, a sesji jest %ld",
+                             first, span, first - 1 + span, sessions)};
+  company.firstSession = static_cast<int16_t>(first);
+  company.sessionSpan = static_cast<int16_t>(span);
+}
+
+std::string codeName(const CompanyText& company) {
+  return escapeBytes(reinterpret_cast<const uint8_t*>(company.code.characters.data()),
+                     company.code.characters.size());
+}
+
+// Each quote line goes to the first company in table order with its code whose window holds
+// the session and that has no value there yet, so codes that two companies share still work.
+void placeQuotes(const ParsedText& parsed, QuoteDatabase& db, int row) {
+  const SessionText& session = parsed.sessionLines[static_cast<size_t>(row)];
+  std::array<bool, MAX_COMPANIES> filled{};
+  const auto inWindow = [&](int c) {
+    const CompanyRecord& company = db.companies[c];
+    return row >= company.firstSession - 1 && row < company.firstSession - 1 + company.sessionSpan;
+  };
+  for (const QuoteText& quote : session.quotes) {
+    std::string padded = quote.code;
+    padded.resize(CODE_LENGTH, ' ');
+    int target = -1;
+    bool known = false, outside = false;
+    for (int c = 0; c < db.companyCount && target < 0; ++c) {
+      if (std::memcmp(db.companies[c].codeField.bytes.data() + 1, padded.data(), CODE_LENGTH) != 0)
+        continue;
+      known = true;
+      if (!inWindow(c))
+        outside = true;
+      else if (!filled[static_cast<size_t>(c)])
+        target = c;
+    }
+    const std::string code =
+        escapeBytes(reinterpret_cast<const uint8_t*>(quote.code.data()), quote.code.size());
+    if (!known) throw Failure{quote.line, formatText("nieznany kod spolki \"%s\"", code.c_str())};
+    if (target < 0 && outside)
+      throw Failure{quote.line, formatText("sesja %ld lezy poza oknem spolki \"%s\" (first, span)",
+                                           session.number, code.c_str())};
+    if (target < 0)
+      throw Failure{quote.line, formatText("drugie notowanie spolki \"%s\" w sesji %ld",
+                                           code.c_str(), session.number)};
+    filled[static_cast<size_t>(target)] = true;
+    db.priceTable[row][target] = figureAsFloat(quote.price);
+    db.noteCodeTable[row][target] = quote.note;
+    db.noteNumberTable[row][target] = quote.noteNumber;
+    db.secondTable[row][target] = figureAsFloat(quote.second);
+  }
+  for (int c = 0; c < db.companyCount; ++c)
+    if (inWindow(c) && !filled[static_cast<size_t>(c)])
+      throw Failure{session.line,
+                    formatText("brak notowania spolki \"%s\" w sesji %ld",
+                               codeName(parsed.companyLines[static_cast<size_t>(c)]).c_str(),
+                               session.number)};
+}
+
+void fillDatabase(const ParsedText& parsed, QuoteDatabase& db) {
+  std::memset(&db, 0, sizeof db);
+  const auto companies = static_cast<long>(parsed.companyLines.size());
+  const auto sessions = static_cast<long>(parsed.sessionLines.size());
+  if (parsed.companies && *parsed.companies != companies)
+    throw Failure{parsed.companiesLine, formatText("zapowiedziano %ld spolek, a tekst opisuje %ld",
+                                                   *parsed.companies, companies)};
+  if (parsed.sessions && *parsed.sessions != sessions)
+    throw Failure{parsed.sessionsLine, formatText("zapowiedziano %ld sesji, a tekst opisuje %ld",
+                                                  *parsed.sessions, sessions)};
+  db.companyCount = static_cast<int16_t>(companies);
+  db.sessionCount = static_cast<int16_t>(sessions);
+  db.droppedCount = static_cast<int16_t>(parsed.dropped ? *parsed.dropped : 0);
+
+  for (size_t c = 0; c < parsed.companyLines.size(); ++c) {
+    const CompanyText& text = parsed.companyLines[c];
+    CompanyRecord& company = db.companies[c];
+    company.companyNumber = text.number;
+    company.codeField = makeField(text.code, ' ');
+    company.nameField = makeField(text.name, ' ');
+    company.extraFigures = text.extra;
+    placeWindow(text, company, sessions);
+    std::memcpy(db.companyCodes[c].data(), company.codeField.bytes.data() + 1, CODE_LENGTH);
+  }
+  for (int row = 0; row < db.sessionCount; ++row) {
+    const SessionText& session = parsed.sessionLines[static_cast<size_t>(row)];
+    const long expected = db.droppedCount + row + 1L;
+    if (session.number != expected)
+      throw Failure{session.line,
+                    formatText("sesja ma numer %ld, a kolejna to %ld (dropped %d + %d)",
+                               session.number, expected, db.droppedCount, row + 1)};
+    db.sessionLabels[static_cast<size_t>(row)] = makeField(session.label, '\0');
+    db.wigTable[static_cast<size_t>(row)] = figureAsFloat(session.wig);
+    placeQuotes(parsed, db, row);
+  }
+}
+
+}  // namespace
+
+bool readDatabaseText(const std::string& text, QuoteDatabase& db, std::vector<uint8_t>& tail,
+                      TextError& error) {
+  try {
+    ParsedText parsed = parseLines(text);
+    fillDatabase(parsed, db);
+    tail = parsed.tail;
+    return true;
+  } catch (const Failure& failure) {
+    error.line = failure.line;
+    error.message = failure.message;
+    return false;
+  }
+}
