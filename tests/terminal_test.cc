@@ -1,0 +1,215 @@
+// The program on a real terminal, a tmux pane: keys without Enter, escape sequences of function
+// and cursor keys, clearing, the DOS letter in a UTF-8 locale, echo of typed answers, and the
+// terminal's settings after every way the run ends.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "harness.h"
+#include "mox_builder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string MENU_PROMPT = "wybierz opcje :";  // a screen line loses its trailing blank
+
+std::string commandOutput(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, got);
+    pclose(pipe);
+  }
+  return output;
+}
+
+int occurrences(const std::string& text, const std::string& piece) {
+  int count = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+    ++count;
+  return count;
+}
+
+// One program run in a pane of a tmux server of its own. The pane runs a script that records
+// `stty -g` before and after the program and the program's exit status.
+class TerminalRun {
+ public:
+  explicit TerminalRun(const FileMap& files) {
+    work_.write(files);
+    socket_ = control_.path() + "/tmux";
+    control_.write("run.sh",
+                   "trap : INT\n"  // the shell outlives a Ctrl-C meant for the program
+                   "stty -g > " +
+                       control_.path() +
+                       "/before\n"
+                       "cd " +
+                       work_.path() + "\n" + MERKASTO_BINARY +
+                       "\n"
+                       "echo $? > " +
+                       control_.path() +
+                       "/status.tmp\n"
+                       "stty -g > " +
+                       control_.path() +
+                       "/after\n"
+                       "mv " +
+                       control_.path() + "/status.tmp " + control_.path() +
+                       "/status\n"
+                       "exec sleep 600\n");
+    started_ =
+        std::system((tmux() + " new-session -d -x 120 -y 100 'env LC_ALL=C.UTF-8 LANG=C.UTF-8 sh " +
+                     control_.path() + "/run.sh'")
+                        .c_str()) == 0;
+  }
+  ~TerminalRun() {
+    if (started_) std::system((tmux() + " kill-server 2>/dev/null").c_str());
+  }
+
+  bool started() const { return started_; }
+  const TempDir& work() const { return work_; }
+
+  void keys(const std::string& names) const {
+    std::system((tmux() + " send-keys -t 0 " + names).c_str());
+  }
+  void type(const std::string& text) const {
+    std::system((tmux() + " send-keys -t 0 -l '" + text + "'").c_str());
+  }
+  // The visible screen, and the screen with everything scrolled off it.
+  std::string screen() const { return commandOutput(tmux() + " capture-pane -p -t 0"); }
+  std::string everything() const { return commandOutput(tmux() + " capture-pane -p -S - -t 0"); }
+
+  // Waits up to ten seconds for the condition; then it is checked once more by the caller.
+  bool waitFor(const std::function<bool()>& condition) const {
+    for (int tries = 0; tries < 200; ++tries) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+  bool waitForScreen(const std::string& text) const {
+    return waitFor([&] { return screen().find(text) != std::string::npos; });
+  }
+  bool ended() const {
+    return waitFor([&] { return control_.exists("status"); });
+  }
+  int status() const { return std::atoi(control_.read("status").c_str()); }
+  std::string settingsBefore() const { return control_.read("before"); }
+  std::string settingsAfter() const { return control_.read("after"); }
+
+ private:
+  std::string tmux() const { return "env -u TMUX tmux -u -f /dev/null -S " + socket_; }
+
+  TempDir work_, control_;
+  std::string socket_;
+  bool started_ = false;
+};
+
+#define START_OR_SKIP(run)                                                            \
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux"; \
+  if (!(run).started()) GTEST_SKIP() << "tmux cannot start a server here";            \
+  ASSERT_TRUE((run).waitForScreen(MENU_PROMPT)) << (run).screen()
+
+void expectRestored(const TerminalRun& run) {
+  ASSERT_TRUE(run.ended()) << run.screen();
+  EXPECT_FALSE(run.settingsBefore().empty());
+  EXPECT_EQ(run.settingsAfter(), run.settingsBefore()) << "terminal settings not restored";
+}
+
+const FileMap DATABASE{{"MOX.DAT", sampleDatabase(3, 5).bytes()}};
+
+TEST(Terminal, TheMenuTakesOneKeyAndOtherKeysShowItOnceMore) {
+  TerminalRun run(DATABASE);
+  START_OR_SKIP(run);
+  // The screen is cleared after loading, so only the menu is left on it.
+  EXPECT_EQ(run.screen().find("Wczytywanie"), std::string::npos) << run.screen();
+
+  // A function key, a cursor key, a digit that is no choice and Enter: one more menu each.
+  const char* others[] = {"F1", "Up", "7", "Enter"};
+  for (int count = 2; const char* key : others) {
+    SCOPED_TRACE(key);
+    run.keys(key);
+    EXPECT_TRUE(run.waitFor([&] { return occurrences(run.everything(), MENU_PROMPT) >= count; }));
+    ++count;
+  }
+  std::this_thread::sleep_for(300ms);  // nothing more may come
+  EXPECT_EQ(occurrences(run.everything(), MENU_PROMPT), 5) << run.everything();
+  EXPECT_FALSE(run.work().exists("MOX.OLD"));
+
+  run.keys("0");  // no Enter
+  expectRestored(run);
+  EXPECT_EQ(run.status(), 0);
+  EXPECT_EQ(run.screen().find(MENU_PROMPT), std::string::npos) << "choice 0 clears the screen";
+}
+
+TEST(Terminal, TheSplitClearsTheScreenAndShowsTheDosLetterAsUtf8) {
+  TerminalRun run(DATABASE);
+  START_OR_SKIP(run);
+  run.keys("3");
+  ASSERT_TRUE(run.waitForScreen("Kod spolki kt\xC3\xB3ra wykonala split akcji :")) << run.screen();
+  EXPECT_EQ(run.screen().find(MENU_PROMPT), std::string::npos) << "choice 3 clears the screen";
+
+  run.type("101");
+  run.keys("Enter");
+  EXPECT_TRUE(run.waitForScreen("split akcji : 101\n")) << "the typed answer is not echoed";
+  run.type("5");
+  run.keys("Enter");
+  run.type("1");
+  run.keys("Enter");
+  expectRestored(run);
+  EXPECT_EQ(run.status(), 0);
+  EXPECT_TRUE(run.work().exists("MOX.OLD"));
+}
+
+TEST(Terminal, TheExportLeavesTheMenuOnScreenAndEchoesTheTypedName) {
+  TerminalRun run(DATABASE);
+  START_OR_SKIP(run);
+  run.keys("4");
+  ASSERT_TRUE(run.waitForScreen("beda wpisywane kursy :")) << run.screen();
+  EXPECT_NE(run.screen().find(MENU_PROMPT + " 4"), std::string::npos) << "choice 4 clears nothing";
+
+  run.type("Kursy_2024-v1.txt");
+  run.keys("Enter");
+  EXPECT_TRUE(run.waitForScreen("kursy : Kursy_2024-v1.txt\n")) << run.screen();
+  run.type("5");
+  run.keys("Enter");
+  expectRestored(run);
+  EXPECT_EQ(run.status(), 0);
+  EXPECT_TRUE(run.work().exists("Kursy_2024-v1.txt"));
+}
+
+TEST(Terminal, AFailureRestoresTheTerminal) {
+  TerminalRun run(DATABASE);
+  START_OR_SKIP(run);
+  run.keys("2");
+  ASSERT_TRUE(run.waitForScreen("nowymi wynikami :")) << run.screen();
+  run.type("BRAK.TXT");
+  run.keys("Enter");
+  expectRestored(run);
+  EXPECT_EQ(run.status(), 1);
+  EXPECT_NE(run.screen().find("Nie moge otworzyc pliku BRAK.TXT"), std::string::npos);
+}
+
+TEST(Terminal, CtrlCAtTheMenuOrAtAQuestionRestoresTheTerminal) {
+  for (const char* choice : {"", "3"}) {
+    SCOPED_TRACE(*choice ? "at a question" : "at the menu");
+    TerminalRun run(DATABASE);
+    START_OR_SKIP(run);
+    if (*choice) {
+      run.keys(choice);
+      ASSERT_TRUE(run.waitForScreen("split akcji :")) << run.screen();
+    }
+    run.keys("C-c");
+    expectRestored(run);
+    EXPECT_EQ(run.status(), 128 + 2);  // ended by the signal itself
+    EXPECT_FALSE(run.work().exists("MOX.OLD"));
+  }
+}
+
+}  // namespace
