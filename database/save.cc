@@ -9,6 +9,9 @@ uint8_t fileBytes[MAX_DATABASE_BYTES];
 
 void saveDatabase() {
   size_t size = serializeDatabase(quoteDatabase, fileBytes);
+  // A leftover MOX.NEW may be another name of MOX.DAT; truncating it in place would empty the
+  // database, so the new file always starts as a file of its own.
+  removeFile("MOX.NEW");
   FileStatus status = writeFileDurably("MOX.NEW", fileBytes, size);
   if (status == FileStatus::cannotOpen) failRun("\n\n Nie moge utworzyc pliku MOX.NEW \n");
   if (status != FileStatus::ok) {

@@ -273,6 +273,26 @@ TEST(RotateDatabaseFiles, TheLoadedDatabaseBecomesTheBackupUnderASecondName) {
   }
 }
 
+TEST(SaveDatabase, ALeftoverNewFileThatNamesTheDatabaseIsReplacedNotWrittenThrough) {
+  MoxFile file = sampleDatabase(2, 6);
+  MoxFile after = file;
+  after.companies[0].prices[0] /= 2;
+  for (bool symbolic : {false, true}) {
+    SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+    TempDir dir;
+    dir.write("MOX.DAT", file.bytes());
+    const std::string database = dir.path() + "/MOX.DAT", leftover = dir.path() + "/MOX.NEW";
+    ASSERT_EQ(
+        symbolic ? symlink("MOX.DAT", leftover.c_str()) : link(database.c_str(), leftover.c_str()),
+        0);
+    RunResult result = runIn(dir, splitInput(file, 2));
+    EXPECT_EQ(result.status, 0);
+    // Written through the link, the new data would also be the backup's, and the old data gone.
+    EXPECT_TRUE(result.files == FileMap({{"MOX.DAT", after.bytes()}, {"MOX.OLD", file.bytes()}}));
+    EXPECT_FALSE(dir.exists("MOX.NEW"));
+  }
+}
+
 TEST(RotateDatabaseFiles, ASecondRunKeepsThePreviousDatabaseAsTheBackup) {
   MoxFile first = sampleDatabase(2, 6);
   MoxFile second = first;
