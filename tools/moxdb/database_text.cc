@@ -489,23 +489,25 @@ void placeQuotes(const ParsedText& parsed, QuoteDatabase& db, int row) {
   for (const QuoteText& quote : session.quotes) {
     std::string padded = quote.code;
     padded.resize(CODE_LENGTH, ' ');
-    int target = -1;
-    bool known = false, outside = false;
+    int target = -1, outside = -1;
+    bool known = false;
     for (int c = 0; c < db.companyCount && target < 0; ++c) {
       if (std::memcmp(db.companies[c].codeField.bytes.data() + 1, padded.data(), CODE_LENGTH) != 0)
         continue;
       known = true;
       if (!inWindow(c))
-        outside = true;
+        outside = c;
       else if (!filled[static_cast<size_t>(c)])
         target = c;
     }
     const std::string code =
         escapeBytes(reinterpret_cast<const uint8_t*>(quote.code.data()), quote.code.size());
     if (!known) throw Failure{quote.line, formatText("nieznany kod spolki \"%s\"", code.c_str())};
-    if (target < 0 && outside)
-      throw Failure{quote.line, formatText("sesja %ld lezy poza oknem spolki \"%s\" (first, span)",
-                                           session.number, code.c_str())};
+    if (target < 0 && outside >= 0)
+      throw Failure{quote.line,
+                    formatText("sesja %ld lezy poza oknem spolki \"%s\" (first %d, span %d)",
+                               session.number, code.c_str(), db.companies[outside].firstSession,
+                               db.companies[outside].sessionSpan)};
     if (target < 0)
       throw Failure{quote.line, formatText("drugie notowanie spolki \"%s\" w sesji %ld",
                                            code.c_str(), session.number)};
