@@ -5,6 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   enterScratchDirectory();
   writeScratchFile("MERKASTO.PFL", data, size);
-  for (const std::string& database : fixedDatabases()) runOperation(&database, {}, valuePortfolio);
+  for (const FixedDatabase& database : fixedDatabases())
+    runOperation(&database.tables, {}, valuePortfolio);
   return 0;
 }

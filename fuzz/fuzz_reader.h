@@ -10,12 +10,12 @@
 inline void fuzzReader(const uint8_t* data, size_t size, void (*reader)(), bool asksForName) {
   enterScratchDirectory();
   writeScratchFile("RESULTS.TXT", data, size);
-  for (const std::string& database : fixedDatabases()) {
+  for (const FixedDatabase& database : fixedDatabases()) {
     std::vector<const char*> answers;
     if (asksForName)
       answers.push_back("RESULTS.TXT");
     else
       std::strcpy(importFileName, "RESULTS.TXT");
-    if (runOperation(&database, answers, reader)) checkImportSaves(database);
+    if (runOperation(&database.tables, answers, reader)) checkImportSaves(database.tables);
   }
 }

@@ -27,10 +27,12 @@ std::vector<FILE*> openedFiles;
 }
 
 MoxFile withCodes(int sessions, int16_t droppedCount) {
-  static const char* const codes[] = {"ALFA",     "BETAGAMMAX", "KROSNO",
-                                      "ELEKTRIM", "BANKPEKAO1", "BANKPEKAO2"};
-  MoxFile file = sampleDatabase(6, sessions, droppedCount);
-  for (size_t c = 0; c < file.companies.size(); ++c) file.companies[c].code = codes[c];
+  static const char* const codes[] = {"ALFA",     "BOREX",      "ZETA",   "DROMAR",
+                                      "EKOPOL",   "BETAGAMMAX", "KORONA", "WEKTORPLUS",
+                                      "MOSTPOL-", "MOSTPOL-A",  "OMEGA"};
+  constexpr int count = sizeof codes / sizeof codes[0];
+  MoxFile file = sampleDatabase(count, sessions, droppedCount);
+  for (int c = 0; c < count; ++c) file.companies[static_cast<size_t>(c)].code = codes[c];
   return file;
 }
 
@@ -55,8 +57,8 @@ extern "C" int __wrap_fclose(FILE* file) {
   return __real_fclose(file);
 }
 
-const std::vector<std::string>& fixedDatabases() {
-  static const std::vector<std::string> databases = [] {
+const std::vector<FixedDatabase>& fixedDatabases() {
+  static const std::vector<FixedDatabase> databases = [] {
     MoxFile empty = withCodes(0, 0);
     MoxFile one = withCodes(1, 0);
 
@@ -71,7 +73,17 @@ const std::vector<std::string>& fixedDatabases() {
     full.companies[1].sessionSpan = 261;
     full.companies[3].firstSession = 301;
     full.companies[3].sessionSpan = 0;
-    return std::vector<std::string>{empty.bytes(), one.bytes(), small.bytes(), full.bytes()};
+
+    std::vector<FixedDatabase> loaded(4);
+    const MoxFile* files[] = {&empty, &one, &small, &full};
+    for (size_t i = 0; i < loaded.size(); ++i) {
+      loaded[i].bytes = files[i]->bytes();
+      if (parseDatabase(reinterpret_cast<const uint8_t*>(loaded[i].bytes.data()),
+                        loaded[i].bytes.size(), loaded[i].tables)
+              .damage != DatabaseDamage::none)
+        fail("a fixed database does not load");
+    }
+    return loaded;
   }();
   return databases;
 }
@@ -91,12 +103,9 @@ void writeScratchFile(const char* name, const uint8_t* data, size_t size) {
   __real_fclose(file);
 }
 
-bool runOperation(const std::string* database, std::vector<const char*> answers,
+bool runOperation(const QuoteDatabase* start, std::vector<const char*> answers,
                   void (*operation)()) {
-  if (database != nullptr && parseDatabase(reinterpret_cast<const uint8_t*>(database->data()),
-                                           database->size(), quoteDatabase)
-                                     .damage != DatabaseDamage::none)
-    fail("a fixed database does not load");
+  if (start != nullptr) std::memcpy(&quoteDatabase, start, sizeof quoteDatabase);
   nameAlreadyGiven = 0;
   matchedCount = 0;
   setAnswers(answers.data(), answers.size());
@@ -113,11 +122,10 @@ bool runOperation(const std::string* database, std::vector<const char*> answers,
   return returned;
 }
 
-void checkImportSaves(const std::string& database) {
+void checkImportSaves(const QuoteDatabase& before) {
   static uint8_t saved[MAX_DATABASE_BYTES];
-  static QuoteDatabase before, after;
+  static QuoteDatabase after;
   const QuoteDatabase& now = quoteDatabase;
-  parseDatabase(reinterpret_cast<const uint8_t*>(database.data()), database.size(), before);
   const bool full = before.sessionCount == MAX_SESSIONS;
 
   size_t size = serializeDatabase(now, saved);

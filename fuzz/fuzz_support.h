@@ -7,21 +7,27 @@
 #include <string>
 #include <vector>
 
-// Company codes of every fixed database, in table order; the seeds use them.
-// ALFA, BETAGAMMAX, KROSNO, ELEKTRIM, BANKPEKAO1 and BANKPEKAO2 (two codes sharing nine letters).
-// Databases with 0, 1, 3 and 300 stored sessions (the last with a moved window and late companies).
-const std::vector<std::string>& fixedDatabases();
+#include "database/quote_database.h"
+
+// Databases with 0, 1, 3 and 300 stored sessions (the last with a moved window and companies
+// that start late), all with the codes of the test fixtures: ALFA, BOREX, ZETA, DROMAR, EKOPOL,
+// BETAGAMMAX, KORONA, WEKTORPLUS, MOSTPOL-, MOSTPOL-A and OMEGA.
+struct FixedDatabase {
+  std::string bytes;
+  QuoteDatabase tables;  // as loaded, copied in before each operation
+};
+const std::vector<FixedDatabase>& fixedDatabases();
 
 // Makes a fresh scratch directory the working directory, once per process.
 void enterScratchDirectory();
 void writeScratchFile(const char* name, const uint8_t* data, size_t size);
 
-// Loads `database` (unless null) into the one QuoteDatabase, resets the run's flags, and runs
+// Puts `start` (unless null) into the one QuoteDatabase, resets the run's flags, and runs
 // `operation` with `answers` as the typed input. False when the operation ended the run (always
 // with status 1) instead of returning.
-bool runOperation(const std::string* database, std::vector<const char*> answers,
+bool runOperation(const QuoteDatabase* start, std::vector<const char*> answers,
                   void (*operation)());
 
 // After an import returned: the database as the save writes it loads again, with the window
 // advanced by one session and the incoming row as its newest session.
-void checkImportSaves(const std::string& database);
+void checkImportSaves(const QuoteDatabase& start);

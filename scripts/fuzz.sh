@@ -1,0 +1,41 @@
+#!/bin/sh
+# Builds the libFuzzer targets with clang under AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs each one for a bounded time, seeded from the test fixtures. A crash, a sanitizer report
+# or a failed check in any target fails the script; the input that did it is left in
+# build/fuzz/artifacts. Usage: scripts/fuzz.sh [seconds per target, default 30]
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/ensure-tools.sh clang libclang-rt-14-dev
+seconds=${1:-30}
+# Absolute, because the targets work in a scratch directory of their own.
+build="$(pwd)/build/fuzz"
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DMERKASTO_TESTS=OFF -DMERKASTO_FUZZ=ON >/dev/null
+cmake --build "$build" -j 2 --target fuzz_all
+
+mkdir -p "$build/artifacts"
+failed=""
+for target in database king king_block king_line teletext portfolio; do
+  seeds="$build/seeds/$target"
+  corpus="$build/corpus/$target"
+  rm -rf "$seeds"
+  mkdir -p "$seeds" "$corpus"
+  case $target in
+    database) "$build/fuzz/fuzz_make_seeds" "$seeds" ;;
+    # Every fixture seeds every reader: detection must cope with each of the others' layouts.
+    *) cp tests/data/* "$seeds"/ ;;
+  esac
+  echo "fuzz_$target: $seconds s"
+  if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="$build/artifacts/$target-" "$corpus" "$seeds" >"$build/$target.log" 2>&1; then
+    tail -n 40 "$build/$target.log"
+    failed="$failed $target"
+  fi
+  grep -E '^Done|^#[0-9]+ *DONE' "$build/$target.log" | tail -n 1
+done
+if [ -n "$failed" ]; then
+  echo "fuzzing found faults in:$failed"
+  exit 1
+fi
+echo "fuzzing found nothing"
