@@ -3,7 +3,7 @@
 # and UndefinedBehaviorSanitizer.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/ensure-tools.sh libgtest-dev libgmock-dev
+sh scripts/ensure-tools.sh libgtest-dev libgmock-dev tmux
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERKASTO_WERROR=ON
@@ -13,3 +13,7 @@ ctest --test-dir build/release -j "$jobs" --output-on-failure
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DMERKASTO_SANITIZE=ON -DMERKASTO_WERROR=ON
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize -j "$jobs" --output-on-failure
+
+# Bounded fuzzing of the loader and every reader: six targets of 30 s each, about four minutes
+# with their build.
+sh scripts/fuzz.sh 30
