@@ -56,5 +56,6 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   MoxFile full = sampleDatabase(25, 300, 40);
-  return save(dir + "/MOX.DAT", full.bytes()) && save(dir + "/TELE.TXT", teletextPage(full)) ? 0 : 1;
+  return save(dir + "/MOX.DAT", full.bytes()) && save(dir + "/TELE.TXT", teletextPage(full)) ? 0
+                                                                                             : 1;
 }

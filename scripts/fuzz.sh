@@ -24,7 +24,7 @@ for target in database king king_block king_line teletext portfolio; do
   case $target in
     database) "$build/fuzz/fuzz_make_seeds" "$seeds" ;;
     # Every fixture seeds every reader: detection must cope with each of the others' layouts.
-    *) cp tests/data/* "$seeds"/ ;;
+    *) find tests/data -maxdepth 1 -type f -exec cp {} "$seeds"/ \; ;;
   esac
   echo "fuzz_$target: $seconds s"
   if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

@@ -103,7 +103,9 @@ const std::map<std::string, SaveFailure> SAVE_FAILURES = {
     {"rename MOX.DAT", {CANNOT_RENAME, true}},
 };
 
-void PrintTo(const SaveCase& scenario, std::ostream* out) { *out << scenario.name; }
+void PrintTo(const SaveCase& scenario, std::ostream* out) {
+  *out << scenario.name;
+}
 
 class SaveFaults : public testing::TestWithParam<SaveCase> {};
 
