@@ -1,11 +1,26 @@
 #include "database/format.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
 
-// Reads the file front to back; every read is checked against the end so that a short file is
-// reported, never read past.
+static_assert(sizeof(LabelField) == LABEL_FIELD_BYTES, "labels are copied as runs of bytes");
+
+// The file is little-endian; on such a host a run of floats is the same bytes in memory.
+constexpr bool NATIVE_LAYOUT = std::endian::native == std::endian::little;
+
+uint32_t loadBits32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+void storeBits32(uint8_t* p, uint32_t value) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// Reads the file front to back; the caller checks `has` before each section, so a short file is
+// reported, never read past. Floats are copied as bits, so any NaN survives unchanged.
 struct Reader {
   const uint8_t* bytes;
   size_t size;
@@ -18,21 +33,22 @@ struct Reader {
     return static_cast<int16_t>(value);
   }
   uint32_t bits32() {
-    uint32_t value = static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8 |
-                     static_cast<uint32_t>(bytes[offset + 2]) << 16 |
-                     static_cast<uint32_t>(bytes[offset + 3]) << 24;
+    uint32_t value = loadBits32(bytes + offset);
     offset += 4;
     return value;
   }
-  float float32() {
-    uint32_t value = bits32();
-    float result;
-    std::memcpy(&result, &value, sizeof result);
-    return result;
+  void floats(float* out, size_t count) {
+    if constexpr (NATIVE_LAYOUT) {
+      std::memcpy(out, bytes + offset, count * 4);
+    } else {
+      for (size_t i = 0; i < count; ++i)
+        out[i] = std::bit_cast<float>(loadBits32(bytes + offset + 4 * i));
+    }
+    offset += count * 4;
   }
-  void label(LabelField& field) {
-    std::memcpy(field.bytes.data(), bytes + offset, LABEL_FIELD_BYTES);
-    offset += LABEL_FIELD_BYTES;
+  void raw(void* out, size_t count) {
+    std::memcpy(out, bytes + offset, count);
+    offset += count;
   }
 };
 
@@ -42,22 +58,27 @@ struct Writer {
 
   void int16(int16_t value) {
     auto bits = static_cast<uint16_t>(value);
-    out[offset++] = static_cast<uint8_t>(bits);
-    out[offset++] = static_cast<uint8_t>(bits >> 8);
+    out[offset] = static_cast<uint8_t>(bits);
+    out[offset + 1] = static_cast<uint8_t>(bits >> 8);
+    offset += 2;
   }
   void bits32(uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out[offset++] = static_cast<uint8_t>(value >> shift);
+    storeBits32(out + offset, value);
+    offset += 4;
   }
-  void float32(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    bits32(bits);
+  void floats(const float* values, size_t count) {
+    if constexpr (NATIVE_LAYOUT) {
+      std::memcpy(out + offset, values, count * 4);
+    } else {
+      for (size_t i = 0; i < count; ++i)
+        storeBits32(out + offset + 4 * i, std::bit_cast<uint32_t>(values[i]));
+    }
+    offset += count * 4;
   }
-  void label(const LabelField& field) {
-    std::memcpy(out + offset, field.bytes.data(), LABEL_FIELD_BYTES);
-    offset += LABEL_FIELD_BYTES;
+  void raw(const void* values, size_t count) {
+    std::memcpy(out + offset, values, count);
+    offset += count;
   }
-  void byte(uint8_t value) { out[offset++] = value; }
 };
 
 DatabaseCheck damaged(DatabaseDamage damage, long value, int company = -1) {
@@ -75,17 +96,50 @@ DatabaseCheck truncated(size_t needed) {
   return check;
 }
 
+template <typename T>
+void zeroRows(T* column, size_t from, size_t to) {
+  if (to > from) std::memset(column + from, 0, (to - from) * sizeof(T));
+}
+
+// Rows outside every window must read 0. Only those are cleared: the window rows are about to be
+// read, and clearing the whole tables would cost more than reading the file.
+void clearOutsideWindows(QuoteDatabase& db) {
+  const auto sessions = static_cast<size_t>(db.sessionCount);
+  zeroRows(db.sessionLabels.data(), sessions, TABLE_ROWS);
+  zeroRows(db.wigTable.data(), sessions, TABLE_ROWS);
+  for (int c = 0; c < db.companyCount; ++c) {
+    const auto first = static_cast<size_t>(db.companies[c].firstSession - 1);
+    for (size_t from : {size_t{0}, sessions}) {
+      size_t to = from == 0 ? first : TABLE_ROWS;
+      zeroRows(db.priceTable[c].data(), from, to);
+      zeroRows(db.secondTable[c].data(), from, to);
+      zeroRows(db.noteCodeTable[c].data(), from, to);
+      zeroRows(db.noteNumberTable[c].data(), from, to);
+    }
+  }
+}
+
 }  // namespace
 
 DatabaseCheck parseDatabase(const uint8_t* bytes, size_t size, QuoteDatabase& db) {
-  std::memset(&db, 0, sizeof db);  // rows outside every window read 0
+  db.companyCount = db.sessionCount = db.droppedCount = 0;
+  db.hasIncoming = db.dropOldest = db.grewByOne = 0;
+  std::memset(db.companies.data(), 0, sizeof db.companies);
+  std::memset(db.companyCodes.data(), 0, sizeof db.companyCodes);
   Reader in{bytes, size, 0};
 
   if (!in.has(2)) return truncated(2);
   db.companyCount = in.int16();
-  if (db.companyCount > MAX_COMPANIES)
-    return damaged(DatabaseDamage::tooManyCompanies, db.companyCount);
-  if (db.companyCount < 0) return damaged(DatabaseDamage::negativeCompanyCount, db.companyCount);
+  if (db.companyCount > MAX_COMPANIES) {
+    long count = db.companyCount;
+    db.companyCount = 0;
+    return damaged(DatabaseDamage::tooManyCompanies, count);
+  }
+  if (db.companyCount < 0) {
+    long count = db.companyCount;
+    db.companyCount = 0;
+    return damaged(DatabaseDamage::negativeCompanyCount, count);
+  }
 
   for (int c = 0; c < db.companyCount; ++c) {
     if (!in.has(COMPANY_RECORD_BYTES)) return truncated(in.offset + COMPANY_RECORD_BYTES);
@@ -93,8 +147,8 @@ DatabaseCheck parseDatabase(const uint8_t* bytes, size_t size, QuoteDatabase& db
     company.firstSession = in.int16();
     company.sessionSpan = in.int16();
     company.companyNumber = in.int16();
-    in.label(company.codeField);
-    in.label(company.nameField);
+    in.raw(company.codeField.bytes.data(), LABEL_FIELD_BYTES);
+    in.raw(company.nameField.bytes.data(), LABEL_FIELD_BYTES);
     for (uint32_t& figure : company.extraFigures) figure = in.bits32();
     std::memcpy(db.companyCodes[c].data(), company.codeField.bytes.data() + 1, CODE_LENGTH);
     db.companyCodes[c][CODE_LENGTH] = '\0';
@@ -112,25 +166,27 @@ DatabaseCheck parseDatabase(const uint8_t* bytes, size_t size, QuoteDatabase& db
     const CompanyRecord& company = db.companies[c];
     if (company.firstSession < 1)
       return damaged(DatabaseDamage::firstSessionBelowOne, company.firstSession, c);
-    if (company.sessionSpan < 0) return damaged(DatabaseDamage::negativeSpan, company.sessionSpan, c);
+    if (company.sessionSpan < 0)
+      return damaged(DatabaseDamage::negativeSpan, company.sessionSpan, c);
     long end = company.firstSession - 1L + company.sessionSpan;
     if (end != db.sessionCount) return damaged(DatabaseDamage::windowNotAtNewest, end, c);
   }
+  clearOutsideWindows(db);
 
   const auto sessions = static_cast<size_t>(db.sessionCount);
   if (!in.has(sessions * (LABEL_FIELD_BYTES + 4)))
     return truncated(in.offset + sessions * (LABEL_FIELD_BYTES + 4));
-  for (size_t row = 0; row < sessions; ++row) in.label(db.sessionLabels[row]);
-  for (size_t row = 0; row < sessions; ++row) db.wigTable[row] = in.float32();
+  in.raw(db.sessionLabels.data(), sessions * LABEL_FIELD_BYTES);
+  in.floats(db.wigTable.data(), sessions);
 
   for (int c = 0; c < db.companyCount; ++c) {
     const auto first = static_cast<size_t>(db.companies[c].firstSession - 1);
     const auto span = static_cast<size_t>(db.companies[c].sessionSpan);
     if (!in.has(span * 10)) return truncated(in.offset + span * 10);
-    for (size_t k = 0; k < span; ++k) db.priceTable[first + k][c] = in.float32();
-    for (size_t k = 0; k < span; ++k) db.noteCodeTable[first + k][c] = in.bytes[in.offset++];
-    for (size_t k = 0; k < span; ++k) db.noteNumberTable[first + k][c] = in.bytes[in.offset++];
-    for (size_t k = 0; k < span; ++k) db.secondTable[first + k][c] = in.float32();
+    in.floats(db.priceTable[c].data() + first, span);
+    in.raw(db.noteCodeTable[c].data() + first, span);
+    in.raw(db.noteNumberTable[c].data() + first, span);
+    in.floats(db.secondTable[c].data() + first, span);
   }
   return DatabaseCheck{};
 }
@@ -143,8 +199,8 @@ size_t serializeDatabase(const QuoteDatabase& db, uint8_t* out) {
     w.int16(company.firstSession);
     w.int16(company.sessionSpan);
     w.int16(company.companyNumber);
-    w.label(company.codeField);
-    w.label(company.nameField);
+    w.raw(company.codeField.bytes.data(), LABEL_FIELD_BYTES);
+    w.raw(company.nameField.bytes.data(), LABEL_FIELD_BYTES);
     for (uint32_t figure : company.extraFigures) w.bits32(figure);
   }
   w.int16(db.droppedCount);
@@ -154,22 +210,24 @@ size_t serializeDatabase(const QuoteDatabase& db, uint8_t* out) {
   // window the counts already include the incoming row, which is not stored yet.
   const int start = db.dropOldest ? 1 : 0;
   const int stop = db.sessionCount - (db.grewByOne ? 1 : 0);
-  for (int row = start; row < stop; ++row) w.label(db.sessionLabels[row]);
-  if (db.hasIncoming) w.label(db.sessionLabels[INCOMING_ROW]);
-  for (int row = start; row < stop; ++row) w.float32(db.wigTable[row]);
-  if (db.hasIncoming) w.float32(db.wigTable[INCOMING_ROW]);
+  const auto rows = static_cast<size_t>(stop > start ? stop - start : 0);
+  w.raw(db.sessionLabels.data() + start, rows * LABEL_FIELD_BYTES);
+  if (db.hasIncoming) w.raw(db.sessionLabels[INCOMING_ROW].bytes.data(), LABEL_FIELD_BYTES);
+  w.floats(db.wigTable.data() + start, rows);
+  if (db.hasIncoming) w.floats(&db.wigTable[INCOMING_ROW], 1);
 
   for (int c = 0; c < db.companyCount; ++c) {
-    const int first = db.companies[c].firstSession - 1;
+    const int first = db.companies[c].firstSession - 1 + start;
     const int stored = db.companies[c].sessionSpan - (db.grewByOne ? 1 : 0);
-    for (int k = start; k < stored; ++k) w.float32(db.priceTable[first + k][c]);
-    if (db.hasIncoming) w.float32(db.priceTable[INCOMING_ROW][c]);
-    for (int k = start; k < stored; ++k) w.byte(db.noteCodeTable[first + k][c]);
-    if (db.hasIncoming) w.byte(db.noteCodeTable[INCOMING_ROW][c]);
-    for (int k = start; k < stored; ++k) w.byte(db.noteNumberTable[first + k][c]);
-    if (db.hasIncoming) w.byte(db.noteNumberTable[INCOMING_ROW][c]);
-    for (int k = start; k < stored; ++k) w.float32(db.secondTable[first + k][c]);
-    if (db.hasIncoming) w.float32(db.secondTable[INCOMING_ROW][c]);
+    const auto count = static_cast<size_t>(stored > start ? stored - start : 0);
+    w.floats(db.priceTable[c].data() + first, count);
+    if (db.hasIncoming) w.floats(&db.priceTable[c][INCOMING_ROW], 1);
+    w.raw(db.noteCodeTable[c].data() + first, count);
+    if (db.hasIncoming) w.raw(&db.noteCodeTable[c][INCOMING_ROW], 1);
+    w.raw(db.noteNumberTable[c].data() + first, count);
+    if (db.hasIncoming) w.raw(&db.noteNumberTable[c][INCOMING_ROW], 1);
+    w.floats(db.secondTable[c].data() + first, count);
+    if (db.hasIncoming) w.floats(&db.secondTable[c][INCOMING_ROW], 1);
   }
   return w.offset;
 }

@@ -30,8 +30,10 @@ struct CompanyRecord {
 
 using CompanyCode = std::array<char, CODE_LENGTH + 1>;  // ten characters and a NUL
 
+// One company's values over all rows. The tables are kept company by company, as the file
+// stores them, so that a company's run of values is read and written in one piece.
 template <typename T>
-using SessionRow = std::array<T, MAX_COMPANIES>;
+using CompanyColumn = std::array<T, TABLE_ROWS>;
 
 struct QuoteDatabase {
   // Counters.
@@ -44,12 +46,13 @@ struct QuoteDatabase {
   std::array<CompanyCode, MAX_COMPANIES> companyCodes;
 
   // Per-session tables: rows 0..299 are stored sessions oldest first, row 300 is the incoming one.
+  // The company tables are indexed [company][row].
   std::array<LabelField, TABLE_ROWS> sessionLabels;
   std::array<float, TABLE_ROWS> wigTable;
-  std::array<SessionRow<float>, TABLE_ROWS> priceTable;  // quoted price / 1000
-  std::array<SessionRow<float>, TABLE_ROWS> secondTable;
-  std::array<SessionRow<uint8_t>, TABLE_ROWS> noteCodeTable;
-  std::array<SessionRow<uint8_t>, TABLE_ROWS> noteNumberTable;
+  std::array<CompanyColumn<float>, MAX_COMPANIES> priceTable;  // quoted price / 1000
+  std::array<CompanyColumn<float>, MAX_COMPANIES> secondTable;
+  std::array<CompanyColumn<uint8_t>, MAX_COMPANIES> noteCodeTable;
+  std::array<CompanyColumn<uint8_t>, MAX_COMPANIES> noteNumberTable;
 
   // Window flags, set by an import and obeyed by the save.
   int16_t hasIncoming;

@@ -139,14 +139,14 @@ void checkImportSaves(const QuoteDatabase& before) {
   if (after.sessionLabels[newest].bytes != now.sessionLabels[INCOMING_ROW].bytes)
     fail("incoming label not saved as the newest session");
   for (int c = 0; c < after.companyCount; ++c) {
-    if (std::memcmp(&after.priceTable[newest][c], &now.priceTable[INCOMING_ROW][c],
+    if (std::memcmp(&after.priceTable[c][newest], &now.priceTable[c][INCOMING_ROW],
                     sizeof(float)) != 0 ||
-        std::memcmp(&after.secondTable[newest][c], &now.secondTable[INCOMING_ROW][c],
+        std::memcmp(&after.secondTable[c][newest], &now.secondTable[c][INCOMING_ROW],
                     sizeof(float)) != 0 ||
-        after.noteCodeTable[newest][c] != now.noteCodeTable[INCOMING_ROW][c] ||
-        after.noteNumberTable[newest][c] != now.noteNumberTable[INCOMING_ROW][c])
+        after.noteCodeTable[c][newest] != now.noteCodeTable[c][INCOMING_ROW] ||
+        after.noteNumberTable[c][newest] != now.noteNumberTable[c][INCOMING_ROW])
       fail("incoming quote not saved as the newest session");
-    if (after.noteCodeTable[newest][c] > 6) fail("note code outside 0 to 6");
-    if (after.noteNumberTable[newest][c] > 99) fail("note number outside 0 to 99");
+    if (after.noteCodeTable[c][newest] > 6) fail("note code outside 0 to 6");
+    if (after.noteNumberTable[c][newest] > 99) fail("note number outside 0 to 99");
   }
 }

@@ -67,31 +67,57 @@ void normalizeNumber(char* field) {
   }
 }
 
+namespace {
+constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+}
+
 double convertNumber(const char* field) {
   const char* p = field;
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
   const char* start = p;
+  const bool negative = *p == '-';
   if (*p == '+' || *p == '-') ++p;
+  uint64_t mantissa = 0;
   int digits = 0;
-  while (*p >= '0' && *p <= '9') ++p, ++digits;
+  int fractionDigits = 0;
+  for (; *p >= '0' && *p <= '9'; ++p, ++digits)
+    if (digits < 19) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
   if (*p == '.') {
-    ++p;
-    while (*p >= '0' && *p <= '9') ++p, ++digits;
+    for (++p; *p >= '0' && *p <= '9'; ++p, ++digits, ++fractionDigits)
+      if (digits < 19) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
   }
   if (digits == 0) return 0.0;
+  int exponent = 0;
+  bool exponentFits = true;
   if (*p == 'e' || *p == 'E') {
-    const char* exponent = p + 1;
-    if (*exponent == '+' || *exponent == '-') ++exponent;
-    if (*exponent >= '0' && *exponent <= '9') {
-      p = exponent;
-      while (*p >= '0' && *p <= '9') ++p;
+    const char* q = p + 1;
+    const bool negativeExponent = *q == '-';
+    if (*q == '+' || *q == '-') ++q;
+    if (*q >= '0' && *q <= '9') {
+      for (p = q; *p >= '0' && *p <= '9'; ++p) {
+        if (exponent > 9999)
+          exponentFits = false;
+        else
+          exponent = exponent * 10 + (*p - '0');
+      }
+      if (negativeExponent) exponent = -exponent;
     }
+  }
+  // Both operands exact and one rounding: the correctly rounded value, as strtod gives it.
+  const int power = exponent - fractionDigits;
+  if (digits <= 19 && exponentFits && mantissa <= (uint64_t{1} << 53) && power >= -22 &&
+      power <= 22) {
+    double value = power < 0 ? static_cast<double>(mantissa) / EXACT_POWERS_OF_TEN[-power]
+                             : static_cast<double>(mantissa) * EXACT_POWERS_OF_TEN[power];
+    return negative ? -value : value;
   }
   // strtod reads the same decimal prefix, except that it would take "0x..." as hexadecimal;
   // there the decimal prefix is a lone zero.
   char* end = nullptr;
   double value = std::strtod(start, &end);
-  if (end != p) return *start == '-' ? -0.0 : 0.0;
+  if (end != p) return negative ? -0.0 : 0.0;
   return value;
 }
 
@@ -102,18 +128,18 @@ double readFigure(const char* line, int position) {
 }
 
 void takePrice(int c, const char* line, int position) {
-  quoteDatabase.priceTable[INCOMING_ROW][c] =
+  quoteDatabase.priceTable[c][INCOMING_ROW] =
       static_cast<float>(readFigure(line, position) / PRICE_SCALE);
 }
 
 void takeSecondFigure(int c, const char* line, int position) {
-  quoteDatabase.secondTable[INCOMING_ROW][c] = static_cast<float>(readFigure(line, position));
+  quoteDatabase.secondTable[c][INCOMING_ROW] = static_cast<float>(readFigure(line, position));
 }
 
 void matchNote(int c, const char* field) {
   for (int code = 0; code < 7; ++code) {
     if (std::memcmp(field, noteTexts[code], 2) == 0) {
-      quoteDatabase.noteCodeTable[INCOMING_ROW][c] = static_cast<uint8_t>(code);
+      quoteDatabase.noteCodeTable[c][INCOMING_ROW] = static_cast<uint8_t>(code);
       return;
     }
   }
@@ -124,15 +150,15 @@ void takeNoteNumber(int c, const char* line, int position) {
   for (int i = 0; i < 2; ++i)
     noteNumberText[i] = field[i] >= '0' && field[i] <= '9' ? field[i] : ' ';
   noteNumberText[2] = '\0';
-  quoteDatabase.noteNumberTable[INCOMING_ROW][c] = static_cast<uint8_t>(std::atoi(noteNumberText));
+  quoteDatabase.noteNumberTable[c][INCOMING_ROW] = static_cast<uint8_t>(std::atoi(noteNumberText));
 }
 
 void echoMatch(int c) {
   consolePrint("\n %d %s  \t%6.0f \t%s %s \t%8.0f", quoteDatabase.companies[c].companyNumber,
                quoteDatabase.companyCodes[c].data(),
-               static_cast<double>(quoteDatabase.priceTable[INCOMING_ROW][c]),
-               noteTexts[quoteDatabase.noteCodeTable[INCOMING_ROW][c]], noteNumberText,
-               static_cast<double>(quoteDatabase.secondTable[INCOMING_ROW][c]));
+               static_cast<double>(quoteDatabase.priceTable[c][INCOMING_ROW]),
+               noteTexts[quoteDatabase.noteCodeTable[c][INCOMING_ROW]], noteNumberText,
+               static_cast<double>(quoteDatabase.secondTable[c][INCOMING_ROW]));
 }
 
 void setIncomingIndex(double value) {

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/text_format.h"
+
 namespace {
 
 bool inputIsTerminal = false;
@@ -40,24 +42,27 @@ void writeAll(const char* bytes, size_t size) {
   }
 }
 
-void putOutput(char byte) {
-  if (outputLength == sizeof outputBuffer) consoleFlush();
-  outputBuffer[outputLength++] = byte;
+void putOutput(const char* bytes, size_t size) {
+  if (outputLength + size > sizeof outputBuffer) consoleFlush();
+  std::memcpy(outputBuffer + outputLength, bytes, size);
+  outputLength += size;
 }
 
+// Copies runs of plain bytes whole; only line ends and, on a UTF-8 terminal, the DOS letter
+// change form.
 void emit(const char* bytes, size_t size) {
+  size_t start = 0;
   for (size_t i = 0; i < size; ++i) {
     char byte = bytes[i];
-    if (byte == '\n') {
-      putOutput('\r');
-      putOutput('\n');
-    } else if (byte == '\xA2' && utf8Output) {
-      putOutput('\xC3');
-      putOutput('\xB3');
-    } else {
-      putOutput(byte);
-    }
+    if (byte != '\n' && !(byte == '\xA2' && utf8Output)) continue;
+    for (size_t at = start; at < i; at += sizeof outputBuffer / 2)
+      putOutput(bytes + at, i - at < sizeof outputBuffer / 2 ? i - at : sizeof outputBuffer / 2);
+    putOutput(byte == '\n' ? "\r\n" : "\xC3\xB3", 2);
+    start = i + 1;
   }
+  for (size_t at = start; at < size; at += sizeof outputBuffer / 2)
+    putOutput(bytes + at,
+              size - at < sizeof outputBuffer / 2 ? size - at : sizeof outputBuffer / 2);
 }
 
 void restoreTerminal() {
@@ -94,9 +99,13 @@ int nextByte() {
   return static_cast<unsigned char>(inputBuffer[inputStart++]);
 }
 
-void unreadByte() { --inputStart; }
+void unreadByte() {
+  --inputStart;
+}
 
-[[noreturn]] void endOfInput() { failRun("\n\n Koniec danych wejsciowych \n"); }
+[[noreturn]] void endOfInput() {
+  failRun("\n\n Koniec danych wejsciowych \n");
+}
 
 // The rest of an escape sequence, which arrives at once after ESC; a lone ESC stands alone.
 void consumeEscapeSequence() {
@@ -134,10 +143,11 @@ void consolePrint(const char* format, ...) {
   static char text[TOKEN_CAPACITY + 1024];
   va_list arguments;
   va_start(arguments, format);
-  int length = vsnprintf(text, sizeof text, format, arguments);
+  int length = formatText(text, sizeof text, format, arguments);
   va_end(arguments);
   if (length < 0) return;
-  emit(text, static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1);
+  emit(text,
+       static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1);
 }
 
 void consoleFlush() {
@@ -197,7 +207,9 @@ int16_t typedNumber(const char* text) {
   return static_cast<int16_t>(value);
 }
 
-int16_t readTypedNumber() { return typedNumber(readToken()); }
+int16_t readTypedNumber() {
+  return typedNumber(readToken());
+}
 
 void endRun(int status) {
   consoleFlush();
@@ -209,9 +221,10 @@ void failRun(const char* format, ...) {
   static char text[TOKEN_CAPACITY + 1024];
   va_list arguments;
   va_start(arguments, format);
-  int length = vsnprintf(text, sizeof text, format, arguments);
+  int length = formatText(text, sizeof text, format, arguments);
   va_end(arguments);
   if (length > 0)
-    emit(text, static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1);
+    emit(text,
+         static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1);
   endRun(1);
 }

@@ -9,6 +9,8 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "platform/text_format.h"
+
 namespace {
 
 void flushOutput(TextOutput& out) {
@@ -82,7 +84,7 @@ void textPrint(TextOutput& out, const char* format, ...) {
   static char text[1024];
   va_list arguments;
   va_start(arguments, format);
-  int length = vsnprintf(text, sizeof text, format, arguments);
+  int length = formatText(text, sizeof text, format, arguments);
   va_end(arguments);
   if (length < 0 || static_cast<size_t>(length) >= sizeof text) {
     out.failed = true;  // never leave a cut field in the table

@@ -53,7 +53,7 @@ void writeTable(int firstRow) {
     textPrint(exportFile, "%d", db.droppedCount + row + 1);
     textPrint(exportFile, "\t%.1f", static_cast<double>(db.wigTable[row]));
     for (int c = 0; c < db.companyCount; ++c)
-      textPrint(exportFile, "\t%.1f", static_cast<double>(db.priceTable[row][c]));
+      textPrint(exportFile, "\t%.1f", static_cast<double>(db.priceTable[c][row]));
     textPrint(exportFile, "\n");
   }
 }

@@ -80,7 +80,7 @@ int findCompany() {
 // With fewer than two stored sessions the missing rows read 0, as rows before a company's first
 // stored value do.
 float priceAt(int row, int c) {
-  return row >= 0 ? quoteDatabase.priceTable[row][c] : 0.0f;
+  return row >= 0 ? quoteDatabase.priceTable[c][row] : 0.0f;
 }
 
 void valueHolding() {

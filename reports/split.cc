@@ -50,7 +50,7 @@ void recordSplit() {
   const int rows = askRowCount();
   const int ratio = askRatio();
   for (int row = 0; row < rows; ++row) {
-    float& price = quoteDatabase.priceTable[row][index];
+    float& price = quoteDatabase.priceTable[index][row];
     price = static_cast<float>(static_cast<double>(price) / ratio);
   }
 }

@@ -80,16 +80,16 @@ TEST(Demo, EachResultsFileAddsSessionSixtyOneForEveryCompany) {
     EXPECT_EQ(loaded.wigTable[60], 15395.3f);
     // The same session in all three layouts, so the same figures: two companies checked whole.
     int amberbud = companyIndex("AMBERBUD");
-    EXPECT_EQ(loaded.priceTable[60][amberbud], 39.8f);
-    EXPECT_EQ(loaded.secondTable[60][amberbud], 39199.0f);
-    EXPECT_EQ(loaded.noteCodeTable[60][amberbud], 0);
+    EXPECT_EQ(loaded.priceTable[amberbud][60], 39.8f);
+    EXPECT_EQ(loaded.secondTable[amberbud][60], 39199.0f);
+    EXPECT_EQ(loaded.noteCodeTable[amberbud][60], 0);
     int goralka = companyIndex("GORALKA");
-    EXPECT_EQ(loaded.priceTable[60][goralka], 15.5f);
-    EXPECT_EQ(loaded.noteCodeTable[60][goralka], 1);  // rk
-    EXPECT_EQ(loaded.noteNumberTable[60][goralka], 45);
+    EXPECT_EQ(loaded.priceTable[goralka][60], 15.5f);
+    EXPECT_EQ(loaded.noteCodeTable[goralka][60], 1);  // rk
+    EXPECT_EQ(loaded.noteNumberTable[goralka][60], 45);
     // The teletext page cuts this code to nine letters.
     int zachodbank = companyIndex("ZACHODBANK");
-    EXPECT_EQ(loaded.priceTable[60][zachodbank], 129.9f);
+    EXPECT_EQ(loaded.priceTable[zachodbank][60], 129.9f);
     EXPECT_EQ(loaded.companies[zachodbank].sessionSpan, 41);
   }
 }
@@ -108,9 +108,9 @@ TEST(Demo, ThePortfolioIsValuedAtTheLastTwoSessions) {
   for (const auto& [code, count] : holdings) {
     int c = companyIndex(code);
     ASSERT_GE(c, 0) << code;
-    float price = loaded.priceTable[59][c];
+    float price = loaded.priceTable[c][59];
     float now = static_cast<float>(count) * price;
-    float before = static_cast<float>(count) * loaded.priceTable[58][c];
+    float before = static_cast<float>(count) * loaded.priceTable[c][58];
     totalNow += now;
     totalBefore += before;
     char line[128];

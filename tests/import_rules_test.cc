@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "database/format.h"
@@ -132,20 +134,20 @@ class IncomingRow : public ::testing::Test {
     consoleFlush();
     return testing::internal::GetCapturedStdout();
   }
-  uint8_t& note(int c) { return quoteDatabase.noteCodeTable[INCOMING_ROW][c]; }
+  uint8_t& note(int c) { return quoteDatabase.noteCodeTable[c][INCOMING_ROW]; }
 };
 
 TEST_F(IncomingRow, PriceIsScaledAndSecondFigureIsNot) {
   placeLine("x 125.000 4.567,80");
   takePrice(0, lineBuffer, 1);
   takeSecondFigure(0, lineBuffer, 9);
-  EXPECT_EQ(quoteDatabase.priceTable[INCOMING_ROW][0], 125.0f);
-  EXPECT_EQ(quoteDatabase.secondTable[INCOMING_ROW][0], 4567.8f);
+  EXPECT_EQ(quoteDatabase.priceTable[0][INCOMING_ROW], 125.0f);
+  EXPECT_EQ(quoteDatabase.secondTable[0][INCOMING_ROW], 4567.8f);
   placeLine(" 1.234,50");
   takePrice(1, lineBuffer, 0);
-  EXPECT_EQ(quoteDatabase.priceTable[INCOMING_ROW][1], static_cast<float>(1234.5 / 1000.0));
+  EXPECT_EQ(quoteDatabase.priceTable[1][INCOMING_ROW], static_cast<float>(1234.5 / 1000.0));
   // Stored rows are not the import's to change.
-  EXPECT_EQ(quoteDatabase.priceTable[2][0], 10.25f);
+  EXPECT_EQ(quoteDatabase.priceTable[0][2], 10.25f);
 }
 
 TEST_F(IncomingRow, NotesMatchExactlyAndKeepTheEarlierCodeOtherwise) {
@@ -181,14 +183,14 @@ TEST_F(IncomingRow, NoteNumberKeepsDigitsAndTheEchoShowsItsText) {
                    2),
        5, " 5"},
   };
-  quoteDatabase.priceTable[INCOMING_ROW][1] = 125.0f;
-  quoteDatabase.secondTable[INCOMING_ROW][1] = 4567.8f;
+  quoteDatabase.priceTable[1][INCOMING_ROW] = 125.0f;
+  quoteDatabase.secondTable[1][INCOMING_ROW] = 4567.8f;
   note(1) = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     placeLine("  " + c.field);
     takeNoteNumber(1, lineBuffer, 2);
-    EXPECT_EQ(quoteDatabase.noteNumberTable[INCOMING_ROW][1], c.number);
+    EXPECT_EQ(quoteDatabase.noteNumberTable[1][INCOMING_ROW], c.number);
     EXPECT_EQ(echo(1), "\r\n 102 omega       \t   125 \trk " + c.text + " \t    4568");
   }
 }
@@ -211,6 +213,30 @@ TEST(SameLetters, IgnoresTheCaseOfPlainLettersOnlyOverExactlyTheLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.a + " / " + c.b);
     EXPECT_EQ(sameLetters(c.a.data(), c.b.data(), c.length), c.same);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The quick conversion must agree with strtod on every decimal the fields can hold, including
+// values whose last digit decides the rounding.
+TEST(ConvertNumber, AgreesWithTheLibraryOnRandomDecimals) {
+  std::mt19937 random(7);
+  const char* const alphabet = "0123456789";
+  for (int i = 0; i < 50000; ++i) {
+    std::string text;
+    if (i % 5 == 0) text += '-';
+    int length = 1 + static_cast<int>(random() % 20);
+    int point = static_cast<int>(random() % (length + 2));
+    for (int k = 0; k < length; ++k) {
+      if (k == point) text += '.';
+      text += alphabet[random() % 10];
+    }
+    if (i % 7 == 0) text += "e" + std::to_string(static_cast<int>(random() % 60) - 30);
+    SCOPED_TRACE(text);
+    ASSERT_EQ(convertNumber(text.c_str()), std::strtod(text.c_str(), nullptr));
   }
 }
 

@@ -30,13 +30,13 @@ TEST(LoadDatabase, ACompanyWindowInTheMiddleFillsOnlyItsRows) {
   for (int row = 0; row < TABLE_ROWS; ++row) {
     SCOPED_TRACE(row);
     bool inWindow = row >= 4 && row <= 6;
-    EXPECT_EQ(db.priceTable[row][1], inWindow ? 1.5f + static_cast<float>(row - 4) : 0.0f);
-    EXPECT_EQ(db.noteCodeTable[row][1], inWindow ? row - 3 : 0);
-    EXPECT_EQ(db.noteNumberTable[row][1], inWindow ? 7 + row : 0);
-    EXPECT_EQ(db.secondTable[row][1], inWindow ? 100.0f * static_cast<float>(row - 3) : 0.0f);
+    EXPECT_EQ(db.priceTable[1][row], inWindow ? 1.5f + static_cast<float>(row - 4) : 0.0f);
+    EXPECT_EQ(db.noteCodeTable[1][row], inWindow ? row - 3 : 0);
+    EXPECT_EQ(db.noteNumberTable[1][row], inWindow ? 7 + row : 0);
+    EXPECT_EQ(db.secondTable[1][row], inWindow ? 100.0f * static_cast<float>(row - 3) : 0.0f);
   }
   EXPECT_EQ(db.priceTable[0][0], file.companies[0].prices[0]);
-  EXPECT_EQ(db.priceTable[6][0], file.companies[0].prices[6]);
+  EXPECT_EQ(db.priceTable[0][6], file.companies[0].prices[6]);
   EXPECT_EQ(db.wigTable[6], file.sessions[6].wig);
   EXPECT_EQ(db.wigTable[7], 0.0f);
   EXPECT_EQ(db.sessionCount, 7);
@@ -66,8 +66,8 @@ TEST(LoadDatabase, TheFullestDatabaseLoadsAndTrailingBytesAreIgnored) {
   ASSERT_EQ(parse(bytes + "trailing").damage, DatabaseDamage::none);
   EXPECT_EQ(db.companyCount, MAX_COMPANIES);
   EXPECT_EQ(db.droppedCount, 41);
-  EXPECT_EQ(db.priceTable[299][24], file.companies[24].prices[299]);
-  EXPECT_EQ(db.secondTable[299][24], file.companies[24].seconds[299]);
+  EXPECT_EQ(db.priceTable[24][299], file.companies[24].prices[299]);
+  EXPECT_EQ(db.secondTable[24][299], file.companies[24].seconds[299]);
 }
 
 TEST(LoadDatabase, DamagedFilesAreNamedPrecisely) {

@@ -171,10 +171,10 @@ TEST(SerializeDatabase, AnImportIntoAFullWindowDropsTheOldestSession) {
   db.sessionLabels[INCOMING_ROW].bytes = {8, '3', '1', '-', '1', '2', '-', '9', '9', 0, 0};
   db.wigTable[INCOMING_ROW] = 17000.5f;
   for (int c = 0; c < 3; ++c) {
-    db.priceTable[INCOMING_ROW][c] = 500.0f + static_cast<float>(c);
-    db.noteCodeTable[INCOMING_ROW][c] = static_cast<uint8_t>(c + 1);
-    db.noteNumberTable[INCOMING_ROW][c] = static_cast<uint8_t>(c + 40);
-    db.secondTable[INCOMING_ROW][c] = 9000.0f + static_cast<float>(c);
+    db.priceTable[c][INCOMING_ROW] = 500.0f + static_cast<float>(c);
+    db.noteCodeTable[c][INCOMING_ROW] = static_cast<uint8_t>(c + 1);
+    db.noteNumberTable[c][INCOMING_ROW] = static_cast<uint8_t>(c + 40);
+    db.secondTable[c][INCOMING_ROW] = 9000.0f + static_cast<float>(c);
   }
 
   MoxFile after = before;
@@ -224,10 +224,10 @@ TEST(SerializeDatabase, AnImportIntoAGrowingWindowAppendsTheIncomingSession) {
   db.grewByOne = 1;
   db.sessionLabels[INCOMING_ROW].bytes = {10, '0', '2', '-', '0', '1', '-', '2', '0', '0', '1'};
   db.wigTable[INCOMING_ROW] = 1.25f;
-  db.priceTable[INCOMING_ROW][0] = 3.5f;
-  db.noteCodeTable[INCOMING_ROW][0] = 2;
-  db.noteNumberTable[INCOMING_ROW][0] = 12;
-  db.secondTable[INCOMING_ROW][0] = 4.5f;
+  db.priceTable[0][INCOMING_ROW] = 3.5f;
+  db.noteCodeTable[0][INCOMING_ROW] = 2;
+  db.noteNumberTable[0][INCOMING_ROW] = 12;
+  db.secondTable[0][INCOMING_ROW] = 4.5f;
   // Company 1 was not in the results file: its incoming row stays 0.
 
   MoxFile after = before;

@@ -251,10 +251,10 @@ TEST_F(HandedOver, TheGivenNameIsReadWithoutAQuestion) {
   EXPECT_EQ(quoteDatabase.wigTable[INCOMING_ROW], WIG);
   for (int c = 0; c < COMPANIES; ++c) {
     SCOPED_TRACE(CODES[c]);
-    EXPECT_EQ(quoteDatabase.priceTable[INCOMING_ROW][c], INCOMING[c].price);
-    EXPECT_EQ(quoteDatabase.noteCodeTable[INCOMING_ROW][c], INCOMING[c].note);
-    EXPECT_EQ(quoteDatabase.noteNumberTable[INCOMING_ROW][c], INCOMING[c].number);
-    EXPECT_EQ(quoteDatabase.secondTable[INCOMING_ROW][c], INCOMING[c].second);
+    EXPECT_EQ(quoteDatabase.priceTable[c][INCOMING_ROW], INCOMING[c].price);
+    EXPECT_EQ(quoteDatabase.noteCodeTable[c][INCOMING_ROW], INCOMING[c].note);
+    EXPECT_EQ(quoteDatabase.noteNumberTable[c][INCOMING_ROW], INCOMING[c].number);
+    EXPECT_EQ(quoteDatabase.secondTable[c][INCOMING_ROW], INCOMING[c].second);
   }
   EXPECT_EQ(quoteDatabase.sessionCount, 1);
   EXPECT_EQ(quoteDatabase.hasIncoming, 1);
@@ -267,10 +267,10 @@ TEST_F(HandedOver, AShortLineReadsItsLaterFieldsFromTheLineBefore) {
       " AKCJE-rynek podstawowy   str.  12.03.97\r\n"
       " ALFA        125.000 rk 12       4.567,80\r\n"
       " korona        1.000\r\n");
-  EXPECT_EQ(quoteDatabase.priceTable[INCOMING_ROW][2], 1.0f);
-  EXPECT_EQ(quoteDatabase.noteCodeTable[INCOMING_ROW][2], 0);  // the note holds LF and NUL
-  EXPECT_EQ(quoteDatabase.noteNumberTable[INCOMING_ROW][2], 12);
-  EXPECT_EQ(quoteDatabase.secondTable[INCOMING_ROW][2], 4567.8f);
+  EXPECT_EQ(quoteDatabase.priceTable[2][INCOMING_ROW], 1.0f);
+  EXPECT_EQ(quoteDatabase.noteCodeTable[2][INCOMING_ROW], 0);  // the note holds LF and NUL
+  EXPECT_EQ(quoteDatabase.noteNumberTable[2][INCOMING_ROW], 12);
+  EXPECT_EQ(quoteDatabase.secondTable[2][INCOMING_ROW], 4567.8f);
 }
 
 }  // namespace

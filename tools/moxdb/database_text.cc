@@ -100,10 +100,10 @@ std::string databaseText(const QuoteDatabase& db, const std::vector<uint8_t>& ta
         continue;
       const uint8_t* code = company.codeField.bytes.data() + 1;
       text += "quote " + word(code, trimmedLength(company.codeField, ' '));
-      text += " " + figureText(db.priceTable[row][c]);
-      text += " " + noteText(db.noteCodeTable[row][c]);
-      text += formatText(" %d ", db.noteNumberTable[row][c]);
-      text += figureText(db.secondTable[row][c]) + "\n";
+      text += " " + figureText(db.priceTable[c][row]);
+      text += " " + noteText(db.noteCodeTable[c][row]);
+      text += formatText(" %d ", db.noteNumberTable[c][row]);
+      text += figureText(db.secondTable[c][row]) + "\n";
     }
   }
   for (size_t at = 0; at < tail.size(); at += TAIL_BYTES_PER_LINE) {
@@ -512,10 +512,10 @@ void placeQuotes(const ParsedText& parsed, QuoteDatabase& db, int row) {
       throw Failure{quote.line, formatText("drugie notowanie spolki \"%s\" w sesji %ld",
                                            code.c_str(), session.number)};
     filled[static_cast<size_t>(target)] = true;
-    db.priceTable[row][target] = figureAsFloat(quote.price);
-    db.noteCodeTable[row][target] = quote.note;
-    db.noteNumberTable[row][target] = quote.noteNumber;
-    db.secondTable[row][target] = figureAsFloat(quote.second);
+    db.priceTable[target][row] = figureAsFloat(quote.price);
+    db.noteCodeTable[target][row] = quote.note;
+    db.noteNumberTable[target][row] = quote.noteNumber;
+    db.secondTable[target][row] = figureAsFloat(quote.second);
   }
   for (int c = 0; c < db.companyCount; ++c)
     if (inWindow(c) && !filled[static_cast<size_t>(c)])
