@@ -173,16 +173,6 @@ void setIncomingLabel(const char* characters, int count) {
   std::memcpy(label.bytes.data() + 1, characters, static_cast<size_t>(count));
 }
 
-bool sameLetters(const char* a, const char* b, int length) {
-  for (int i = 0; i < length; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool lineContains(const char* needle) {
   return std::strstr(lineBuffer, needle) != nullptr;
 }

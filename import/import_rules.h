@@ -50,8 +50,16 @@ void setIncomingIndex(double value);
 // Byte 0 of the incoming label becomes `count`, bytes 1.. the characters.
 void setIncomingLabel(const char* characters, int count);
 
-// Case-insensitive over exactly `length` bytes, equating only a-z with A-Z.
-bool sameLetters(const char* a, const char* b, int length);
+// Case-insensitive over exactly `length` bytes, equating only a-z with A-Z. Inline: every line
+// of a results file is compared with every code.
+inline char upperLetter(char ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
+inline bool sameLetters(const char* a, const char* b, int length) {
+  for (int i = 0; i < length; ++i)
+    if (upperLetter(a[i]) != upperLetter(b[i])) return false;
+  return true;
+}
 // Whether `text` holds `needle` anywhere in the line buffer's first 79 characters.
 bool lineContains(const char* needle);
 

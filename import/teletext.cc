@@ -38,6 +38,8 @@ void takeIndexFromWigLine() {
 // The page often cuts a long code to its first 9 or 8 characters, so shorter prefixes are tried
 // only when the whole code matched nobody.
 void readDataLine() {
+  // The index line is judged with every company and length tried, always alike: once will do.
+  if (quoteDatabase.companyCount > 0) takeIndexFromWigLine();
   for (int length = CODE_LENGTH; length >= 8; --length) {
     bool matched = false;
     for (int c = 0; c < quoteDatabase.companyCount; ++c) {
@@ -45,7 +47,6 @@ void readDataLine() {
         takeQuote(c);
         matched = true;
       }
-      takeIndexFromWigLine();
     }
     if (matched) return;
   }

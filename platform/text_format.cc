@@ -92,6 +92,22 @@ struct Output {
   }
 };
 
+// The rounding error of `product` = a * b, exactly (Dekker's product), for operands far from
+// overflow. Plain arithmetic, so the program needs no maths library for it.
+double productError(double a, double b, double product) {
+  constexpr double SPLITTER = 134217729.0;  // 2^27 + 1 splits a double into two 26-bit halves
+  const double ca = SPLITTER * a, aHigh = ca - (ca - a), aLow = a - aHigh;
+  const double cb = SPLITTER * b, bHigh = cb - (cb - b), bLow = b - bHigh;
+  return ((aHigh * bHigh - product) + aHigh * bLow + aLow * bHigh) + aLow * bLow;
+}
+
+// The nearest whole number to a non-negative x, an exact half going to the even one: adding 2^52
+// leaves no bits below the unit, so the addition itself rounds in the default mode.
+double roundHalfEven(double x) {
+  constexpr double TWO_TO_52 = 4503599627370496.0;
+  return x >= TWO_TO_52 ? x : (x + TWO_TO_52) - TWO_TO_52;
+}
+
 size_t formatInteger(long long value, bool plus, char* out) {
   char digits[24];
   size_t count = 0;
@@ -117,10 +133,10 @@ size_t formatFixed(double value, int precision, char* out) {
   const double scale = POWERS_OF_TEN[precision];
   const double scaled = value * scale;
   // printf rounds the exact decimal value of `value`; the scaled value stands for it only when
-  // the multiplication was exact, which the fused remainder shows.
-  if (!(std::fabs(scaled) < 9.0e18) || std::fma(value, scale, -scaled) != 0.0) return 0;
+  // the multiplication was exact.
+  if (!(std::fabs(scaled) < 9.0e18) || productError(value, scale, scaled) != 0.0) return 0;
   // Ties go to the even neighbour, as printf rounds an exact half in the default mode.
-  const auto units = static_cast<uint64_t>(std::fabs(std::nearbyint(scaled)));
+  const auto units = static_cast<uint64_t>(roundHalfEven(std::fabs(scaled)));
   char digits[24];
   int count = 0;
   uint64_t rest = units;
