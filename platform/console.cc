@@ -53,6 +53,12 @@ void putOutput(const char* bytes, size_t size) {
 void emit(const char* bytes, size_t size) {
   size_t start = 0;
   for (size_t i = 0; i < size; ++i) {
+    if (!utf8Output) {
+      // Only line ends change form; find the next at once.
+      const void* lineEnd = std::memchr(bytes + i, '\n', size - i);
+      if (lineEnd == nullptr) break;
+      i = static_cast<size_t>(static_cast<const char*>(lineEnd) - bytes);
+    }
     char byte = bytes[i];
     if (byte != '\n' && !(byte == '\xA2' && utf8Output)) continue;
     for (size_t at = start; at < i; at += sizeof outputBuffer / 2)

@@ -83,7 +83,9 @@ bool fileExists(const char* path) {
   return stat(path, &info) == 0;
 }
 
-bool removeFile(const char* path) { return unlink(path) == 0 || errno == ENOENT; }
+bool removeFile(const char* path) {
+  return unlink(path) == 0 || errno == ENOENT;
+}
 
 bool linkOrCopyFile(const char* from, const char* to) {
   if (link(from, to) == 0) return true;
@@ -91,7 +93,9 @@ bool linkOrCopyFile(const char* from, const char* to) {
   return copyFile(from, to);
 }
 
-bool renameFile(const char* from, const char* to) { return std::rename(from, to) == 0; }
+bool renameFile(const char* from, const char* to) {
+  return std::rename(from, to) == 0;
+}
 
 bool syncDirectory(const char* path) {
   int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);

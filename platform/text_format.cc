@@ -58,30 +58,22 @@ bool parseConversion(const char*& p, Conversion& conversion) {
   }
 }
 
-bool formatIsOurs(const char* format) {
-  for (const char* p = format; *p != '\0'; ++p) {
-    if (*p != '%') continue;
-    ++p;
-    Conversion conversion;
-    if (!parseConversion(p, conversion)) return false;
-  }
-  return true;
-}
-
 struct Output {
   char* out;
   size_t capacity;
   size_t length;
 
-  void put(char ch) {
-    if (length + 1 < capacity) out[length] = ch;
-    ++length;
-  }
   void put(const char* text, size_t size) {
-    for (size_t i = 0; i < size; ++i) put(text[i]);
+    if (length + size < capacity) {
+      std::memcpy(out + length, text, size);
+    } else if (length + 1 < capacity) {
+      std::memcpy(out + length, text, capacity - 1 - length);
+    }
+    length += size;
   }
   void pad(int count) {
-    for (int i = 0; i < count; ++i) put(' ');
+    static const char blanks[] = "                                ";
+    for (; count > 0; count -= 32) put(blanks, count < 32 ? static_cast<size_t>(count) : 32);
   }
   void field(const Conversion& conversion, const char* text, size_t size) {
     int fill =
@@ -156,28 +148,35 @@ size_t formatFixed(double value, int precision, char* out) {
 }
 
 int formatText(char* out, size_t capacity, const char* format, va_list arguments) {
-  if (!formatIsOurs(format)) return vsnprintf(out, capacity, format, arguments);
+  // Formats in one pass; a conversion this formatter does not know hands the whole text to the
+  // library, from the arguments' start.
   va_list again;
   va_copy(again, arguments);
   Output text{out, capacity, 0};
-  for (const char* p = format; *p != '\0'; ++p) {
-    if (*p != '%') {
-      text.put(*p);
-      continue;
-    }
+  const char* p = format;
+  for (;;) {
+    const char* literal = p;
+    while (*p != '%' && *p != '\0') ++p;
+    text.put(literal, static_cast<size_t>(p - literal));
+    if (*p == '\0') break;
     ++p;
     Conversion conversion;
-    parseConversion(p, conversion);
     char number[512];
-    size_t size = 0;
+    if (!parseConversion(p, conversion)) {
+      int length = vsnprintf(out, capacity, format, again);
+      va_end(again);
+      return length;
+    }
+    ++p;
     switch (conversion.kind) {
       case '%':
-        text.put('%');
+        text.put("%", 1);
         break;
-      case 'd':
-        size = formatInteger(va_arg(arguments, int), conversion.plus, number);
+      case 'd': {
+        size_t size = formatInteger(va_arg(arguments, int), conversion.plus, number);
         text.field(conversion, number, size);
         break;
+      }
       case 's': {
         const char* string = va_arg(arguments, const char*);
         text.field(conversion, string, std::strlen(string));
@@ -186,7 +185,7 @@ int formatText(char* out, size_t capacity, const char* format, va_list arguments
       case 'f': {
         double value = va_arg(arguments, double);
         int precision = conversion.precision < 0 ? 6 : conversion.precision;
-        size = formatFixed(value, precision, number + 1);
+        size_t size = formatFixed(value, precision, number + 1);
         if (size > 0) {
           // A sign of its own is only ever the minus; '+' adds one to the rest.
           if (conversion.plus && number[1] != '-') {
@@ -195,17 +194,17 @@ int formatText(char* out, size_t capacity, const char* format, va_list arguments
           } else {
             text.field(conversion, number + 1, size);
           }
-        } else {
-          int length =
-              snprintf(number, sizeof number, conversion.plus ? "%+.*f" : "%.*f", precision, value);
-          if (length < 0 || static_cast<size_t>(length) >= sizeof number) {
-            // Too long for a field of our own: the library formats the whole text.
-            length = vsnprintf(out, capacity, format, again);
-            va_end(again);
-            return length;
-          }
-          text.field(conversion, number, static_cast<size_t>(length));
+          break;
         }
+        int length =
+            snprintf(number, sizeof number, conversion.plus ? "%+.*f" : "%.*f", precision, value);
+        if (length < 0 || static_cast<size_t>(length) >= sizeof number) {
+          // Too long for a field of our own: the library formats the whole text.
+          length = vsnprintf(out, capacity, format, again);
+          va_end(again);
+          return length;
+        }
+        text.field(conversion, number, static_cast<size_t>(length));
         break;
       }
     }
