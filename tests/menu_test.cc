@@ -22,9 +22,14 @@ TEST(Menu, KeysThatChooseNothingPrintTheOptionsAgainBelowTheEcho) {
     std::string keys;
   };
   const Case cases[] = {
-      {"digits above five", "6789"}, {"letters", "aZ"},    {"enter", "\r"},
-      {"line feed", "\n"},           {"escape", "\x1b"},   {"a zero code", std::string(1, '\0')},
-      {"blank", " "},                {"DOS letter", "\xA2"},
+      {"digits above five", "6789"},
+      {"letters", "aZ"},
+      {"enter", "\r"},
+      {"line feed", "\n"},
+      {"escape", "\x1b"},
+      {"a zero code", std::string(1, '\0')},
+      {"blank", " "},
+      {"DOS letter", "\xA2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -39,9 +44,8 @@ TEST(Menu, KeysThatChooseNothingPrintTheOptionsAgainBelowTheEcho) {
 
 TEST(Menu, EndOfInputAtTheMenuEndsWithStatusOne) {
   RunResult run = runMerkasto({{"MOX.DAT", kDatabase}}, "7");
-  EXPECT_EQ(run.output,
-            crlf(LOADING_LINE + MENU_TITLE + MENU_OPTIONS + "7" + MENU_OPTIONS +
-                 "\n\n Koniec danych wejsciowych \n"));
+  EXPECT_EQ(run.output, crlf(LOADING_LINE + MENU_TITLE + MENU_OPTIONS + "7" + MENU_OPTIONS +
+                             "\n\n Koniec danych wejsciowych \n"));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.files, (FileMap{{"MOX.DAT", kDatabase}}));
 }
@@ -57,6 +61,24 @@ TEST(Menu, EndOfInputAtAPromptWritesNoDatabaseFile) {
     EXPECT_EQ(run.files.count("MOX.NEW"), 0u);
     EXPECT_EQ(run.files.count("MOX.OLD"), 0u);
     EXPECT_EQ(run.files.at("MOX.DAT"), kDatabase);
+  }
+}
+
+// Keys and answers come from one input, so the menu key and the file name may share a line, sit
+// on lines of their own, or end without a line end.
+TEST(Menu, AKeyAndTheAnswerAfterItReadAlikeWhateverSeparatesThem) {
+  MoxFile file = sampleDatabase(1, 2);
+  const std::string page = std::string(" AKCJE-rynek podstawowy          12.03.97\r\n") +
+                           " C01          1.250,00 ok 07    1.000,00\r\n";
+  const FileMap before{{"MOX.DAT", file.bytes()}, {"T.TXT", page}};
+  RunResult reference = runMerkasto(before, "2T.TXT\n");
+  ASSERT_EQ(reference.status, 0) << reference.output;
+  for (const char* input : {"2\nT.TXT\n", "2 \t T.TXT", "2\r\n\r\nT.TXT \n0"}) {
+    SCOPED_TRACE(input);
+    RunResult run = runMerkasto(before, input);
+    EXPECT_EQ(run.output, reference.output);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.files == reference.files);
   }
 }
 
