@@ -25,10 +25,9 @@ void saveDatabase() {
 // file, and the new file then replaces it in one atomic rename.
 void rotateDatabaseFiles() {
   removeFile("MOX.OLD");
-  // Without a backup the run still completes; the new database holds everything the old one did
-  // but a dropped oldest session.
-  linkOrCopyFile("MOX.DAT", "MOX.OLD");
-  if (!renameFile("MOX.NEW", "MOX.DAT"))
+  // Without the backup, replacing MOX.DAT would leave the loaded database nowhere (the only undo
+  // of a mistaken split), so then nothing is replaced and the new one stays in MOX.NEW.
+  if (!linkOrCopyFile("MOX.DAT", "MOX.OLD") || !renameFile("MOX.NEW", "MOX.DAT"))
     failRun("\n\n Nie moge zmienic nazwy pliku MOX.NEW na MOX.DAT \n");
   syncDirectory(".");
 }

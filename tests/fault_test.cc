@@ -3,6 +3,7 @@
 // database, the one loaded or the new one, and a run that reports success has written everything.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -157,6 +158,15 @@ TEST_P(SaveFaults, EveryStepFailingOrDyingLeavesACompleteDatabase) {
       }
 
       auto failure = SAVE_FAILURES.find(step.kind());
+      // Without a backup of the loaded database nothing may replace it: an older backup that
+      // cannot be removed stands in the way of the link (a copy writes over it), and a copy may
+      // fail.
+      const bool copies = std::find(scenario.environment.begin(), scenario.environment.end(),
+                                    "MERKASTO_FAULT_NO_LINKS=1") != scenario.environment.end();
+      const bool backupLost =
+          (step.kind() == "unlink MOX.OLD" && scenario.withBackup && !copies) ||
+          (step.name == "MOX.OLD" && step.call != "unlink" && step.call != "link");
+      if (action == "fail" && backupLost) failure = SAVE_FAILURES.find("rename MOX.DAT");
       if (action == "fail" && failure != SAVE_FAILURES.end()) {
         EXPECT_EQ(result.status, 1);
         EXPECT_TRUE(endsWith(result.output, crlf(failure->second.ending))) << result.output;

@@ -342,6 +342,23 @@ TEST(SaveDatabase, AnUncreatableNewFileIsReportedAndNothingRotates) {
   EXPECT_TRUE(result.files == before);
 }
 
+TEST(RotateDatabaseFiles, WithoutABackupTheDatabaseIsNotReplaced) {
+  MoxFile file = sampleDatabase(2, 6);
+  MoxFile after = file;
+  after.companies[0].prices[0] /= 2;
+  TempDir dir;
+  dir.write("MOX.DAT", file.bytes());
+  // A backup name that can neither be removed nor linked to.
+  ASSERT_EQ(mkdir((dir.path() + "/MOX.OLD").c_str(), 0755), 0);
+  dir.write("MOX.OLD/keep", "x");
+  RunResult result = runIn(dir, splitInput(file, 2));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.output.ends_with(
+      crlf(SPLIT_PROMPTS + "\n\n Nie moge zmienic nazwy pliku MOX.NEW na MOX.DAT \n")))
+      << result.output;
+  EXPECT_TRUE(result.files == FileMap({{"MOX.DAT", file.bytes()}, {"MOX.NEW", after.bytes()}}));
+}
+
 // MOX.DAT cannot stop being a loaded file during a run, so the failed rename is driven in-process:
 // a directory that cannot be replaced stands where the database would be.
 TEST(RotateDatabaseFilesDeathTest, ANewFileThatCannotBecomeTheDatabaseStaysInPlace) {
