@@ -54,21 +54,6 @@ const char* readToken() {
   return answerList[nextAnswer++];
 }
 
-int16_t typedNumber(const char* text) {
-  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
-  bool negative = *text == '-';
-  if (*text == '+' || *text == '-') ++text;
-  uint16_t value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text)
-    value = static_cast<uint16_t>(value * 10u + static_cast<unsigned>(*text - '0'));
-  if (negative) value = static_cast<uint16_t>(0u - value);
-  return static_cast<int16_t>(value);
-}
-
-int16_t readTypedNumber() {
-  return typedNumber(readToken());
-}
-
 void endRun(int status) {
   runEndStatus = status;
   if (runEndJump == nullptr) std::abort();  // a run ended outside any target's operation
