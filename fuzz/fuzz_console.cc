@@ -1,6 +1,5 @@
 #include "fuzz/fuzz_console.h"
 
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
