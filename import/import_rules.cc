@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "database/quote_database.h"
 #include "platform/console.h"
@@ -121,6 +122,17 @@ double convertNumber(const char* field) {
   return value;
 }
 
+// A figure beyond the float range (an exponent in an index field can write one) is stored as an
+// infinity; converting it directly would be undefined.
+float toFloat32(double value) {
+  // Halfway between the largest float and the next power of two: from here on, rounding to
+  // nearest gives an infinity.
+  constexpr double ROUNDS_TO_INFINITY = 0x1.ffffffp127;
+  if (value >= ROUNDS_TO_INFINITY) return std::numeric_limits<float>::infinity();
+  if (value <= -ROUNDS_TO_INFINITY) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+
 double readFigure(const char* line, int position) {
   char* field = readField(line, position, 9);
   normalizeNumber(field);
@@ -128,12 +140,11 @@ double readFigure(const char* line, int position) {
 }
 
 void takePrice(int c, const char* line, int position) {
-  quoteDatabase.priceTable[c][INCOMING_ROW] =
-      static_cast<float>(readFigure(line, position) / PRICE_SCALE);
+  quoteDatabase.priceTable[c][INCOMING_ROW] = toFloat32(readFigure(line, position) / PRICE_SCALE);
 }
 
 void takeSecondFigure(int c, const char* line, int position) {
-  quoteDatabase.secondTable[c][INCOMING_ROW] = static_cast<float>(readFigure(line, position));
+  quoteDatabase.secondTable[c][INCOMING_ROW] = toFloat32(readFigure(line, position));
 }
 
 void matchNote(int c, const char* field) {
@@ -162,7 +173,7 @@ void echoMatch(int c) {
 }
 
 void setIncomingIndex(double value) {
-  quoteDatabase.wigTable[INCOMING_ROW] = static_cast<float>(value);
+  quoteDatabase.wigTable[INCOMING_ROW] = toFloat32(value);
 }
 
 void setIncomingLabel(const char* characters, int count) {

@@ -36,6 +36,8 @@ void normalizeNumber(char* field);
 // The longest decimal prefix after leading blanks (sign, digits, point, fraction, exponent);
 // 0 when there is none. No hexadecimal, infinity or NaN forms.
 double convertNumber(const char* field);
+// Rounded to float32 as the tables store it.
+float toFloat32(double value);
 // A 9-character Polish-formatted field, normalised and converted.
 double readFigure(const char* line, int position);
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -237,6 +238,34 @@ TEST(ConvertNumber, AgreesWithTheLibraryOnRandomDecimals) {
     if (i % 7 == 0) text += "e" + std::to_string(static_cast<int>(random() % 60) - 30);
     SCOPED_TRACE(text);
     ASSERT_EQ(convertNumber(text.c_str()), std::strtod(text.c_str(), nullptr));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ToFloat32, RoundsToNearestAndOverflowsToInfinity) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float largest = std::numeric_limits<float>::max();
+  struct Case {
+    double value;
+    float stored;
+  };
+  const Case cases[] = {
+      {1.5, 1.5f},
+      {0.1, 0.1f},
+      {static_cast<double>(largest), largest},
+      {0x1.fffffefp127, largest},
+      {0x1.ffffffp127, inf},
+      {1e99, inf},
+      {-1e99, -inf},
+      {-0x1.ffffffp127, -inf},
+      {1e-50, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(toFloat32(c.value), c.stored);
   }
 }
 
