@@ -107,15 +107,15 @@ void clearOutsideWindows(QuoteDatabase& db) {
   const auto sessions = static_cast<size_t>(db.sessionCount);
   zeroRows(db.sessionLabels.data(), sessions, TABLE_ROWS);
   zeroRows(db.wigTable.data(), sessions, TABLE_ROWS);
+  auto clearColumn = [&db](int c, size_t from, size_t to) {
+    zeroRows(db.priceTable[c].data(), from, to);
+    zeroRows(db.secondTable[c].data(), from, to);
+    zeroRows(db.noteCodeTable[c].data(), from, to);
+    zeroRows(db.noteNumberTable[c].data(), from, to);
+  };
   for (int c = 0; c < db.companyCount; ++c) {
-    const auto first = static_cast<size_t>(db.companies[c].firstSession - 1);
-    for (size_t from : {size_t{0}, sessions}) {
-      size_t to = from == 0 ? first : TABLE_ROWS;
-      zeroRows(db.priceTable[c].data(), from, to);
-      zeroRows(db.secondTable[c].data(), from, to);
-      zeroRows(db.noteCodeTable[c].data(), from, to);
-      zeroRows(db.noteNumberTable[c].data(), from, to);
-    }
+    clearColumn(c, 0, static_cast<size_t>(db.companies[c].firstSession - 1));
+    clearColumn(c, sessions, TABLE_ROWS);
   }
 }
 

@@ -99,9 +99,15 @@ TEST(LoadDatabase, DamagedFilesAreNamedPrecisely) {
        DatabaseDamage::negativeCompanyCount, -1},
       {"negative dropped count", negativeDropped.bytes(), DatabaseDamage::negativeDroppedCount, -1},
       {"301 sessions", tooManySessions.bytes(), DatabaseDamage::sessionCountOutOfRange, 301},
-      {"first session 0", withCompany([](MoxCompany& c) { c.firstSession = 0; c.sessionSpan = 5; }),
+      {"first session 0", withCompany([](MoxCompany& c) {
+         c.firstSession = 0;
+         c.sessionSpan = 5;
+       }),
        DatabaseDamage::firstSessionBelowOne, 0},
-      {"negative span", withCompany([](MoxCompany& c) { c.firstSession = 6; c.sessionSpan = -1; }),
+      {"negative span", withCompany([](MoxCompany& c) {
+         c.firstSession = 6;
+         c.sessionSpan = -1;
+       }),
        DatabaseDamage::negativeSpan, -1},
       {"window ends early", withCompany([](MoxCompany& c) { c.sessionSpan = 3; }),
        DatabaseDamage::windowNotAtNewest, 3},
@@ -112,8 +118,10 @@ TEST(LoadDatabase, DamagedFilesAreNamedPrecisely) {
     SCOPED_TRACE(c.name);
     DatabaseCheck check = parse(c.bytes);
     EXPECT_EQ(check.damage, c.damage);
-    if (c.damage == DatabaseDamage::truncated) EXPECT_GT(check.needed, c.bytes.size());
-    else EXPECT_EQ(check.value, c.value);
+    if (c.damage == DatabaseDamage::truncated)
+      EXPECT_GT(check.needed, c.bytes.size());
+    else
+      EXPECT_EQ(check.value, c.value);
   }
 }
 
@@ -147,12 +155,36 @@ TEST(LoadDatabase, TwentyFiveCompaniesLoadAndTwentySixAreRefusedWithTheCapacityL
   // The count alone decides: the records that follow are never read.
   for (const std::string& bytes : {sampleDatabase(26, 3).bytes(), int16Bytes(26)}) {
     RunResult run = runMerkasto({{"MOX.DAT", bytes}}, "0");
-    EXPECT_EQ(run.output, crlf(LOADING_LINE +
-                               "\n Liczba spolek w pliku MOX.DAT wynosi   26"
-                               "\n Maksymalna dopuszczalna liczba dla tej wersji programu"
-                               "\n nie moze przekroczyc 25"));
+    EXPECT_EQ(run.output,
+              crlf(LOADING_LINE + "\n Liczba spolek w pliku MOX.DAT wynosi   26"
+                                  "\n Maksymalna dopuszczalna liczba dla tej wersji programu"
+                                  "\n nie moze przekroczyc 25"));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.files.size(), 1u);
+  }
+}
+
+TEST(LoadDatabase, ReusedTablesHoldNothingOutsideTheNewWindows) {
+  ASSERT_EQ(parse(sampleDatabase(3, MAX_SESSIONS).bytes()).damage, DatabaseDamage::none);
+  db.priceTable[1][INCOMING_ROW] = 7.0f;
+  db.noteCodeTable[2][INCOMING_ROW] = 3;
+  MoxFile later = sampleDatabase(3, 4);
+  later.companies[2].firstSession = 3;
+  later.companies[2].sessionSpan = 2;
+  for (const MoxFile& file : {sampleDatabase(3, 0), later}) {
+    ASSERT_EQ(parse(file.bytes()).damage, DatabaseDamage::none);
+    for (int c = 0; c < 3; ++c) {
+      const int first = file.companies[c].firstSession - 1;
+      for (int row = 0; row < TABLE_ROWS; ++row) {
+        if (row >= first && row < static_cast<int>(file.sessions.size())) continue;
+        SCOPED_TRACE(testing::Message() << "company " << c << " row " << row);
+        ASSERT_EQ(db.priceTable[c][row], 0.0f);
+        ASSERT_EQ(db.secondTable[c][row], 0.0f);
+        ASSERT_EQ(db.noteCodeTable[c][row], 0);
+        ASSERT_EQ(db.noteNumberTable[c][row], 0);
+      }
+    }
+    EXPECT_EQ(db.wigTable[static_cast<int>(file.sessions.size())], 0.0f);
   }
 }
 
