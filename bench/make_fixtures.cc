@@ -7,13 +7,6 @@
 
 namespace {
 
-bool save(const std::string& path, const std::string& bytes) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && ok;
-}
-
 // Puts `text` into `line` at `position`, widening the line with blanks as needed.
 void place(std::string& line, size_t position, const std::string& text) {
   if (line.size() < position + text.size()) line.resize(position + text.size(), ' ');
@@ -56,6 +49,8 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   MoxFile full = sampleDatabase(25, 300, 40);
-  return save(dir + "/MOX.DAT", full.bytes()) && save(dir + "/TELE.TXT", teletextPage(full)) ? 0
-                                                                                             : 1;
+  return saveBytes(dir + "/MOX.DAT", full.bytes()) &&
+                 saveBytes(dir + "/TELE.TXT", teletextPage(full))
+             ? 0
+             : 1;
 }

@@ -5,17 +5,6 @@
 
 #include "mox_builder.h"
 
-namespace {
-
-bool save(const std::string& path, const std::string& bytes) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && ok;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_seeds DIRECTORY\n");
@@ -34,12 +23,12 @@ int main(int argc, char** argv) {
   std::string truncated = sampleDatabase(2, 4).bytes();
   truncated.resize(truncated.size() - 3);
 
-  bool ok = save(dir + "/empty.dat", sampleDatabase(2, 0).bytes()) &&
-            save(dir + "/small.dat", sampleDatabase(2, 3).bytes()) &&
-            save(dir + "/late.dat", late.bytes()) &&
-            save(dir + "/full.dat", sampleDatabase(25, 300, 7).bytes()) &&
-            save(dir + "/too_many.dat", tooMany.bytes()) &&
-            save(dir + "/bad_window.dat", badWindow.bytes()) &&
-            save(dir + "/truncated.dat", truncated);
+  bool ok = saveBytes(dir + "/empty.dat", sampleDatabase(2, 0).bytes()) &&
+            saveBytes(dir + "/small.dat", sampleDatabase(2, 3).bytes()) &&
+            saveBytes(dir + "/late.dat", late.bytes()) &&
+            saveBytes(dir + "/full.dat", sampleDatabase(25, 300, 7).bytes()) &&
+            saveBytes(dir + "/too_many.dat", tooMany.bytes()) &&
+            saveBytes(dir + "/bad_window.dat", badWindow.bytes()) &&
+            saveBytes(dir + "/truncated.dat", truncated);
   return ok ? 0 : 1;
 }

@@ -35,12 +35,21 @@ std::string floatBytes(float value) {
   return bits32Bytes(bits);
 }
 
-std::string padCode(const std::string& code) { return fixed10(code, ' '); }
+bool saveBytes(const std::string& path, const std::string& bytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && ok;
+}
+
+std::string padCode(const std::string& code) {
+  return fixed10(code, ' ');
+}
 
 std::string MoxFile::bytes() const {
   std::string out;
-  out += int16Bytes(static_cast<int16_t>(companyCountOverride >= 0 ? companyCountOverride
-                                                                   : static_cast<int>(companies.size())));
+  out += int16Bytes(static_cast<int16_t>(
+      companyCountOverride >= 0 ? companyCountOverride : static_cast<int>(companies.size())));
   for (const MoxCompany& company : companies) {
     out += int16Bytes(company.firstSession);
     out += int16Bytes(company.sessionSpan);
@@ -52,10 +61,11 @@ std::string MoxFile::bytes() const {
     for (uint32_t figure : company.extraFigures) out += bits32Bytes(figure);
   }
   out += int16Bytes(droppedCount);
-  out += int16Bytes(static_cast<int16_t>(sessionCountOverride >= 0 ? sessionCountOverride
-                                                                   : static_cast<int>(sessions.size())));
+  out += int16Bytes(static_cast<int16_t>(
+      sessionCountOverride >= 0 ? sessionCountOverride : static_cast<int>(sessions.size())));
   for (const MoxSession& session : sessions) {
-    int length = session.labelLength >= 0 ? session.labelLength : static_cast<int>(session.label.size());
+    int length =
+        session.labelLength >= 0 ? session.labelLength : static_cast<int>(session.label.size());
     out += static_cast<char>(length);
     out += fixed10(session.label, '\0');
   }
@@ -75,7 +85,8 @@ MoxFile sampleDatabase(int companies, int sessions, int16_t droppedCount) {
   file.droppedCount = droppedCount;
   for (int s = 0; s < sessions; ++s) {
     char label[16];
-    std::snprintf(label, sizeof label, "%02d-%02d-%04d", s % 28 + 1, s / 28 % 12 + 1, 2000 + s / 336);
+    std::snprintf(label, sizeof label, "%02d-%02d-%04d", s % 28 + 1, s / 28 % 12 + 1,
+                  2000 + s / 336);
     file.sessions.push_back({label, 15000.0f + static_cast<float>(s) * 2.5f});
   }
   for (int c = 0; c < companies; ++c) {

@@ -42,6 +42,8 @@ struct MoxFile {
 // Little-endian pieces, for tests that compare or patch bytes.
 std::string int16Bytes(int16_t value);
 std::string floatBytes(float value);
+// Writes `bytes` as the whole file at `path`; false when any step fails.
+bool saveBytes(const std::string& path, const std::string& bytes);
 // Ten bytes of a code, space-padded.
 std::string padCode(const std::string& code);
 
