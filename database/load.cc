@@ -5,20 +5,31 @@
 
 namespace {
 uint8_t fileBytes[MAX_DATABASE_BYTES];
+size_t fileSize;
+}  // namespace
+
+// The program prints the line between the open and the checks, so the two are separate steps.
+LoadStatus readDatabase(const char* path, QuoteDatabase& db, DatabaseCheck& check) {
+  FileStatus status = readFilePrefix(path, fileBytes, sizeof fileBytes, &fileSize);
+  if (status == FileStatus::cannotOpen) return LoadStatus::cannotOpen;
+  check = DatabaseCheck{};
+  if (status != FileStatus::ok) {
+    check.damage = DatabaseDamage::truncated;
+    return LoadStatus::damaged;
+  }
+  check = parseDatabase(fileBytes, fileSize, db);
+  return check.damage == DatabaseDamage::none ? LoadStatus::ok : LoadStatus::damaged;
 }
 
 void loadDatabase() {
-  size_t size = 0;
-  FileStatus status = readFilePrefix("MOX.DAT", fileBytes, sizeof fileBytes, &size);
-  if (status == FileStatus::cannotOpen) failRun("\n\n Nie moge otworzyc pliku MOX.DAT \n");
+  DatabaseCheck check;
+  LoadStatus status = readDatabase("MOX.DAT", quoteDatabase, check);
+  if (status == LoadStatus::cannotOpen) failRun("\n\n Nie moge otworzyc pliku MOX.DAT \n");
   consolePrint("\nWczytywanie danych z pliku MOX.DAT ...czekaj cierpliwie");
-  if (status != FileStatus::ok) failRun("\n\n Plik MOX.DAT jest uszkodzony \n");
-
-  DatabaseCheck check = parseDatabase(fileBytes, size, quoteDatabase);
   if (check.damage == DatabaseDamage::tooManyCompanies) {
     consolePrint("\n Liczba spolek w pliku MOX.DAT wynosi %4d", static_cast<int>(check.value));
     consolePrint("\n Maksymalna dopuszczalna liczba dla tej wersji programu");
     failRun("\n nie moze przekroczyc %d", MAX_COMPANIES);
   }
-  if (check.damage != DatabaseDamage::none) failRun("\n\n Plik MOX.DAT jest uszkodzony \n");
+  if (status != LoadStatus::ok) failRun("\n\n Plik MOX.DAT jest uszkodzony \n");
 }

@@ -62,6 +62,32 @@ struct QuoteDatabase {
 
 extern QuoteDatabase quoteDatabase;
 
+// The program's run: MOX.DAT, MOX.NEW and MOX.OLD in the current folder, each failure ending the
+// run with the program's own message.
 void loadDatabase();
 void saveDatabase();
 void rotateDatabaseFiles();
+
+// The same steps with plain results, for any database file (the companion tool's --db).
+struct DatabaseFiles {
+  const char* current;  // the database, MOX.DAT
+  const char* fresh;    // the new file written before the rotation, MOX.NEW
+  const char* backup;   // the database as it was before the change, MOX.OLD
+};
+constexpr DatabaseFiles PROGRAM_FILES{"MOX.DAT", "MOX.NEW", "MOX.OLD"};
+
+enum class LoadStatus { ok, cannotOpen, damaged };
+struct DatabaseCheck;
+LoadStatus readDatabase(const char* path, QuoteDatabase& db, DatabaseCheck& check);
+
+enum class SaveStatus { ok, cannotCreate, writeFailed, cannotRotate };
+// Writes `db` as `files.fresh`, obeying the window flags; removes an incomplete file.
+SaveStatus writeNewDatabase(const DatabaseFiles& files, const QuoteDatabase& db);
+// The old database becomes the backup and the fresh file the database, which exists throughout.
+SaveStatus rotateDatabase(const DatabaseFiles& files);
+
+// Counts the incoming row as the newest session, exactly as every import does.
+void advanceWindow(QuoteDatabase& db);
+// Makes the incoming row a stored session, as a save followed by a load would, so that another
+// session can come in during the same run.
+void settleIncoming(QuoteDatabase& db);

@@ -192,23 +192,7 @@ void closeImport() {
   QuoteDatabase& db = quoteDatabase;
   if (matchedCount == 0) failRun("\n\n\aNieprawidlowy format pliku wynikow ! ");
   consolePrint("\n\n     WIG \t%10.1f", static_cast<double>(db.wigTable[INCOMING_ROW]));
-  if (db.sessionCount < MAX_SESSIONS) {
-    ++db.sessionCount;
-    db.dropOldest = 0;
-    db.hasIncoming = 1;
-    db.grewByOne = 1;
-    for (int c = 0; c < db.companyCount; ++c) ++db.companies[c].sessionSpan;
-  } else {
-    ++db.droppedCount;
-    db.dropOldest = 1;
-    db.hasIncoming = 1;
-    db.grewByOne = 0;
-    for (int c = 0; c < db.companyCount; ++c) {
-      CompanyRecord& company = db.companies[c];
-      if (company.firstSession > 1) --company.firstSession;
-      if (company.sessionSpan < MAX_SESSIONS) ++company.sessionSpan;
-    }
-  }
+  advanceWindow(db);
   consolePrint("\n\nLiczba spolek w bazie wynosi %d", db.companyCount);
   consolePrint("\nWyniki zostaly wczytane dla  %d spolek", matchedCount);
 }

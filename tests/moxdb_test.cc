@@ -356,7 +356,7 @@ TEST(MoxdbUsage, HelpAndWrongCalls) {
   TempDir dir;
   RunResult help = moxdb(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.output.rfind("Uzycie:\n", 0), 0u);
+  EXPECT_EQ(help.output.rfind("Uzycie: moxdb", 0), 0u);
   EXPECT_EQ(moxdb(dir, {}).status, 2);
   EXPECT_EQ(moxdb(dir, {"load"}).status, 2);
   EXPECT_EQ(moxdb(dir, {"build", "T.txt"}).status, 2);

@@ -1,14 +1,15 @@
 #include "tools/moxdb/damage.h"
 
-#include <cstdarg>
 #include <cstdio>
+
+#include "tools/moxdb/moxdb.h"
 
 namespace {
 
 std::string companyName(const QuoteDatabase& db, int c) {
-  return formatText("spolka %d (kod \"%s\", rekord od bajtu %zu)", c + 1,
-                    escapeBytes(db.companies[c].codeField.bytes.data() + 1, CODE_LENGTH).c_str(),
-                    2 + static_cast<size_t>(c) * COMPANY_RECORD_BYTES);
+  return stringFormat("spolka %d (kod \"%s\", rekord od bajtu %zu)", c + 1,
+                      escapeBytes(db.companies[c].codeField.bytes.data() + 1, CODE_LENGTH).c_str(),
+                      2 + static_cast<size_t>(c) * COMPANY_RECORD_BYTES);
 }
 
 // parseDatabase stops at the first section that does not fit, and its `needed` is that
@@ -17,29 +18,20 @@ std::string truncatedSection(const QuoteDatabase& db, size_t needed) {
   if (needed == 2) return "licznik spolek";
   const size_t records = 2 + static_cast<size_t>(db.companyCount) * COMPANY_RECORD_BYTES;
   if (needed <= records)
-    return formatText("rekord spolki %zu", (needed - 2) / COMPANY_RECORD_BYTES);
+    return stringFormat("rekord spolki %zu", (needed - 2) / COMPANY_RECORD_BYTES);
   if (needed == records + 4) return "liczniki sesji (droppedCount, sessionCount)";
   size_t end = records + 4 + static_cast<size_t>(db.sessionCount) * (LABEL_FIELD_BYTES + 4);
-  if (needed == end) return formatText("etykiety i wartosci WIG %d sesji", db.sessionCount);
+  if (needed == end) return stringFormat("etykiety i wartosci WIG %d sesji", db.sessionCount);
   for (int c = 0; c < db.companyCount; ++c) {
     end += static_cast<size_t>(db.companies[c].sessionSpan) * 10;
     if (needed == end)
-      return formatText("notowania spolki %d: %d sesji po 10 bajtow", c + 1,
-                        db.companies[c].sessionSpan);
+      return stringFormat("notowania spolki %d: %d sesji po 10 bajtow", c + 1,
+                          db.companies[c].sessionSpan);
   }
   return "dane";
 }
 
 }  // namespace
-
-std::string formatText(const char* pattern, ...) {
-  char text[512];
-  va_list arguments;
-  va_start(arguments, pattern);
-  std::vsnprintf(text, sizeof text, pattern, arguments);
-  va_end(arguments);
-  return text;
-}
 
 std::string escapeBytes(const uint8_t* bytes, size_t count) {
   std::string text;
@@ -48,7 +40,7 @@ std::string escapeBytes(const uint8_t* bytes, size_t count) {
     if (ch >= 0x20 && ch < 0x7f && ch != '"' && ch != '\\')
       text += static_cast<char>(ch);
     else
-      text += formatText("\\x%02X", ch);
+      text += stringFormat("\\x%02X", ch);
   }
   return text;
 }
@@ -66,27 +58,27 @@ std::string describeDamage(const DatabaseCheck& check, const QuoteDatabase& db, 
     case DatabaseDamage::none:
       return "plik jest poprawny";
     case DatabaseDamage::truncated:
-      return formatText("plik konczy sie za wczesnie (%s): potrzeba %zu bajtow, jest %zu",
-                        truncatedSection(db, check.needed).c_str(), check.needed, size);
+      return stringFormat("plik konczy sie za wczesnie (%s): potrzeba %zu bajtow, jest %zu",
+                          truncatedSection(db, check.needed).c_str(), check.needed, size);
     case DatabaseDamage::negativeCompanyCount:
-      return formatText("liczba spolek (companyCount) %ld jest ujemna", check.value);
+      return stringFormat("liczba spolek (companyCount) %ld jest ujemna", check.value);
     case DatabaseDamage::tooManyCompanies:
-      return formatText("liczba spolek (companyCount) %ld przekracza %d", check.value,
-                        MAX_COMPANIES);
+      return stringFormat("liczba spolek (companyCount) %ld przekracza %d", check.value,
+                          MAX_COMPANIES);
     case DatabaseDamage::negativeDroppedCount:
-      return formatText("liczba usunietych sesji (droppedCount) %ld jest ujemna", check.value);
+      return stringFormat("liczba usunietych sesji (droppedCount) %ld jest ujemna", check.value);
     case DatabaseDamage::sessionCountOutOfRange:
-      return formatText("liczba sesji (sessionCount) %ld poza zakresem 0..%d", check.value,
-                        MAX_SESSIONS);
+      return stringFormat("liczba sesji (sessionCount) %ld poza zakresem 0..%d", check.value,
+                          MAX_SESSIONS);
     case DatabaseDamage::firstSessionBelowOne:
-      return formatText("%s: firstSession %ld jest mniejsze niz 1",
-                        companyName(db, check.company).c_str(), check.value);
+      return stringFormat("%s: firstSession %ld jest mniejsze niz 1",
+                          companyName(db, check.company).c_str(), check.value);
     case DatabaseDamage::negativeSpan:
-      return formatText("%s: sessionSpan %ld jest ujemne", companyName(db, check.company).c_str(),
-                        check.value);
+      return stringFormat("%s: sessionSpan %ld jest ujemne", companyName(db, check.company).c_str(),
+                          check.value);
     case DatabaseDamage::windowNotAtNewest: {
       const CompanyRecord& company = db.companies[check.company];
-      return formatText(
+      return stringFormat(
           "%s: okno nie konczy sie na najnowszej sesji: firstSession %d - 1 + sessionSpan %d = "
           "%ld, a sessionCount = %d",
           companyName(db, check.company).c_str(), company.firstSession, company.sessionSpan,

@@ -16,6 +16,3 @@ size_t databaseLength(const QuoteDatabase& db);
 
 // Printable ASCII as it stands, anything else (and '"', '\') as \xHH.
 std::string escapeBytes(const uint8_t* bytes, size_t count);
-
-// printf into a string.
-std::string formatText(const char* pattern, ...) __attribute__((format(printf, 1, 2)));

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "tools/moxdb/damage.h"
+#include "tools/moxdb/moxdb.h"
 
 namespace {
 
@@ -19,18 +20,18 @@ constexpr size_t TAIL_BYTES_PER_LINE = 32;
 std::string figureText(uint32_t bits) {
   float value;
   std::memcpy(&value, &bits, sizeof value);
-  if (!std::isfinite(value)) return formatText("0x%08X", bits);
+  if (!std::isfinite(value)) return stringFormat("0x%08X", bits);
   // Whole numbers in plain digits: a volume of 100000 reads better than 1e+05.
   if (std::fabs(value) < 1e9f && std::trunc(value) == value)
-    return formatText("%.0f", static_cast<double>(value));
+    return stringFormat("%.0f", static_cast<double>(value));
   for (int digits = 1; digits <= 9; ++digits) {
-    std::string text = formatText("%.*g", digits, static_cast<double>(value));
+    std::string text = stringFormat("%.*g", digits, static_cast<double>(value));
     float back = std::strtof(text.c_str(), nullptr);
     uint32_t backBits;
     std::memcpy(&backBits, &back, sizeof backBits);
     if (backBits == bits) return text;
   }
-  return formatText("%.9g", static_cast<double>(value));
+  return stringFormat("%.9g", static_cast<double>(value));
 }
 
 std::string figureText(float value) {
@@ -66,9 +67,9 @@ std::string fieldText(const LabelField& field, uint8_t pad, const char* key,
   const size_t length = field.bytes[0];
   const size_t trimmed = trimmedLength(field, pad);
   if (length >= trimmed && length <= CODE_LENGTH)
-    return formatText(" %s %s", key, quoted(field.bytes.data() + 1, length).c_str());
-  return formatText(" %s %s %s %zu", key, quoted(field.bytes.data() + 1, trimmed).c_str(),
-                    lengthKey, length);
+    return stringFormat(" %s %s", key, quoted(field.bytes.data() + 1, length).c_str());
+  return stringFormat(" %s %s %s %zu", key, quoted(field.bytes.data() + 1, trimmed).c_str(),
+                      lengthKey, length);
 }
 
 std::string noteText(uint8_t note) {
@@ -79,19 +80,19 @@ std::string noteText(uint8_t note) {
 
 std::string databaseText(const QuoteDatabase& db, const std::vector<uint8_t>& tail) {
   std::string text;
-  text += formatText("companies %d\nsessions %d\ndropped %d\n", db.companyCount, db.sessionCount,
-                     db.droppedCount);
+  text += stringFormat("companies %d\nsessions %d\ndropped %d\n", db.companyCount, db.sessionCount,
+                       db.droppedCount);
   for (int c = 0; c < db.companyCount; ++c) {
     const CompanyRecord& company = db.companies[c];
-    text += formatText("\ncompany %d", company.companyNumber);
+    text += stringFormat("\ncompany %d", company.companyNumber);
     text += fieldText(company.codeField, ' ', "code", "codelen");
     text += fieldText(company.nameField, ' ', "name", "namelen");
-    text += formatText(" first %d span %d\nextra", company.firstSession, company.sessionSpan);
+    text += stringFormat(" first %d span %d\nextra", company.firstSession, company.sessionSpan);
     for (uint32_t figure : company.extraFigures) text += " " + figureText(figure);
     text += "\n";
   }
   for (int row = 0; row < db.sessionCount; ++row) {
-    text += formatText("\nsession %d", db.droppedCount + row + 1);
+    text += stringFormat("\nsession %d", db.droppedCount + row + 1);
     text += fieldText(db.sessionLabels[row], '\0', "label", "len");
     text += " wig " + figureText(db.wigTable[row]) + "\n";
     for (int c = 0; c < db.companyCount; ++c) {
@@ -102,14 +103,14 @@ std::string databaseText(const QuoteDatabase& db, const std::vector<uint8_t>& ta
       text += "quote " + word(code, trimmedLength(company.codeField, ' '));
       text += " " + figureText(db.priceTable[c][row]);
       text += " " + noteText(db.noteCodeTable[c][row]);
-      text += formatText(" %d ", db.noteNumberTable[c][row]);
+      text += stringFormat(" %d ", db.noteNumberTable[c][row]);
       text += figureText(db.secondTable[c][row]) + "\n";
     }
   }
   for (size_t at = 0; at < tail.size(); at += TAIL_BYTES_PER_LINE) {
     text += at == 0 ? "\ntail " : "tail ";
     for (size_t i = at; i < tail.size() && i < at + TAIL_BYTES_PER_LINE; ++i)
-      text += formatText("%02X", tail[i]);
+      text += stringFormat("%02X", tail[i]);
     text += "\n";
   }
   return text;
@@ -122,11 +123,6 @@ namespace {
 struct Token {
   std::string text;
   bool quoted = false;
-};
-
-struct Failure {
-  int line;
-  std::string message;
 };
 
 int hexDigit(char ch) {
@@ -153,7 +149,7 @@ std::vector<Token> splitLine(const std::string& line, int number) {
       token.quoted = true;
       ++i;
       for (;;) {
-        if (i >= line.size()) throw Failure{number, "brak zamykajacego cudzyslowu"};
+        if (i >= line.size()) throw TextError{number, "brak zamykajacego cudzyslowu"};
         ch = line[i++];
         if (ch == '"') break;
         if (ch != '\\') {
@@ -168,12 +164,12 @@ std::vector<Token> splitLine(const std::string& line, int number) {
           token.text += static_cast<char>(hexDigit(line[i]) * 16 + hexDigit(line[i + 1]));
           i += 2;
         } else {
-          throw Failure{number,
-                        "nieprawidlowa sekwencja \\ w tekscie (dozwolone \\\\, \\\", \\xHH)"};
+          throw TextError{number,
+                          "nieprawidlowa sekwencja \\ w tekscie (dozwolone \\\\, \\\", \\xHH)"};
         }
       }
       if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '#')
-        throw Failure{number, "po zamykajacym cudzyslowie oczekiwano odstepu"};
+        throw TextError{number, "po zamykajacym cudzyslowie oczekiwano odstepu"};
     } else {
       while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '#')
         token.text += line[i++];
@@ -190,10 +186,10 @@ long integerValue(const Token& token, long low, long high, const char* what, int
   for (size_t i = start; i < text.size(); ++i)
     if (text[i] < '0' || text[i] > '9') digits = false;
   if (!digits || text.size() > 12)
-    throw Failure{line, formatText("%s: \"%s\" nie jest liczba calkowita", what, text.c_str())};
+    throw TextError{line, stringFormat("%s: \"%s\" nie jest liczba calkowita", what, text.c_str())};
   long value = std::strtol(text.c_str(), nullptr, 10);
   if (value < low || value > high)
-    throw Failure{line, formatText("%s: %ld poza zakresem %ld..%ld", what, value, low, high)};
+    throw TextError{line, stringFormat("%s: %ld poza zakresem %ld..%ld", what, value, low, high)};
   return value;
 }
 
@@ -201,7 +197,7 @@ long integerValue(const Token& token, long low, long high, const char* what, int
 uint32_t figureValue(const Token& token, const char* what, int line) {
   const std::string& text = token.text;
   const auto notNumber = [&] {
-    return Failure{line, formatText("%s: \"%s\" nie jest liczba", what, text.c_str())};
+    return TextError{line, stringFormat("%s: \"%s\" nie jest liczba", what, text.c_str())};
   };
   if (token.quoted) throw notNumber();
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
@@ -232,7 +228,8 @@ uint32_t figureValue(const Token& token, const char* what, int line) {
   if (i != text.size()) throw notNumber();
   float value = std::strtof(text.c_str(), nullptr);
   if (std::isinf(value))
-    throw Failure{line, formatText("%s: %s nie miesci sie w liczbie float", what, text.c_str())};
+    throw TextError{line,
+                    stringFormat("%s: %s nie miesci sie w liczbie float", what, text.c_str())};
   uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   return bits;
@@ -259,8 +256,8 @@ LabelField makeField(const FieldText& text, uint8_t pad) {
 
 FieldText fieldCharacters(const Token& token, const char* what, int line) {
   if (token.text.size() > CODE_LENGTH)
-    throw Failure{line, formatText("%s: tekst \"%s\" dluzszy niz %d bajtow", what,
-                                   token.text.c_str(), CODE_LENGTH)};
+    throw TextError{line, stringFormat("%s: tekst \"%s\" dluzszy niz %d bajtow", what,
+                                       token.text.c_str(), CODE_LENGTH)};
   return FieldText{token.text, std::nullopt};
 }
 
@@ -305,28 +302,29 @@ void readPairs(const std::vector<Token>& tokens, int line, Handle handle) {
   for (size_t i = 2; i < tokens.size(); i += 2) {
     const std::string& key = tokens[i].text;
     for (const std::string& earlier : seen)
-      if (earlier == key) throw Failure{line, formatText("klucz \"%s\" powtorzony", key.c_str())};
+      if (earlier == key)
+        throw TextError{line, stringFormat("klucz \"%s\" powtorzony", key.c_str())};
     seen.push_back(key);
     if (i + 1 >= tokens.size())
-      throw Failure{line, formatText("brak wartosci po \"%s\"", key.c_str())};
+      throw TextError{line, stringFormat("brak wartosci po \"%s\"", key.c_str())};
     if (tokens[i].quoted || !handle(key, tokens[i + 1]))
-      throw Failure{line, formatText("nieznany klucz \"%s\"", key.c_str())};
+      throw TextError{line, stringFormat("nieznany klucz \"%s\"", key.c_str())};
   }
 }
 
 void readCount(std::optional<long>& count, int& countLine, const std::vector<Token>& tokens,
                int line, long high) {
   if (tokens.size() != 2)
-    throw Failure{line, formatText("\"%s\" wymaga jednej liczby", tokens[0].text.c_str())};
-  if (count) throw Failure{line, formatText("\"%s\" powtorzone", tokens[0].text.c_str())};
+    throw TextError{line, stringFormat("\"%s\" wymaga jednej liczby", tokens[0].text.c_str())};
+  if (count) throw TextError{line, stringFormat("\"%s\" powtorzone", tokens[0].text.c_str())};
   count = integerValue(tokens[1], 0, high, tokens[0].text.c_str(), line);
   countLine = line;
 }
 
 void readCompany(ParsedText& parsed, const std::vector<Token>& tokens, int line) {
   if (parsed.companyLines.size() == MAX_COMPANIES)
-    throw Failure{line, formatText("wiecej niz %d spolek", MAX_COMPANIES)};
-  if (tokens.size() < 2) throw Failure{line, "brak numeru spolki"};
+    throw TextError{line, stringFormat("wiecej niz %d spolek", MAX_COMPANIES)};
+  if (tokens.size() < 2) throw TextError{line, "brak numeru spolki"};
   CompanyText company{};
   company.line = line;
   company.number =
@@ -351,23 +349,23 @@ void readCompany(ParsedText& parsed, const std::vector<Token>& tokens, int line)
     }
     return true;
   });
-  if (!hasCode) throw Failure{line, "brak kodu spolki (code)"};
+  if (!hasCode) throw TextError{line, "brak kodu spolki (code)"};
   parsed.companyLines.push_back(company);
 }
 
 void readExtra(ParsedText& parsed, const std::vector<Token>& tokens, int line) {
-  if (parsed.companyLines.empty()) throw Failure{line, "\"extra\" przed pierwsza spolka"};
+  if (parsed.companyLines.empty()) throw TextError{line, "\"extra\" przed pierwsza spolka"};
   CompanyText& company = parsed.companyLines.back();
-  if (company.hasExtra) throw Failure{line, "drugie \"extra\" tej samej spolki"};
-  if (tokens.size() != 9) throw Failure{line, "\"extra\" wymaga osmiu liczb"};
+  if (company.hasExtra) throw TextError{line, "drugie \"extra\" tej samej spolki"};
+  if (tokens.size() != 9) throw TextError{line, "\"extra\" wymaga osmiu liczb"};
   for (size_t i = 0; i < 8; ++i) company.extra[i] = figureValue(tokens[i + 1], "extra", line);
   company.hasExtra = true;
 }
 
 void readSession(ParsedText& parsed, const std::vector<Token>& tokens, int line) {
   if (parsed.sessionLines.size() == MAX_SESSIONS)
-    throw Failure{line, formatText("wiecej niz %d sesji", MAX_SESSIONS)};
-  if (tokens.size() < 2) throw Failure{line, "brak numeru sesji"};
+    throw TextError{line, stringFormat("wiecej niz %d sesji", MAX_SESSIONS)};
+  if (tokens.size() < 2) throw TextError{line, "brak numeru sesji"};
   SessionText session{};
   session.line = line;
   session.number = integerValue(tokens[1], 1, INT16_MAX + 1L + MAX_SESSIONS, "session", line);
@@ -392,14 +390,15 @@ uint8_t noteValue(const Token& token, int line) {
       if (token.text == NOTE_TEXTS[note]) return note;
   if (!token.text.empty() && token.text[0] >= '0' && token.text[0] <= '9')
     return static_cast<uint8_t>(integerValue(token, 0, 255, "note", line));
-  throw Failure{line, formatText("note: \"%s\" nie jest oznaczeniem (-, rk, rs, ok, os, nk, ns)",
-                                 token.text.c_str())};
+  throw TextError{line,
+                  stringFormat("note: \"%s\" nie jest oznaczeniem (-, rk, rs, ok, os, nk, ns)",
+                               token.text.c_str())};
 }
 
 void readQuote(ParsedText& parsed, const std::vector<Token>& tokens, int line) {
-  if (parsed.sessionLines.empty()) throw Failure{line, "\"quote\" przed pierwsza sesja"};
+  if (parsed.sessionLines.empty()) throw TextError{line, "\"quote\" przed pierwsza sesja"};
   if (tokens.size() != 6)
-    throw Failure{line, "\"quote\" wymaga: kod, cena, oznaczenie, numer, druga liczba"};
+    throw TextError{line, "\"quote\" wymaga: kod, cena, oznaczenie, numer, druga liczba"};
   QuoteText quote{};
   quote.line = line;
   quote.code = fieldCharacters(tokens[1], "quote", line).characters;
@@ -414,10 +413,10 @@ void readTail(ParsedText& parsed, const std::vector<Token>& tokens, int line) {
   for (size_t i = 1; i < tokens.size(); ++i) {
     const std::string& hex = tokens[i].text;
     if (tokens[i].quoted || hex.size() % 2 != 0)
-      throw Failure{line, "\"tail\" wymaga par cyfr szesnastkowych"};
+      throw TextError{line, "\"tail\" wymaga par cyfr szesnastkowych"};
     for (size_t at = 0; at < hex.size(); at += 2) {
       int high = hexDigit(hex[at]), low = hexDigit(hex[at + 1]);
-      if (high < 0 || low < 0) throw Failure{line, "\"tail\" wymaga par cyfr szesnastkowych"};
+      if (high < 0 || low < 0) throw TextError{line, "\"tail\" wymaga par cyfr szesnastkowych"};
       parsed.tail.push_back(static_cast<uint8_t>(high * 16 + low));
     }
   }
@@ -436,7 +435,8 @@ ParsedText parseLines(const std::string& text) {
     std::vector<Token> tokens = splitLine(line, number);
     if (tokens.empty()) continue;
     const std::string& key = tokens[0].text;
-    if (tokens[0].quoted) throw Failure{number, formatText("nieznany klucz \"%s\"", key.c_str())};
+    if (tokens[0].quoted)
+      throw TextError{number, stringFormat("nieznany klucz \"%s\"", key.c_str())};
     if (key == "company")
       readCompany(parsed, tokens, number);
     else if (key == "extra")
@@ -454,7 +454,7 @@ ParsedText parseLines(const std::string& text) {
     else if (key == "dropped")
       readCount(parsed.dropped, parsed.droppedLine, tokens, number, INT16_MAX);
     else
-      throw Failure{number, formatText("nieznany klucz \"%s\"", key.c_str())};
+      throw TextError{number, stringFormat("nieznany klucz \"%s\"", key.c_str())};
   }
   return parsed;
 }
@@ -464,10 +464,10 @@ void placeWindow(const CompanyText& text, CompanyRecord& company, long sessions)
   long first = text.first ? *text.first : text.span ? sessions - *text.span + 1 : 1;
   long span = text.span ? *text.span : sessions - first + 1;
   if (first < 1 || span < 0 || first - 1 + span != sessions)
-    throw Failure{text.line,
-                  formatText("okno spolki (first %ld, span %ld) nie konczy sie na najnowszej "
-                             "sesji: first - 1 + span = %ld, a sesji jest %ld",
-                             first, span, first - 1 + span, sessions)};
+    throw TextError{text.line,
+                    stringFormat("okno spolki (first %ld, span %ld) nie konczy sie na najnowszej "
+                                 "sesji: first - 1 + span = %ld, a sesji jest %ld",
+                                 first, span, first - 1 + span, sessions)};
   company.firstSession = static_cast<int16_t>(first);
   company.sessionSpan = static_cast<int16_t>(span);
 }
@@ -502,15 +502,16 @@ void placeQuotes(const ParsedText& parsed, QuoteDatabase& db, int row) {
     }
     const std::string code =
         escapeBytes(reinterpret_cast<const uint8_t*>(quote.code.data()), quote.code.size());
-    if (!known) throw Failure{quote.line, formatText("nieznany kod spolki \"%s\"", code.c_str())};
+    if (!known)
+      throw TextError{quote.line, stringFormat("nieznany kod spolki \"%s\"", code.c_str())};
     if (target < 0 && outside >= 0)
-      throw Failure{quote.line,
-                    formatText("sesja %ld lezy poza oknem spolki \"%s\" (first %d, span %d)",
-                               session.number, code.c_str(), db.companies[outside].firstSession,
-                               db.companies[outside].sessionSpan)};
+      throw TextError{quote.line,
+                      stringFormat("sesja %ld lezy poza oknem spolki \"%s\" (first %d, span %d)",
+                                   session.number, code.c_str(), db.companies[outside].firstSession,
+                                   db.companies[outside].sessionSpan)};
     if (target < 0)
-      throw Failure{quote.line, formatText("drugie notowanie spolki \"%s\" w sesji %ld",
-                                           code.c_str(), session.number)};
+      throw TextError{quote.line, stringFormat("drugie notowanie spolki \"%s\" w sesji %ld",
+                                               code.c_str(), session.number)};
     filled[static_cast<size_t>(target)] = true;
     db.priceTable[target][row] = figureAsFloat(quote.price);
     db.noteCodeTable[target][row] = quote.note;
@@ -519,10 +520,10 @@ void placeQuotes(const ParsedText& parsed, QuoteDatabase& db, int row) {
   }
   for (int c = 0; c < db.companyCount; ++c)
     if (inWindow(c) && !filled[static_cast<size_t>(c)])
-      throw Failure{session.line,
-                    formatText("brak notowania spolki \"%s\" w sesji %ld",
-                               codeName(parsed.companyLines[static_cast<size_t>(c)]).c_str(),
-                               session.number)};
+      throw TextError{session.line,
+                      stringFormat("brak notowania spolki \"%s\" w sesji %ld",
+                                   codeName(parsed.companyLines[static_cast<size_t>(c)]).c_str(),
+                                   session.number)};
 }
 
 void fillDatabase(const ParsedText& parsed, QuoteDatabase& db) {
@@ -530,11 +531,13 @@ void fillDatabase(const ParsedText& parsed, QuoteDatabase& db) {
   const auto companies = static_cast<long>(parsed.companyLines.size());
   const auto sessions = static_cast<long>(parsed.sessionLines.size());
   if (parsed.companies && *parsed.companies != companies)
-    throw Failure{parsed.companiesLine, formatText("zapowiedziano %ld spolek, a tekst opisuje %ld",
-                                                   *parsed.companies, companies)};
+    throw TextError{parsed.companiesLine,
+                    stringFormat("zapowiedziano %ld spolek, a tekst opisuje %ld", *parsed.companies,
+                                 companies)};
   if (parsed.sessions && *parsed.sessions != sessions)
-    throw Failure{parsed.sessionsLine, formatText("zapowiedziano %ld sesji, a tekst opisuje %ld",
-                                                  *parsed.sessions, sessions)};
+    throw TextError{
+        parsed.sessionsLine,
+        stringFormat("zapowiedziano %ld sesji, a tekst opisuje %ld", *parsed.sessions, sessions)};
   db.companyCount = static_cast<int16_t>(companies);
   db.sessionCount = static_cast<int16_t>(sessions);
   db.droppedCount = static_cast<int16_t>(parsed.dropped ? *parsed.dropped : 0);
@@ -553,9 +556,9 @@ void fillDatabase(const ParsedText& parsed, QuoteDatabase& db) {
     const SessionText& session = parsed.sessionLines[static_cast<size_t>(row)];
     const long expected = db.droppedCount + row + 1L;
     if (session.number != expected)
-      throw Failure{session.line,
-                    formatText("sesja ma numer %ld, a kolejna to %ld (dropped %d + %d)",
-                               session.number, expected, db.droppedCount, row + 1)};
+      throw TextError{session.line,
+                      stringFormat("sesja ma numer %ld, a kolejna to %ld (dropped %d + %d)",
+                                   session.number, expected, db.droppedCount, row + 1)};
     db.sessionLabels[static_cast<size_t>(row)] = makeField(session.label, '\0');
     db.wigTable[static_cast<size_t>(row)] = figureAsFloat(session.wig);
     placeQuotes(parsed, db, row);
@@ -571,7 +574,7 @@ bool readDatabaseText(const std::string& text, QuoteDatabase& db, std::vector<ui
     fillDatabase(parsed, db);
     tail = parsed.tail;
     return true;
-  } catch (const Failure& failure) {
+  } catch (const TextError& failure) {
     error.line = failure.line;
     error.message = failure.message;
     return false;

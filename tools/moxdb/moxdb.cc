@@ -1,0 +1,106 @@
+#include "tools/moxdb/moxdb.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+std::string stringFormat(const char* pattern, ...) {
+  va_list arguments;
+  va_start(arguments, pattern);
+  va_list again;
+  va_copy(again, arguments);
+  char small[256];
+  int length = std::vsnprintf(small, sizeof small, pattern, arguments);
+  va_end(arguments);
+  std::string text;
+  if (length < 0) {
+    va_end(again);
+    return text;
+  }
+  if (static_cast<size_t>(length) < sizeof small) {
+    text.assign(small, static_cast<size_t>(length));
+  } else {
+    text.resize(static_cast<size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), pattern, again);
+    text.resize(static_cast<size_t>(length));
+  }
+  va_end(again);
+  return text;
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "moxdb: %s\n", message.c_str());
+  return STATUS_FAILED;
+}
+
+int usageError(const char* command, const std::string& problem) {
+  if (command == nullptr)
+    std::fprintf(stderr, "moxdb: %s (opis: moxdb --help)\n", problem.c_str());
+  else
+    std::fprintf(stderr, "moxdb %s: %s (opis: moxdb %s --help)\n", command, problem.c_str(),
+                 command);
+  return STATUS_USAGE;
+}
+
+bool parseArguments(const std::vector<std::string>& words, const std::set<std::string>& flags,
+                    const std::set<std::string>& valued, Arguments& arguments,
+                    std::string& problem) {
+  bool optionsEnded = false;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (optionsEnded || word.size() < 2 || word[0] != '-') {
+      arguments.positional.push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    size_t equals = word.find('=');
+    std::string name = word.substr(0, equals);
+    if (valued.count(name) > 0) {
+      if (equals != std::string::npos) {
+        arguments.values[name] = word.substr(equals + 1);
+      } else if (i + 1 < words.size()) {
+        arguments.values[name] = words[++i];
+      } else {
+        problem = "opcja " + name + " wymaga wartosci";
+        return false;
+      }
+    } else if (flags.count(word) > 0) {
+      arguments.flags.insert(word);
+    } else {
+      problem = "nieznana opcja " + word;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool readInputFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
+                   std::string& problem) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    problem = stringFormat("nie moge odczytac pliku %s", path.c_str());
+    return false;
+  }
+  bytes.clear();
+  uint8_t chunk[65536];
+  size_t got;
+  bool ok = true;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    if (bytes.size() + got > limit) {
+      problem = stringFormat("plik %s jest za duzy (wiecej niz %zu bajtow)", path.c_str(), limit);
+      ok = false;
+      break;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  if (ok && std::ferror(file)) {
+    problem = stringFormat("blad odczytu pliku %s", path.c_str());
+    ok = false;
+  }
+  std::fclose(file);
+  return ok;
+}

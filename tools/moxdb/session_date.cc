@@ -1,0 +1,75 @@
+#include "tools/moxdb/session_date.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Exactly `count` digits at `at`, or -1.
+int digitsAt(std::string_view text, size_t at, size_t count) {
+  if (at + count > text.size()) return -1;
+  int value = 0;
+  const char* first = text.data() + at;
+  auto [end, error] = std::from_chars(first, first + count, value);
+  if (error != std::errc() || end != first + count) return -1;
+  for (size_t i = 0; i < count; ++i)
+    if (first[i] < '0' || first[i] > '9') return -1;  // from_chars would take a sign
+  return value;
+}
+
+std::optional<Date> realDay(int year, int month, int day) {
+  if (year < 0 || month < 1 || day < 1) return std::nullopt;
+  Date date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+            std::chrono::day{static_cast<unsigned>(day)}};
+  if (!date.ok()) return std::nullopt;
+  return date;
+}
+
+}  // namespace
+
+std::optional<Date> textDate(std::string_view text) {
+  if (text.size() == 10 && text[4] == '-' && text[7] == '-') return isoDate(text);
+  if (text.size() != 8 && text.size() != 10) return std::nullopt;
+  const char separator = text[2];
+  if (separator != '.' && separator != '/' && separator != '-') return std::nullopt;
+  if (text[5] != separator) return std::nullopt;
+  if (separator == '/' && text.size() == 8) return std::nullopt;  // DD/MM/YY is not a form
+  const int day = digitsAt(text, 0, 2);
+  const int month = digitsAt(text, 3, 2);
+  int year = digitsAt(text, 6, text.size() - 6);
+  if (year < 0) return std::nullopt;
+  if (text.size() == 8) year += year >= 70 ? 1900 : 2000;
+  return realDay(year, month, day);
+}
+
+std::optional<Date> labelDate(const LabelField& label) {
+  size_t length = label.bytes[0];
+  if (length > CODE_LENGTH) return std::nullopt;
+  return textDate(std::string_view(reinterpret_cast<const char*>(label.bytes.data() + 1), length));
+}
+
+std::optional<Date> isoDate(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  return realDay(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+}
+
+std::optional<Date> compactDate(std::string_view text) {
+  if (text.size() != 8) return std::nullopt;
+  return realDay(digitsAt(text, 0, 4), digitsAt(text, 4, 2), digitsAt(text, 6, 2));
+}
+
+std::string isoText(Date date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return text;
+}
+
+LabelField dateLabel(Date date) {
+  LabelField label{};
+  std::string text = isoText(date);
+  label.bytes[0] = static_cast<uint8_t>(text.size());
+  std::memcpy(label.bytes.data() + 1, text.data(), text.size());
+  return label;
+}
