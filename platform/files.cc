@@ -1,11 +1,14 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -109,4 +112,33 @@ bool sameFile(const char* a, const char* b) {
   struct stat first, second;
   if (stat(a, &first) != 0 || stat(b, &second) != 0) return false;
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool lockDatabaseFolder(const char* databasePath, void (*waiting)()) {
+  // The folder, not the database: the rotation replaces MOX.DAT, and a lock on a replaced file
+  // would no longer keep anyone out.
+  std::string_view path(databasePath);
+  size_t slash = path.rfind('/');
+  char folder[4096] = ".";
+  if (slash != std::string_view::npos) {
+    size_t length = slash == 0 ? 1 : slash;
+    if (length >= sizeof folder) return false;
+    std::memcpy(folder, databasePath, length);
+    folder[length] = '\0';
+  }
+  int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;  // held until the process ends
+  if (errno != EWOULDBLOCK) {
+    close(fd);
+    return false;
+  }
+  if (waiting != nullptr) waiting();
+  while (flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      close(fd);
+      return false;
+    }
+  }
+  return true;
 }

@@ -24,3 +24,7 @@ bool renameFile(const char* from, const char* to);
 bool syncDirectory(const char* path);
 // True when both names lead to the same existing file.
 bool sameFile(const char* a, const char* b);
+// Takes the exclusive lock on the folder of `databasePath`, held until the process ends, so that
+// one run at a time changes a database. `waiting` is called once before waiting for another
+// holder; false when the folder cannot be opened or locked.
+bool lockDatabaseFolder(const char* databasePath, void (*waiting)());

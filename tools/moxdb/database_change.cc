@@ -1,0 +1,81 @@
+#include "tools/moxdb/database_change.h"
+
+#include <cstdio>
+
+#include "database/format.h"
+#include "platform/files.h"
+#include "tools/moxdb/moxdb.h"
+
+namespace {
+
+void sayWaiting() {
+  std::fprintf(stderr, "moxdb: baza jest uzywana przez inny program, czekam...\n");
+}
+
+}  // namespace
+
+DatabaseChange changeOf(const std::string& databasePath) {
+  DatabaseChange change;
+  change.current = databasePath;
+  const size_t slash = databasePath.rfind('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::string name = databasePath.substr(nameStart);
+  std::string stem = databasePath + ".";
+  bool upper = true;
+  if (name.size() > 4 && name[name.size() - 4] == '.') {
+    const std::string extension = name.substr(name.size() - 3);
+    if (extension == "DAT" || extension == "dat") {
+      stem = databasePath.substr(0, databasePath.size() - 3);
+      upper = extension == "DAT";
+    }
+  }
+  change.fresh = stem + (upper ? "NEW" : "new");
+  change.backup = stem + (upper ? "OLD" : "old");
+  return change;
+}
+
+bool lockAndLoad(DatabaseChange& change, QuoteDatabase& db, bool mayBeMissing,
+                 std::string& problem) {
+  if (!lockDatabaseFolder(change.current.c_str(), sayWaiting)) {
+    problem = stringFormat("nie moge zablokowac katalogu bazy %s", change.current.c_str());
+    return false;
+  }
+  DatabaseCheck check;
+  LoadStatus status = readDatabase(change.current.c_str(), db, check);
+  change.existed = status != LoadStatus::cannotOpen;
+  if (status == LoadStatus::cannotOpen && mayBeMissing && !fileExists(change.current.c_str())) {
+    db = QuoteDatabase{};
+    return true;
+  }
+  if (status == LoadStatus::cannotOpen) {
+    problem = stringFormat("nie moge otworzyc pliku %s", change.current.c_str());
+    return false;
+  }
+  if (status != LoadStatus::ok) {
+    problem = stringFormat("plik %s jest uszkodzony (szczegoly: moxdb check %s)",
+                           change.current.c_str(), change.current.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool saveChange(const DatabaseChange& change, const QuoteDatabase& db, std::string& problem) {
+  const DatabaseFiles files = change.files();
+  SaveStatus status = writeNewDatabase(files, db);
+  if (status == SaveStatus::cannotCreate) {
+    problem = stringFormat("nie moge utworzyc pliku %s", files.fresh);
+    return false;
+  }
+  if (status != SaveStatus::ok) {
+    problem = stringFormat("blad zapisu pliku %s", files.fresh);
+    return false;
+  }
+  // A database made by this change has nothing to back up.
+  bool placed = change.existed ? rotateDatabase(files) == SaveStatus::ok
+                               : renameFile(files.fresh, files.current);
+  if (!placed) {
+    problem = stringFormat("nie moge zmienic nazwy pliku %s na %s", files.fresh, files.current);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,28 @@
+// The one way a moxdb command changes a database: lock its folder, load it with the program's
+// loader, and write the result through the program's own save and rotation, so that the backup
+// is always the undo of the last change.
+#pragma once
+
+#include <string>
+
+#include "database/quote_database.h"
+
+struct DatabaseChange {
+  std::string current;  // the database
+  std::string fresh;    // written first: FILE.NEW beside it (MOX.NEW for MOX.DAT)
+  std::string backup;   // the database as it was: FILE.OLD (MOX.OLD for MOX.DAT)
+  bool existed = false;
+
+  DatabaseFiles files() const { return {current.c_str(), fresh.c_str(), backup.c_str()}; }
+};
+
+DatabaseChange changeOf(const std::string& databasePath);
+
+// Locks the database's folder for the rest of the run, then loads the database into `db`. With
+// `mayBeMissing`, a database that does not exist yet loads as an empty one. False with `problem`
+// set (in Polish) when the folder cannot be locked or the file cannot be read or is damaged.
+bool lockAndLoad(DatabaseChange& change, QuoteDatabase& db, bool mayBeMissing,
+                 std::string& problem);
+
+// Writes `db` (its window flags obeyed) and makes it the database; the old one becomes the backup.
+bool saveChange(const DatabaseChange& change, const QuoteDatabase& db, std::string& problem);
