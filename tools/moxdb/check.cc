@@ -1,18 +1,91 @@
-// moxdb check: whether the program will load a database, and if not, why.
+// moxdb check: whether the program will load a database, and if not, why; then advice on a
+// good one: sessions that name the same day, and with --jumps closes that look like a split.
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <vector>
 
 #include "database/format.h"
+#include "tools/moxdb/codes_and_labels.h"
 #include "tools/moxdb/damage.h"
 #include "tools/moxdb/moxdb.h"
+#include "tools/moxdb/session_date.h"
 
 namespace {
+
 QuoteDatabase fileDatabase;  // some 190 KB, too much for a stack
+
+// Nothing stops the same day's files being imported twice, each time as a new session.
+void warnRepeatedDates(const QuoteDatabase& db) {
+  std::map<std::chrono::sys_days, std::vector<int>> rowsByDay;
+  for (int row = 0; row < db.sessionCount; ++row) {
+    const std::optional<Date> date = labelDate(db.sessionLabels[static_cast<size_t>(row)]);
+    if (date) rowsByDay[std::chrono::sys_days(*date)].push_back(row);
+  }
+  for (const auto& [day, rows] : rowsByDay) {
+    if (rows.size() < 2) continue;
+    std::string sessions;
+    for (int row : rows)
+      sessions += stringFormat("%s%d (%s)", sessions.empty() ? "" : ", ", db.droppedCount + row + 1,
+                               shownLabel(db.sessionLabels[static_cast<size_t>(row)]).c_str());
+    const Date date{day};
+    std::printf("uwaga: sesje %s to ten sam dzien %s\n", sessions.c_str(), isoText(date).c_str());
+  }
 }
+
+// A close that moves by nearly one of these factors, up or down, is more likely a split than
+// trade: daily moves on the exchange stay far inside a factor of two.
+constexpr int SPLIT_FACTORS[] = {2, 3, 4, 5, 10};
+constexpr double JUMP_TOLERANCE = 0.03;
+
+// The factor k when `later` / `earlier` is within the tolerance of k or 1/k: k > 0 for a rise,
+// -k for a fall; 0 otherwise.
+int splitFactor(double earlier, double later) {
+  const double rise = later / earlier;
+  const double size = rise >= 1 ? rise : 1 / rise;
+  for (int factor : SPLIT_FACTORS)
+    if (std::fabs(size / factor - 1) <= JUMP_TOLERANCE) return rise >= 1 ? factor : -factor;
+  return 0;
+}
+
+void listJumps(const QuoteDatabase& db) {
+  int found = 0;
+  for (int c = 0; c < db.companyCount; ++c) {
+    const CompanyRecord& record = db.companies[static_cast<size_t>(c)];
+    const auto& prices = db.priceTable[static_cast<size_t>(c)];
+    int previous = -1;  // the last row with a price; rows without one (0) are passed over
+    for (int row = record.firstSession - 1; row < record.firstSession - 1 + record.sessionSpan;
+         ++row) {
+      const double price = prices[static_cast<size_t>(row)];
+      if (!(price > 0) || !std::isfinite(price)) continue;
+      const int factor =
+          previous < 0 ? 0 : splitFactor(prices[static_cast<size_t>(previous)], price);
+      if (factor != 0) {
+        const int session = db.droppedCount + previous + 1;
+        std::printf(
+            "skok: %s (%d): sesja %d (%s) %.2f -> sesja %d (%s) %.2f, czynnik %s%d"
+            " (niezapisany split? moxdb split %d %d %s%d)\n",
+            shownCode(db, c).c_str(), FIRST_COMPANY_NUMBER + c, session,
+            shownLabel(db.sessionLabels[static_cast<size_t>(previous)]).c_str(),
+            static_cast<double>(prices[static_cast<size_t>(previous)]), db.droppedCount + row + 1,
+            shownLabel(db.sessionLabels[static_cast<size_t>(row)]).c_str(), price,
+            factor < 0 ? "1/" : "", std::abs(factor), FIRST_COMPANY_NUMBER + c, session,
+            factor > 0 ? "1/" : "", std::abs(factor));
+        ++found;
+      }
+      previous = row;
+    }
+  }
+  if (found == 0) std::printf("skoki cen: brak\n");
+}
+
+}  // namespace
 
 int runCheck(const std::vector<std::string>& words) {
   Arguments arguments;
   std::string problem;
-  if (!parseArguments(words, {}, {}, arguments, problem)) return usageError("check", problem);
+  if (!parseArguments(words, {"--jumps"}, {}, arguments, problem))
+    return usageError("check", problem);
   if (arguments.positional.size() > 1) return usageError("check", "za duzo argumentow");
   const std::string path = arguments.positional.empty() ? "MOX.DAT" : arguments.positional[0];
 
@@ -31,5 +104,7 @@ int runCheck(const std::vector<std::string>& words) {
   size_t extra = bytes.size() - databaseLength(db);
   if (extra > 0) std::printf(", %zu bajtow za danymi (program je pomija)", extra);
   std::printf("\n");
+  warnRepeatedDates(db);
+  if (arguments.has("--jumps")) listJumps(db);
   return STATUS_OK;
 }

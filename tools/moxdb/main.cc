@@ -24,11 +24,23 @@ const Command COMMANDS[] = {
      "Istniejacy PLIK zostaje zastapiony tylko z opcja --force.\n",
      runBuild},
     {"check", "czy program wczyta baze (domyslnie MOX.DAT), a jesli nie, to dlaczego",
-     "Uzycie: moxdb check [PLIK]\n"
+     "Uzycie: moxdb check [--jumps] [PLIK]\n"
      "\n"
      "Sprawdza, czy program wczyta baze PLIK (domyslnie MOX.DAT); jesli nie, mowi dlaczego.\n"
-     "Status 0 gdy plik jest poprawny, 1 gdy nie.\n",
+     "Ostrzega, gdy etykiety kilku sesji wskazuja ten sam dzien (sesja wczytana dwa razy?).\n"
+     "--jumps: wypisuje zmiany ceny zamkniecia z sesji na sesje o czynnik bliski 2, 3, 4, 5\n"
+     "albo 10 (lub ich odwrotnosci, do 3%), zwykly znak niezapisanego splitu.\n"
+     "Status 0 gdy plik jest poprawny (ostrzezenia to tylko rady), 1 gdy nie.\n",
      runCheck},
+    {"split", "zapisuje split akcji (takze 3/2 i scalenie 1/10) w cenach spolki",
+     "Uzycie: moxdb split [--db PLIK] KOD DATA STOSUNEK\n"
+     "\n"
+     "Dzieli ceny spolki KOD (kod bez wzgledu na wielkosc liter albo numer 101..) z sesji do\n"
+     "DATA wlacznie przez STOSUNEK. DATA to ostatnia sesja PRZED splitem: data RRRR-MM-DD\n"
+     "(albo w formie etykiety, np. 07.01.97) lub numer sesji. STOSUNEK to liczba nowych akcji\n"
+     "na jedna stara: 10, 3/2, 1/10 (scalenie). Drugie liczby (obroty) sie nie zmieniaja,\n"
+     "jak w splicie z menu programu. Poprzednia baza zostaje w MOX.OLD (PLIK.OLD).\n",
+     runSplit},
 };
 
 void printHelp() {

@@ -1,0 +1,32 @@
+#include "tools/moxdb/codes_and_labels.h"
+
+#include "import/import_rules.h"
+#include "tools/moxdb/damage.h"
+
+namespace {
+
+size_t codeLength(const QuoteDatabase& db, int company) {
+  const char* code = db.companyCodes[static_cast<size_t>(company)].data();
+  size_t length = CODE_LENGTH;
+  while (length > 0 && (code[length - 1] == ' ' || code[length - 1] == '\0')) --length;
+  return length;
+}
+
+}  // namespace
+
+std::string shownCode(const QuoteDatabase& db, int company) {
+  const char* code = db.companyCodes[static_cast<size_t>(company)].data();
+  return escapeBytes(reinterpret_cast<const uint8_t*>(code), codeLength(db, company));
+}
+
+std::string shownLabel(const LabelField& label) {
+  size_t length = label.bytes[0] > CODE_LENGTH ? CODE_LENGTH : label.bytes[0];
+  return escapeBytes(label.bytes.data() + 1, length);
+}
+
+bool codeMatches(const QuoteDatabase& db, int company, std::string_view typed) {
+  const size_t length = codeLength(db, company);
+  if (typed.size() != length) return false;
+  return sameLetters(db.companyCodes[static_cast<size_t>(company)].data(), typed.data(),
+                     static_cast<int>(length));
+}

@@ -1,0 +1,168 @@
+// moxdb split: records a share split the menu cannot (3:2, reverse splits) by dividing a
+// company's stored prices up to the last session before it, as the menu's split does.
+#include "tools/moxdb/split.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <vector>
+
+#include "tools/moxdb/codes_and_labels.h"
+#include "tools/moxdb/database_change.h"
+#include "tools/moxdb/moxdb.h"
+#include "tools/moxdb/session_date.h"
+
+namespace {
+
+QuoteDatabase splitDatabase;  // too large for a stack
+
+// A whole number 1..MAX_SPLIT_PART, digits only.
+std::optional<long> splitPart(std::string_view text) {
+  if (text.empty() || text.size() > 7) return std::nullopt;
+  for (char ch : text)
+    if (ch < '0' || ch > '9') return std::nullopt;
+  long value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  if (value < 1 || value > MAX_SPLIT_PART) return std::nullopt;
+  return value;
+}
+
+std::string ratioText(SplitRatio ratio) {
+  if (ratio.oldShares == 1) return stringFormat("%ld", ratio.newShares);
+  return stringFormat("%ld/%ld", ratio.newShares, ratio.oldShares);
+}
+
+std::string companyList(const QuoteDatabase& db) {
+  std::string list;
+  for (int c = 0; c < db.companyCount; ++c)
+    list += stringFormat("%s%s (%d)", c > 0 ? ", " : "", shownCode(db, c).c_str(),
+                         FIRST_COMPANY_NUMBER + c);
+  return list.empty() ? "baza nie ma spolek" : "spolki w bazie: " + list;
+}
+
+// The company's table index, or -1 with `problem` set. A code is matched first; a number
+// 101.. names the company by its place in the table, as the menu's split does.
+int findCompany(const QuoteDatabase& db, const std::string& typed, std::string& problem) {
+  std::vector<int> matches;
+  for (int c = 0; c < db.companyCount; ++c)
+    if (codeMatches(db, c, typed)) matches.push_back(c);
+  if (matches.size() == 1) return matches[0];
+  if (matches.size() > 1) {
+    std::string numbers;
+    for (int c : matches) numbers += stringFormat(" %d", FIRST_COMPANY_NUMBER + c);
+    problem = stringFormat("kod %s maja spolki o numerach%s; podaj numer zamiast kodu",
+                           typed.c_str(), numbers.c_str());
+    return -1;
+  }
+  const std::optional<long> number = splitPart(typed);
+  if (number && *number >= FIRST_COMPANY_NUMBER && *number < FIRST_COMPANY_NUMBER + db.companyCount)
+    return static_cast<int>(*number - FIRST_COMPANY_NUMBER);
+  problem = stringFormat("nie ma spolki %s; %s", typed.c_str(), companyList(db).c_str());
+  return -1;
+}
+
+std::string sessionRange(const QuoteDatabase& db) {
+  if (db.sessionCount == 0) return "baza nie ma sesji";
+  return stringFormat("sesje w bazie: %d..%d", db.droppedCount + 1,
+                      db.droppedCount + db.sessionCount);
+}
+
+// How many stored sessions, oldest first, end at the named one; 0 with `problem` set.
+// `usage` tells a DATE that is neither form from one the database lacks.
+int rowsThrough(const QuoteDatabase& db, const std::string& typed, std::string& problem,
+                bool& usage) {
+  usage = false;
+  bool digits = !typed.empty() && typed.size() <= 6;
+  for (char ch : typed) digits = digits && ch >= '0' && ch <= '9';
+  if (digits) {
+    int session = 0;
+    std::from_chars(typed.data(), typed.data() + typed.size(), session);
+    const int rows = session - db.droppedCount;
+    if (rows >= 1 && rows <= db.sessionCount) return rows;
+    problem = stringFormat("nie ma sesji numer %s; %s", typed.c_str(), sessionRange(db).c_str());
+    return 0;
+  }
+  const std::optional<Date> date = textDate(typed);
+  if (!date) {
+    usage = true;
+    problem = stringFormat("\"%s\" nie jest ani data RRRR-MM-DD, ani numerem sesji", typed.c_str());
+    return 0;
+  }
+  std::vector<int> rows;
+  for (int row = 0; row < db.sessionCount; ++row)
+    if (labelDate(db.sessionLabels[static_cast<size_t>(row)]) == date) rows.push_back(row + 1);
+  if (rows.size() == 1) return rows[0];
+  if (rows.empty()) {
+    problem = stringFormat("zadna sesja nie ma daty %s; podaj numer sesji (%s)",
+                           isoText(*date).c_str(), sessionRange(db).c_str());
+  } else {
+    std::string numbers;
+    for (int row : rows) numbers += stringFormat(" %d", db.droppedCount + row);
+    problem = stringFormat("date %s maja sesje%s; podaj numer sesji", isoText(*date).c_str(),
+                           numbers.c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::optional<SplitRatio> parseSplitRatio(std::string_view text) {
+  const size_t slash = text.find('/');
+  const std::optional<long> newShares = splitPart(text.substr(0, slash));
+  if (!newShares) return std::nullopt;
+  if (slash == std::string_view::npos) return SplitRatio{*newShares, 1};
+  const std::optional<long> oldShares = splitPart(text.substr(slash + 1));
+  if (!oldShares) return std::nullopt;
+  return SplitRatio{*newShares, *oldShares};
+}
+
+int runSplit(const std::vector<std::string>& words) {
+  Arguments arguments;
+  std::string problem;
+  if (!parseArguments(words, {}, {"--db"}, arguments, problem)) return usageError("split", problem);
+  if (arguments.positional.size() != 3)
+    return usageError("split", "potrzebne sa trzy argumenty: KOD DATA STOSUNEK");
+  const std::string& code = arguments.positional[0];
+  const std::string& sessionText = arguments.positional[1];
+  const std::string& ratioWord = arguments.positional[2];
+
+  const std::optional<SplitRatio> ratio = parseSplitRatio(ratioWord);
+  if (!ratio)
+    return usageError("split", stringFormat("zly stosunek \"%s\": liczba lub ulamek N/M, "
+                                            "calkowite od 1 do %ld",
+                                            ratioWord.c_str(), MAX_SPLIT_PART));
+  // Saving an unchanged database would only replace the backup, the undo of the last change.
+  if (ratio->newShares == ratio->oldShares)
+    return usageError("split", stringFormat("stosunek %s nic nie zmienia", ratioWord.c_str()));
+
+  DatabaseChange change = changeOf(arguments.value("--db", "MOX.DAT"));
+  QuoteDatabase& db = splitDatabase;
+  if (!lockAndLoad(change, db, false, problem)) return fail(problem);
+  const int company = findCompany(db, code, problem);
+  if (company < 0) return fail(problem);
+  bool usage = false;
+  const int rows = rowsThrough(db, sessionText, problem, usage);
+  if (rows == 0) return usage ? usageError("split", problem) : fail(problem);
+
+  // Rows before the company's first value hold none; only its own values change.
+  const CompanyRecord& record = db.companies[static_cast<size_t>(company)];
+  const int firstRow = record.firstSession - 1;
+  const int lastRow = std::min(rows, firstRow + record.sessionSpan) - 1;
+  const std::string who =
+      stringFormat("%s (%d)", shownCode(db, company).c_str(), FIRST_COMPANY_NUMBER + company);
+  const int lastSession = db.droppedCount + rows;
+  if (lastRow < firstRow)
+    return fail(stringFormat("spolka %s nie ma cen do sesji %d wlacznie; nic nie zmieniono",
+                             who.c_str(), lastSession));
+  auto& prices = db.priceTable[static_cast<size_t>(company)];
+  for (int row = firstRow; row <= lastRow; ++row)
+    prices[static_cast<size_t>(row)] = splitPrice(prices[static_cast<size_t>(row)], *ratio);
+
+  if (!saveChange(change, db, problem)) return fail(problem);
+  std::printf("Split %s: ceny %d sesji (numery %d..%d, do \"%s\") podzielone przez %s.\n",
+              who.c_str(), lastRow - firstRow + 1, db.droppedCount + firstRow + 1, lastSession,
+              shownLabel(db.sessionLabels[static_cast<size_t>(rows - 1)]).c_str(),
+              ratioText(*ratio).c_str());
+  std::printf("Poprzednia baza: %s\n", change.backup.c_str());
+  return STATUS_OK;
+}
