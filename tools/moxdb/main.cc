@@ -38,7 +38,7 @@ const Command COMMANDS[] = {
      "Dzieli ceny spolki KOD (kod bez wzgledu na wielkosc liter albo numer 101..) z sesji do\n"
      "DATA wlacznie przez STOSUNEK. DATA to ostatnia sesja PRZED splitem: data RRRR-MM-DD\n"
      "(albo w formie etykiety, np. 07.01.97) lub numer sesji. STOSUNEK to liczba nowych akcji\n"
-     "na jedna stara: 10, 3/2, 1/10 (scalenie). Drugie liczby (obroty) sie nie zmieniaja,\n"
+     "na jedna stara: 10, 3/2, 1/10 (scalenie). Drugiej liczby (wolumenu) nie zmienia,\n"
      "jak w splicie z menu programu. Poprzednia baza zostaje w MOX.OLD (PLIK.OLD).\n",
      runSplit},
 };
