@@ -166,6 +166,7 @@ TEST(MoxdbSplit, RefusalsSayWhyAndChangeNothing) {
        "moxdb: kod dup maja spolki o numerach 103 104; podaj numer zamiast kodu\n"},
       {{"ALFA", "20", "10"}, 1, "moxdb: nie ma sesji numer 20; sesje w bazie: 21..25\n"},
       {{"ALFA", "26", "10"}, 1, "moxdb: nie ma sesji numer 26; sesje w bazie: 21..25\n"},
+      {{"ALFA", "4294967319", "10"}, 1, "moxdb: nie ma sesji numer 4294967319; sesje"},
       {{"ALFA", "1997-01-08", "10"},
        1,
        "moxdb: zadna sesja nie ma daty 1997-01-08; podaj numer sesji (sesje w bazie: 21..25)\n"},

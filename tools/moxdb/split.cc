@@ -72,10 +72,10 @@ std::string sessionRange(const QuoteDatabase& db) {
 int rowsThrough(const QuoteDatabase& db, const std::string& typed, std::string& problem,
                 bool& usage) {
   usage = false;
-  bool digits = !typed.empty() && typed.size() <= 6;
+  bool digits = !typed.empty();
   for (char ch : typed) digits = digits && ch >= '0' && ch <= '9';
   if (digits) {
-    int session = 0;
+    int session = 0;  // stays 0, outside any window, when the number is too large for an int
     std::from_chars(typed.data(), typed.data() + typed.size(), session);
     const int rows = session - db.droppedCount;
     if (rows >= 1 && rows <= db.sessionCount) return rows;
