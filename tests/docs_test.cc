@@ -220,9 +220,20 @@ TEST(DocExamples, CapturedScreensAreWhatAFreshRunShows) {
                              control.path() + "/run.sh'")
                                 .c_str()),
                 0);
+      // Each key goes in once the screen has settled, so nothing typed is echoed by the
+      // terminal ahead of the program's own output.
+      auto settle = [&] {
+        std::string before = commandOutput(tmux + " capture-pane -p -t 0");
+        for (int tries = 0; tries < 100; ++tries) {
+          std::this_thread::sleep_for(100ms);
+          std::string now = commandOutput(tmux + " capture-pane -p -t 0");
+          if (now == before && !screenLines(now).empty()) return;
+          before = now;
+        }
+      };
       std::istringstream keys(block.marker.substr(mark.size()));
       for (std::string key; keys >> key;) {
-        std::this_thread::sleep_for(200ms);
+        settle();
         std::system(
             (tmux + " send-keys -t 0 " + (key == "Enter" ? "" : "-l ") + "'" + key + "'").c_str());
       }
