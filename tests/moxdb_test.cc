@@ -171,11 +171,18 @@ TEST(MoxdbCheck, NamesWhatTheLoaderRefuses) {
       {"301 sessions", patched(good, 124, 301),
        "liczba sesji (sessionCount) 301 poza zakresem 0..300"},
       {"first session 0", patched(good, second, 0),
-       "spolka 2 (kod \"C02       \", rekord od bajtu 62): firstSession 0 jest mniejsze niz 1"},
+       "spolka nr 102 (pozycja 2, kod \"C02       \", rekord od bajtu 62): firstSession 0 jest "
+       "mniejsze niz 1"},
+      // The stored number is shown as stored, beside the position.
+      {"number not in order", patched(patched(good, second + 4, 205), second, 0),
+       "spolka nr 205 (pozycja 2, kod \"C02       \", rekord od bajtu 62): firstSession 0 jest "
+       "mniejsze niz 1"},
       {"negative span", patched(good, second + 2, -1),
-       "spolka 2 (kod \"C02       \", rekord od bajtu 62): sessionSpan -1 jest ujemne"},
+       "spolka nr 102 (pozycja 2, kod \"C02       \", rekord od bajtu 62): sessionSpan -1 jest "
+       "ujemne"},
       {"window short of the newest", patched(good, second + 2, 2),
-       "spolka 2 (kod \"C02       \", rekord od bajtu 62): okno nie konczy sie na najnowszej "
+       "spolka nr 102 (pozycja 2, kod \"C02       \", rekord od bajtu 62): okno nie konczy sie na "
+       "najnowszej "
        "sesji: firstSession 1 - 1 + sessionSpan 2 = 2, a sessionCount = 3"},
   };
   for (const DamageCase& test : cases) {

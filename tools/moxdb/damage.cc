@@ -6,8 +6,11 @@
 
 namespace {
 
+// Only called once the company's record has been read, so its stored number (the one the split
+// dialogue lists) is known.
 std::string companyName(const QuoteDatabase& db, int c) {
-  return stringFormat("spolka %d (kod \"%s\", rekord od bajtu %zu)", c + 1,
+  return stringFormat("spolka nr %d (pozycja %d, kod \"%s\", rekord od bajtu %zu)",
+                      db.companies[c].companyNumber, c + 1,
                       escapeBytes(db.companies[c].codeField.bytes.data() + 1, CODE_LENGTH).c_str(),
                       2 + static_cast<size_t>(c) * COMPANY_RECORD_BYTES);
 }
