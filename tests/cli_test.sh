@@ -8,6 +8,9 @@ merkasto=$1
 moxdb=$2
 version=$3
 man_page=$4
+# The cases run in a folder of their own.
+case $merkasto in /*) ;; *) merkasto=$(pwd)/$merkasto ;; esac
+case $moxdb in /*) ;; *) moxdb=$(pwd)/$moxdb ;; esac
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/cli_test-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -39,8 +42,9 @@ expect() {
   if [ -z "$err" ]; then
     [ -s "$scratch/err" ] && fail "$label: unexpected stderr: $(head -c 200 "$scratch/err")"
   else
-    [ "$(cat "$scratch/err")" = "$err" ] && [ "$(wc -l <"$scratch/err")" -eq 1 ] ||
+    if [ "$(cat "$scratch/err")" != "$err" ] || [ "$(wc -l <"$scratch/err")" -ne 1 ]; then
       fail "$label: stderr \"$(cat "$scratch/err")\", expected the one line \"$err\""
+    fi
   fi
   [ -z "$(ls -A "$folder")" ] || fail "$label: left files behind: $(ls -A "$folder")"
 }
@@ -78,11 +82,14 @@ if [ -w /dev/full ]; then
   "$merkasto" --help >/dev/full 2>/dev/null && fail "merkasto --help >/dev/full exits 0"
 fi
 
-# Every command that moxdb lists answers its own --help and has its entry in the man page.
+# Every command that moxdb lists answers its own --help, refuses an unknown option as a usage
+# error before it opens anything, and has its entry in the man page.
 commands=$("$moxdb" --help | sed -n 's/^  \([a-z][a-z-]*\)  .*/\1/p')
 [ -n "$commands" ] || fail "moxdb --help lists no commands"
 for command in $commands; do
   expect 0 "Uzycie: moxdb $command " "" "$moxdb" "$command" --help
+  expect 2 "" "moxdb $command: nieznana opcja --no-such-option (opis: moxdb $command --help)" \
+    "$moxdb" "$command" --no-such-option
   grep -q "^\.BR $command " "$man_page" || fail "moxdb.1 has no entry for $command"
 done
 
