@@ -82,6 +82,25 @@ if [ -w /dev/full ]; then
   "$merkasto" --help >/dev/full 2>/dev/null && fail "merkasto --help >/dev/full exits 0"
 fi
 
+# On a terminal too, the answers leave its settings as they were and print no control sequence
+# (clearing the screen would be one).
+if command -v script >/dev/null 2>&1; then
+  for option in --help --version; do
+    mkdir "$scratch/tty"
+    (cd "$scratch/tty" && timeout 20 script -q -e -c "stty -g; '$merkasto' $option; stty -g" \
+      "$scratch/typescript" </dev/null >/dev/null) || fail "merkasto $option on a terminal failed"
+    settings=$(tr -d '\r' <"$scratch/typescript" | grep -E '^[0-9a-f]+(:[0-9a-f]+)+$')
+    if [ "$(echo "$settings" | wc -l)" -ne 2 ] || [ "$(echo "$settings" | sort -u | wc -l)" -ne 1 ]; then
+      fail "merkasto $option changed the terminal's settings: $settings"
+    fi
+    tr -d '\r' <"$scratch/typescript" | grep -q -x "merkasto $version\|Uzycie: merkasto .*" ||
+      fail "merkasto $option printed nothing on a terminal"
+    grep -q "$(printf '\033')" "$scratch/typescript" && fail "merkasto $option sent a control sequence"
+    [ -z "$(ls -A "$scratch/tty")" ] || fail "merkasto $option on a terminal left files behind"
+    rm -rf "$scratch/tty" "$scratch/typescript"
+  done
+fi
+
 # Every command that moxdb lists answers its own --help, refuses an unknown option as a usage
 # error before it opens anything, and has its entry in the man page.
 commands=$("$moxdb" --help | sed -n 's/^  \([a-z][a-z-]*\)  .*/\1/p')
