@@ -72,9 +72,7 @@ prefix)
   for page in merkasto moxdb; do
     path="$prefix/share/man/man1/$page.1"
     rendered=$(MANWIDTH=80 man -l "$path" 2>&1)
-    # Warnings of man and groff read "PROGRAM: warning: ..."; the page's own text may say warning.
-    echo "$rendered" | grep -i -q 'warning:' &&
-      fail "man -l $page.1: $(echo "$rendered" | grep -i 'warning:')"
+    echo "$rendered" | grep -i -q warning && fail "man -l $page.1: $(echo "$rendered" | grep -i warning)"
     # groff's own warnings, all of them, which man shows only when asked.
     strict=$(MANWIDTH=80 man --warnings=w -l "$path" 2>&1 >/dev/null)
     [ -z "$strict" ] || fail "man --warnings -l $page.1: $strict"
