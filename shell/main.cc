@@ -1,4 +1,7 @@
 // The run: load the database, show the menu, carry out one choice, save after a change, end.
+#include <cstdio>
+#include <cstring>
+
 #include "database/quote_database.h"
 #include "import/import_rules.h"
 #include "import/king.h"
@@ -36,9 +39,47 @@ int16_t showMenu() {
   endRun(0);
 }
 
+const char HELP_TEXT[] =
+    "Uzycie: merkasto [--help | --version]\n"
+    "\n"
+    "Baza notowan spolek gieldy warszawskiej w pliku MOX.DAT w biezacym katalogu.\n"
+    "Bez argumentow program wczytuje MOX.DAT, pokazuje menu, wykonuje jedna\n"
+    "wybrana operacje i konczy prace:\n"
+    "\n"
+    "  1  wczytanie nowej sesji z pliku wynikow w formacie KING\n"
+    "  2  wczytanie nowej sesji z telegazety\n"
+    "  3  wprowadzenie splitu\n"
+    "  4  eksport kursow do pliku tekstowego\n"
+    "  5  wartosc portfela akcji z pliku MERKASTO.PFL\n"
+    "  0  zakonczenie pracy\n"
+    "\n"
+    "Po zmianie (1-3) nowa baza jest w MOX.DAT, a poprzednia w MOX.OLD.\n"
+    "\n"
+    "Status: 0 gdy sie udalo, 1 po bledzie (z komunikatem), 2 przy zlym wywolaniu.\n"
+    "Opis: man merkasto, man moxdb; dokumentacja w share/doc/merkasto.\n";
+
+// Answers --help and --version before the terminal or any file is touched. Unbuffered streams,
+// so that even this path allocates nothing.
+int answerArguments(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  const bool help = std::strcmp(argv[1], "--help") == 0;
+  const bool version = std::strcmp(argv[1], "--version") == 0;
+  if (argc == 2 && help) {
+    return std::fputs(HELP_TEXT, stdout) == EOF ? 1 : 0;
+  }
+  if (argc == 2 && version) {
+    return std::fputs("merkasto " MERKASTO_VERSION "\n", stdout) == EOF ? 1 : 0;
+  }
+  const char* wrong = help || version ? argv[2] : argv[1];
+  std::fprintf(stderr, "merkasto: zly argument \"%s\" (uzycie: merkasto [--help | --version])\n",
+               wrong);
+  return 2;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) return answerArguments(argc, argv);
   consoleStart();
   nameAlreadyGiven = 0;
   quoteDatabase.hasIncoming = 0;

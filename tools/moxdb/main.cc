@@ -50,7 +50,7 @@ void printHelp() {
       "\n"
       "moxdb POLECENIE --help opisuje jedno polecenie; moxdb --version podaje wersje.\n"
       "Status: 0 gdy sie udalo, 1 gdy nie (zle dane), 2 przy zlym wywolaniu.\n"
-      "Opis: docs/moxdb.md.\n");
+      "Opis: man moxdb, docs/moxdb.md.\n");
 }
 
 }  // namespace
@@ -61,6 +61,10 @@ int main(int argc, char** argv) {
   const std::string& name = words[0];
   if (name == "--help" || name == "-h" || name == "help") {
     printHelp();
+    return STATUS_OK;
+  }
+  if (name == "--version") {
+    std::printf("moxdb %s\n", MERKASTO_VERSION);
     return STATUS_OK;
   }
   for (const Command& command : COMMANDS) {

@@ -1,0 +1,132 @@
+#!/bin/sh
+# The installed layout and the Debian package, made from the build tree the way a user makes
+# them, each into a temporary folder of its own.
+#   install_test.sh prefix BUILD_DIR CMAKE VERSION   cmake --install into a temporary prefix
+#   install_test.sh deb BUILD_DIR CPACK VERSION      cpack -G DEB, then dpkg-deb and dpkg -x
+set -u
+mode=$1
+build=$2
+tool=$3
+version=$4
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/install_test-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Every file an installation must hold, relative to its prefix.
+EXPECTED_FILES="bin/merkasto bin/moxdb share/man/man1/merkasto.1 share/man/man1/moxdb.1
+share/doc/merkasto/README.md share/doc/merkasto/docs/running.md
+share/doc/merkasto/docs/files.md share/doc/merkasto/docs/moxdb.md
+share/doc/merkasto/demo/MOX.txt share/doc/merkasto/demo/MERKASTO.PFL"
+
+# check_tree ROOT: the expected files are there, and nothing lies outside the three folders an
+# installation may touch (a test binary, a library or a header from GoogleTest would).
+check_tree() {
+  for file in $EXPECTED_FILES; do
+    [ -f "$1/$file" ] || fail "$file is not installed"
+  done
+  stray=$(cd "$1" && find . -type f | sed 's|^\./||' |
+    grep -v -e '^bin/merkasto$' -e '^bin/moxdb$' -e '^share/man/man1/[a-z]*\.1$' \
+      -e '^share/doc/merkasto/')
+  [ -z "$stray" ] || fail "installed outside the expected folders: $stray"
+  # The README's links lead to the installed docs.
+  for link in $(grep -o '](docs/[a-z_]*\.md)' "$1/share/doc/merkasto/README.md" | tr -d '()]'); do
+    [ -f "$1/share/doc/merkasto/$link" ] || fail "README links to $link, which is not installed"
+  done
+}
+
+# check_binaries BIN_DIR: the binaries start from where they were installed and answer.
+check_binaries() {
+  folder="$scratch/run-$(date +%s%N)"
+  mkdir "$folder"
+  got=$(cd "$folder" && "$1/merkasto" --version)
+  [ "$got" = "merkasto $version" ] || fail "$1/merkasto --version: \"$got\""
+  got=$(cd "$folder" && "$1/moxdb" --version)
+  [ "$got" = "moxdb $version" ] || fail "$1/moxdb --version: \"$got\""
+}
+
+case $mode in
+prefix)
+  prefix="$scratch/prefix"
+  "$tool" --install "$build" --prefix "$prefix" >"$scratch/log" 2>&1 ||
+    { cat "$scratch/log"; fail "cmake --install failed"; }
+  check_tree "$prefix"
+  check_binaries "$prefix/bin"
+
+  # The installed demo set works with the installed binaries: a database from its text, which
+  # the program loads to value the demo portfolio.
+  demo="$scratch/demo"
+  mkdir "$demo"
+  cp "$prefix/share/doc/merkasto/demo/MOX.txt" "$prefix/share/doc/merkasto/demo/MERKASTO.PFL" \
+    "$demo/"
+  (cd "$demo" && "$prefix/bin/moxdb" build MOX.txt MOX.DAT >/dev/null) ||
+    fail "installed moxdb cannot build the installed demo database"
+  (cd "$demo" && printf 5 | "$prefix/bin/merkasto" >"$scratch/portfolio" 2>&1) ||
+    fail "installed merkasto cannot value the demo portfolio: $(cat "$scratch/portfolio")"
+
+  for page in merkasto moxdb; do
+    path="$prefix/share/man/man1/$page.1"
+    rendered=$(MANWIDTH=80 man -l "$path" 2>&1)
+    echo "$rendered" | grep -i -q warning && fail "man -l $page.1: $(echo "$rendered" | grep -i warning)"
+    # groff's own warnings, all of them, which man shows only when asked.
+    strict=$(MANWIDTH=80 man --warnings=w -l "$path" 2>&1 >/dev/null)
+    [ -z "$strict" ] || fail "man --warnings -l $page.1: $strict"
+    if command -v mandoc >/dev/null 2>&1; then
+      lint=$(mandoc -T lint -W warning "$path" 2>&1)
+      [ -z "$lint" ] || fail "mandoc -T lint $page.1: $lint"
+    fi
+    for heading in NAME SYNOPSIS DESCRIPTION FILES "EXIT STATUS" EXAMPLES "SEE ALSO"; do
+      echo "$rendered" | grep -q "^$heading\$" || fail "$page.1 has no $heading section"
+    done
+    files=$(echo "$rendered" | sed -n '/^FILES$/,/^[A-Z]/p')
+    for file in MOX.DAT MOX.OLD MOX.NEW MERKASTO.PFL; do
+      echo "$files" | grep -q "^       $file\$" || fail "$page.1 does not describe $file under FILES"
+    done
+  done
+  ;;
+deb)
+  architecture=$(dpkg --print-architecture)
+  package="$scratch/out/merkasto_${version}_$architecture.deb"
+  mkdir "$scratch/out"
+  (cd "$build" && "$tool" -G DEB -B "$scratch/out") >"$scratch/log" 2>&1 ||
+    { cat "$scratch/log"; fail "cpack -G DEB failed"; }
+  [ -f "$package" ] || { ls "$scratch/out"; fail "no $(basename "$package")"; exit 1; }
+
+  info=$(dpkg-deb --field "$package")
+  field() { echo "$info" | sed -n "s/^$1: //p"; }
+  [ "$(field Package)" = merkasto ] || fail "Package: $(field Package)"
+  [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+  [ "$(field Architecture)" = "$architecture" ] || fail "Architecture: $(field Architecture)"
+  [ "$(field Section)" = misc ] || fail "Section: $(field Section)"
+  field Maintainer | grep -q '^[^<]* <[^@>]*@[^>]*>$' || fail "Maintainer: $(field Maintainer)"
+  field Description | grep -q '^quote database of Warsaw exchange shares' ||
+    fail "Description: $(field Description)"
+  # Computed by dpkg-shlibdeps: at least the C library, with a version.
+  field Depends | grep -q 'libc6 (>= [0-9.]*)' || fail "Depends: $(field Depends)"
+  dpkg-deb --info "$package" | grep -q '^ Description: quote database' ||
+    fail "dpkg-deb --info shows no description"
+
+  contents=$(dpkg-deb --contents "$package" | awk '{print $6}')
+  for file in $EXPECTED_FILES; do
+    echo "$contents" | grep -q -x "\./usr/$file" || fail "the package lacks /usr/$file"
+  done
+
+  root="$scratch/root"
+  dpkg -x "$package" "$root" || fail "dpkg -x failed"
+  check_tree "$root/usr"
+  [ "$(ls -A "$root")" = usr ] || fail "the package holds more than /usr: $(ls -A "$root")"
+  check_binaries "$root/usr/bin"
+  ;;
+*)
+  echo "unknown mode $mode"
+  exit 2
+  ;;
+esac
+
+[ "$failures" -eq 0 ] || exit 1
+echo "all $mode checks pass"
