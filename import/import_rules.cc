@@ -68,57 +68,27 @@ void normalizeNumber(char* field) {
   }
 }
 
-namespace {
-constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-}
-
 double convertNumber(const char* field) {
   const char* p = field;
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
   const char* start = p;
-  const bool negative = *p == '-';
   if (*p == '+' || *p == '-') ++p;
-  uint64_t mantissa = 0;
   int digits = 0;
-  int fractionDigits = 0;
-  for (; *p >= '0' && *p <= '9'; ++p, ++digits)
-    if (digits < 19) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-  if (*p == '.') {
-    for (++p; *p >= '0' && *p <= '9'; ++p, ++digits, ++fractionDigits)
-      if (digits < 19) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-  }
+  for (; *p >= '0' && *p <= '9'; ++p) ++digits;
+  if (*p == '.')
+    for (++p; *p >= '0' && *p <= '9'; ++p) ++digits;
   if (digits == 0) return 0.0;
-  int exponent = 0;
-  bool exponentFits = true;
   if (*p == 'e' || *p == 'E') {
     const char* q = p + 1;
-    const bool negativeExponent = *q == '-';
     if (*q == '+' || *q == '-') ++q;
-    if (*q >= '0' && *q <= '9') {
-      for (p = q; *p >= '0' && *p <= '9'; ++p) {
-        if (exponent > 9999)
-          exponentFits = false;
-        else
-          exponent = exponent * 10 + (*p - '0');
-      }
-      if (negativeExponent) exponent = -exponent;
-    }
+    if (*q >= '0' && *q <= '9')
+      for (p = q; *p >= '0' && *p <= '9';) ++p;
   }
-  // Both operands exact and one rounding: the correctly rounded value, as strtod gives it.
-  const int power = exponent - fractionDigits;
-  if (digits <= 19 && exponentFits && mantissa <= (uint64_t{1} << 53) && power >= -22 &&
-      power <= 22) {
-    double value = power < 0 ? static_cast<double>(mantissa) / EXACT_POWERS_OF_TEN[-power]
-                             : static_cast<double>(mantissa) * EXACT_POWERS_OF_TEN[power];
-    return negative ? -value : value;
-  }
-  // strtod reads the same decimal prefix, except that it would take "0x..." as hexadecimal;
-  // there the decimal prefix is a lone zero.
+  // strtod reads the same prefix, except that it takes "0x..." as hexadecimal; there the decimal
+  // prefix is a lone zero.
   char* end = nullptr;
   double value = std::strtod(start, &end);
-  if (end != p) return negative ? -0.0 : 0.0;
+  if (end != p) return *start == '-' ? -0.0 : 0.0;
   return value;
 }
 

@@ -7,9 +7,8 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
-
-#include "platform/text_format.h"
 
 namespace {
 
@@ -84,7 +83,7 @@ void textPrint(TextOutput& out, const char* format, ...) {
   static char text[1024];
   va_list arguments;
   va_start(arguments, format);
-  int length = formatText(text, sizeof text, format, arguments);
+  int length = vsnprintf(text, sizeof text, format, arguments);
   va_end(arguments);
   if (length < 0 || static_cast<size_t>(length) >= sizeof text) {
     out.failed = true;  // never leave a cut field in the table

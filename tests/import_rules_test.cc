@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <string>
 
 #include "database/format.h"
@@ -214,30 +212,6 @@ TEST(SameLetters, IgnoresTheCaseOfPlainLettersOnlyOverExactlyTheLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.a + " / " + c.b);
     EXPECT_EQ(sameLetters(c.a.data(), c.b.data(), c.length), c.same);
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// The quick conversion must agree with strtod on every decimal the fields can hold, including
-// values whose last digit decides the rounding.
-TEST(ConvertNumber, AgreesWithTheLibraryOnRandomDecimals) {
-  std::mt19937 random(7);
-  const char* const alphabet = "0123456789";
-  for (int i = 0; i < 50000; ++i) {
-    std::string text;
-    if (i % 5 == 0) text += '-';
-    int length = 1 + static_cast<int>(random() % 20);
-    int point = static_cast<int>(random() % (length + 2));
-    for (int k = 0; k < length; ++k) {
-      if (k == point) text += '.';
-      text += alphabet[random() % 10];
-    }
-    if (i % 7 == 0) text += "e" + std::to_string(static_cast<int>(random() % 60) - 30);
-    SCOPED_TRACE(text);
-    ASSERT_EQ(convertNumber(text.c_str()), std::strtod(text.c_str(), nullptr));
   }
 }
 
