@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 #include "database/quote_database.h"
 #include "platform/console.h"
@@ -90,17 +89,6 @@ double convertNumber(const char* field) {
   double value = std::strtod(start, &end);
   if (end != p) return *start == '-' ? -0.0 : 0.0;
   return value;
-}
-
-// A figure beyond the float range (an exponent in an index field can write one) is stored as an
-// infinity; converting it directly would be undefined.
-float toFloat32(double value) {
-  // Halfway between the largest float and the next power of two: from here on, rounding to
-  // nearest gives an infinity.
-  constexpr double ROUNDS_TO_INFINITY = 0x1.ffffffp127;
-  if (value >= ROUNDS_TO_INFINITY) return std::numeric_limits<float>::infinity();
-  if (value <= -ROUNDS_TO_INFINITY) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(value);
 }
 
 double readFigure(const char* line, int position) {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
-constexpr int LINE_BUFFER_SIZE = 80;
-constexpr int MAX_FILE_NAME = 255;
+#include "platform/text_file.h"
+
 constexpr int SCRATCH_FIELD_SIZE = 12;
 
 extern char importFileName[MAX_FILE_NAME + 1];
@@ -36,8 +36,6 @@ void normalizeNumber(char* field);
 // The longest decimal prefix after leading blanks (sign, digits, point, fraction, exponent);
 // 0 when there is none. No hexadecimal, infinity or NaN forms.
 double convertNumber(const char* field);
-// Rounded to float32 as the tables store it.
-float toFloat32(double value);
 // A 9-character Polish-formatted field, normalised and converted.
 double readFigure(const char* line, int position);
 
@@ -52,16 +50,6 @@ void setIncomingIndex(double value);
 // Byte 0 of the incoming label becomes `count`, bytes 1.. the characters.
 void setIncomingLabel(const char* characters, int count);
 
-// Case-insensitive over exactly `length` bytes, equating only a-z with A-Z. Inline: every line
-// of a results file is compared with every code.
-inline char upperLetter(char ch) {
-  return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
-}
-inline bool sameLetters(const char* a, const char* b, int length) {
-  for (int i = 0; i < length; ++i)
-    if (upperLetter(a[i]) != upperLetter(b[i])) return false;
-  return true;
-}
 // Whether `text` holds `needle` anywhere in the line buffer's first 79 characters.
 bool lineContains(const char* needle);
 

@@ -5,6 +5,11 @@
 #include <cstddef>
 #include <cstdio>
 
+// The longest file name taken; a longer one is refused, never cut to a shorter one.
+constexpr int MAX_FILE_NAME = 255;
+// Lines of the results files and the portfolio are read 79 characters at a time.
+constexpr int LINE_BUFFER_SIZE = 80;
+
 // One output text file; every "\n" printed to it is written as CR LF.
 struct TextOutput {
   int fd = -1;

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "database/quote_database.h"
-#include "import/import_rules.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
+#include "platform/typed_number.h"
 
 namespace {
 
