@@ -13,10 +13,6 @@ char scratchField[SCRATCH_FIELD_SIZE];
 int16_t matchedCount;
 const char* const noteTexts[7] = {"  ", "rk", "rs", "ok", "os", "nk", "ns"};
 
-namespace {
-char noteNumberText[3];
-}
-
 FILE* askForAndOpenImportFile() {
   if (!nameAlreadyGiven) {
     consolePrint("\n\nPodaj nazwe pliku z nowymi wynikami : ");
@@ -105,7 +101,8 @@ void takeSecondFigure(int c, const char* line, int position) {
   quoteDatabase.secondTable[c][INCOMING_ROW] = toFloat32(readFigure(line, position));
 }
 
-void matchNote(int c, const char* field) {
+void matchNote(int c, const char* line, int position) {
+  const char* field = readField(line, position, 2);
   for (int code = 0; code < 7; ++code) {
     if (std::memcmp(field, noteTexts[code], 2) == 0) {
       quoteDatabase.noteCodeTable[c][INCOMING_ROW] = static_cast<uint8_t>(code);
@@ -114,20 +111,29 @@ void matchNote(int c, const char* field) {
   }
 }
 
-void takeNoteNumber(int c, const char* line, int position) {
+void takeNoteNumber(int c, const char* line, int position, char* text) {
   const char* field = readField(line, position, 2);
-  for (int i = 0; i < 2; ++i)
-    noteNumberText[i] = field[i] >= '0' && field[i] <= '9' ? field[i] : ' ';
-  noteNumberText[2] = '\0';
-  quoteDatabase.noteNumberTable[c][INCOMING_ROW] = static_cast<uint8_t>(std::atoi(noteNumberText));
+  for (int i = 0; i < 2; ++i) text[i] = field[i] >= '0' && field[i] <= '9' ? field[i] : ' ';
+  text[2] = '\0';
+  quoteDatabase.noteNumberTable[c][INCOMING_ROW] = static_cast<uint8_t>(std::atoi(text));
 }
 
-void echoMatch(int c) {
+void echoMatch(int c, const char* noteNumberText) {
   consolePrint("\n %d %s  \t%6.0f \t%s %s \t%8.0f", quoteDatabase.companies[c].companyNumber,
                quoteDatabase.companyCodes[c].data(),
                static_cast<double>(quoteDatabase.priceTable[c][INCOMING_ROW]),
                noteTexts[quoteDatabase.noteCodeTable[c][INCOMING_ROW]], noteNumberText,
                static_cast<double>(quoteDatabase.secondTable[c][INCOMING_ROW]));
+}
+
+void takeQuote(int c, const QuoteColumns& columns, const char* line, const char* noteNumberLine) {
+  ++matchedCount;
+  takePrice(c, line, columns.price);
+  matchNote(c, line, columns.note);
+  takeSecondFigure(c, line, columns.second);
+  char noteNumberText[3];
+  takeNoteNumber(c, noteNumberLine, columns.noteNumber, noteNumberText);
+  echoMatch(c, noteNumberText);
 }
 
 void setIncomingIndex(double value) {

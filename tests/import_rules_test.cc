@@ -127,9 +127,9 @@ class IncomingRow : public ::testing::Test {
     resetLineBuffer();
     std::memcpy(lineBuffer, text.data(), text.size());
   }
-  static std::string echo(int c) {
+  static std::string echo(int c, const char* noteNumberText) {
     testing::internal::CaptureStdout();
-    echoMatch(c);
+    echoMatch(c, noteNumberText);
     consoleFlush();
     return testing::internal::GetCapturedStdout();
   }
@@ -161,7 +161,7 @@ TEST_F(IncomingRow, NotesMatchExactlyAndKeepTheEarlierCodeOtherwise) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
     note(0) = static_cast<uint8_t>(c.before);
-    matchNote(0, c.field);
+    matchNote(0, c.field, 0);
     EXPECT_EQ(note(0), c.after);
   }
 }
@@ -188,9 +188,10 @@ TEST_F(IncomingRow, NoteNumberKeepsDigitsAndTheEchoShowsItsText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     placeLine("  " + c.field);
-    takeNoteNumber(1, lineBuffer, 2);
+    char text[3];
+    takeNoteNumber(1, lineBuffer, 2, text);
     EXPECT_EQ(quoteDatabase.noteNumberTable[1][INCOMING_ROW], c.number);
-    EXPECT_EQ(echo(1), "\r\n 102 omega       \t   125 \trk " + c.text + " \t    4568");
+    EXPECT_EQ(echo(1, text), "\r\n 102 omega       \t   125 \trk " + c.text + " \t    4568");
   }
 }
 
