@@ -63,7 +63,10 @@ TEST(LoadDatabase, TheFullestDatabaseLoadsAndTrailingBytesAreIgnored) {
   MoxFile file = sampleDatabase(MAX_COMPANIES, MAX_SESSIONS, 41);
   std::string bytes = file.bytes();
   ASSERT_EQ(bytes.size(), MAX_DATABASE_BYTES);
-  ASSERT_EQ(parse(bytes + "trailing").damage, DatabaseDamage::none);
+  DatabaseCheck check = parse(bytes + "trailing");
+  ASSERT_EQ(check.damage, DatabaseDamage::none);
+  EXPECT_EQ(check.section, DatabaseSection::end);
+  EXPECT_EQ(check.used, MAX_DATABASE_BYTES);
   EXPECT_EQ(db.companyCount, MAX_COMPANIES);
   EXPECT_EQ(db.droppedCount, 41);
   EXPECT_EQ(db.priceTable[24][299], file.companies[24].prices[299]);
@@ -83,41 +86,50 @@ TEST(LoadDatabase, DamagedFilesAreNamedPrecisely) {
     std::string bytes;
     DatabaseDamage damage;
     long value;
+    DatabaseSection section;  // where the parse stopped
   };
   MoxFile negativeDropped = good;
   negativeDropped.droppedCount = -1;
   MoxFile tooManySessions = sampleDatabase(0, 0);
   tooManySessions.sessionCountOverride = 301;
   const Case cases[] = {
-      {"empty file", "", DatabaseDamage::truncated, 0},
-      {"one byte", "\x01", DatabaseDamage::truncated, 0},
-      {"cut in a company record", bytes.substr(0, 2 + 60 + 30), DatabaseDamage::truncated, 0},
-      {"cut before the counts", bytes.substr(0, 2 + 120 + 3), DatabaseDamage::truncated, 0},
-      {"cut in the labels", bytes.substr(0, 2 + 120 + 4 + 20), DatabaseDamage::truncated, 0},
-      {"cut in the last block", bytes.substr(0, bytes.size() - 1), DatabaseDamage::truncated, 0},
+      {"empty file", "", DatabaseDamage::truncated, 0, DatabaseSection::companyCount},
+      {"one byte", "\x01", DatabaseDamage::truncated, 0, DatabaseSection::companyCount},
+      {"cut in a company record", bytes.substr(0, 2 + 60 + 30), DatabaseDamage::truncated, 0,
+       DatabaseSection::companyRecord},
+      {"cut before the counts", bytes.substr(0, 2 + 120 + 3), DatabaseDamage::truncated, 0,
+       DatabaseSection::sessionCounts},
+      {"cut in the labels", bytes.substr(0, 2 + 120 + 4 + 20), DatabaseDamage::truncated, 0,
+       DatabaseSection::sessions},
+      {"cut in the last block", bytes.substr(0, bytes.size() - 1), DatabaseDamage::truncated, 0,
+       DatabaseSection::quotes},
       {"negative company count", int16Bytes(-1) + bytes.substr(2),
-       DatabaseDamage::negativeCompanyCount, -1},
-      {"negative dropped count", negativeDropped.bytes(), DatabaseDamage::negativeDroppedCount, -1},
-      {"301 sessions", tooManySessions.bytes(), DatabaseDamage::sessionCountOutOfRange, 301},
+       DatabaseDamage::negativeCompanyCount, -1, DatabaseSection::companyCount},
+      {"negative dropped count", negativeDropped.bytes(), DatabaseDamage::negativeDroppedCount, -1,
+       DatabaseSection::sessionCounts},
+      {"301 sessions", tooManySessions.bytes(), DatabaseDamage::sessionCountOutOfRange, 301,
+       DatabaseSection::sessionCounts},
       {"first session 0", withCompany([](MoxCompany& c) {
          c.firstSession = 0;
          c.sessionSpan = 5;
        }),
-       DatabaseDamage::firstSessionBelowOne, 0},
+       DatabaseDamage::firstSessionBelowOne, 0, DatabaseSection::sessionCounts},
       {"negative span", withCompany([](MoxCompany& c) {
          c.firstSession = 6;
          c.sessionSpan = -1;
        }),
-       DatabaseDamage::negativeSpan, -1},
+       DatabaseDamage::negativeSpan, -1, DatabaseSection::sessionCounts},
       {"window ends early", withCompany([](MoxCompany& c) { c.sessionSpan = 3; }),
-       DatabaseDamage::windowNotAtNewest, 3},
+       DatabaseDamage::windowNotAtNewest, 3, DatabaseSection::sessionCounts},
       {"window ends late", withCompany([](MoxCompany& c) { c.firstSession = 2; }),
-       DatabaseDamage::windowNotAtNewest, 5},
+       DatabaseDamage::windowNotAtNewest, 5, DatabaseSection::sessionCounts},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DatabaseCheck check = parse(c.bytes);
     EXPECT_EQ(check.damage, c.damage);
+    EXPECT_EQ(check.section, c.section);
+    EXPECT_LE(check.used, c.bytes.size());
     if (c.damage == DatabaseDamage::truncated)
       EXPECT_GT(check.needed, c.bytes.size());
     else
