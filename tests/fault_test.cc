@@ -24,7 +24,6 @@ constexpr bool UNDER_ASAN = false;
 
 namespace {
 
-const std::string SAVED = "\n\nUtworzony zostal nowy plik MOX.DAT\n";
 const std::string CANNOT_CREATE = "\n\n Nie moge utworzyc pliku MOX.NEW \n";
 const std::string WRITE_FAILED = "\n\n Blad zapisu pliku MOX.NEW \n";
 const std::string CANNOT_RENAME = "\n\n Nie moge zmienic nazwy pliku MOX.NEW na MOX.DAT \n";
@@ -233,8 +232,8 @@ TEST(ExportFaults, AFailedStepIsReportedAndASuccessHasWrittenTheWholeTable) {
         EXPECT_EQ(result.status, KILLED);
         continue;
       }
-      const std::string ending = step.call == "open" ? "\n\n Nie moge otworzyc pliku EXPORT.TXT \n"
-                                                     : "\n\n Blad zapisu pliku EXPORT.TXT \n";
+      const std::string ending =
+          step.call == "open" ? cannotOpen("EXPORT.TXT") : "\n\n Blad zapisu pliku EXPORT.TXT \n";
       EXPECT_EQ(result.status, 1);
       EXPECT_TRUE(endsWith(result.output, crlf(ending))) << result.output;
     }

@@ -21,10 +21,7 @@ TEST(LoadDatabase, ACompanyWindowInTheMiddleFillsOnlyItsRows) {
   MoxCompany& late = file.companies[1];
   late.firstSession = 5;
   late.sessionSpan = 3;
-  late.prices = {1.5f, 2.5f, 3.5f};
-  late.notes = {1, 2, 3};
-  late.noteNumbers = {11, 12, 13};
-  late.seconds = {100, 200, 300};
+  late.quotes = {{1.5f, 1, 11, 100}, {2.5f, 2, 12, 200}, {3.5f, 3, 13, 300}};
   ASSERT_EQ(parse(file.bytes()).damage, DatabaseDamage::none);
 
   for (int row = 0; row < TABLE_ROWS; ++row) {
@@ -35,8 +32,8 @@ TEST(LoadDatabase, ACompanyWindowInTheMiddleFillsOnlyItsRows) {
     EXPECT_EQ(db.noteNumberTable[1][row], inWindow ? 7 + row : 0);
     EXPECT_EQ(db.secondTable[1][row], inWindow ? 100.0f * static_cast<float>(row - 3) : 0.0f);
   }
-  EXPECT_EQ(db.priceTable[0][0], file.companies[0].prices[0]);
-  EXPECT_EQ(db.priceTable[0][6], file.companies[0].prices[6]);
+  EXPECT_EQ(db.priceTable[0][0], file.companies[0].quotes[0].price);
+  EXPECT_EQ(db.priceTable[0][6], file.companies[0].quotes[6].price);
   EXPECT_EQ(db.wigTable[6], file.sessions[6].wig);
   EXPECT_EQ(db.wigTable[7], 0.0f);
   EXPECT_EQ(db.sessionCount, 7);
@@ -69,8 +66,8 @@ TEST(LoadDatabase, TheFullestDatabaseLoadsAndTrailingBytesAreIgnored) {
   EXPECT_EQ(check.used, MAX_DATABASE_BYTES);
   EXPECT_EQ(db.companyCount, MAX_COMPANIES);
   EXPECT_EQ(db.droppedCount, 41);
-  EXPECT_EQ(db.priceTable[24][299], file.companies[24].prices[299]);
-  EXPECT_EQ(db.secondTable[24][299], file.companies[24].seconds[299]);
+  EXPECT_EQ(db.priceTable[24][299], file.companies[24].quotes[299].price);
+  EXPECT_EQ(db.secondTable[24][299], file.companies[24].quotes[299].second);
 }
 
 TEST(LoadDatabase, DamagedFilesAreNamedPrecisely) {
@@ -137,7 +134,7 @@ TEST(LoadDatabase, DamagedFilesAreNamedPrecisely) {
   }
 }
 
-const std::string kDamaged = crlf(LOADING_LINE + "\n\n Plik MOX.DAT jest uszkodzony \n");
+const std::string DAMAGED = crlf(LOADING_LINE + "\n\n Plik MOX.DAT jest uszkodzony \n");
 
 TEST(LoadDatabase, TheProgramRefusesEachDamagedFileAndWritesNothing) {
   MoxFile good = sampleDatabase(1, 2);
@@ -146,7 +143,7 @@ TEST(LoadDatabase, TheProgramRefusesEachDamagedFileAndWritesNothing) {
   for (const std::string& bytes :
        {std::string(), good.bytes().substr(0, 70), int16Bytes(-3), badWindow.bytes()}) {
     RunResult run = runMerkasto({{"MOX.DAT", bytes}}, "0");
-    EXPECT_EQ(run.output, kDamaged);
+    EXPECT_EQ(run.output, DAMAGED);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.files, (FileMap{{"MOX.DAT", bytes}}));
   }
@@ -154,7 +151,7 @@ TEST(LoadDatabase, TheProgramRefusesEachDamagedFileAndWritesNothing) {
 
 TEST(LoadDatabase, AMissingDatabaseCannotBeOpened) {
   RunResult run = runMerkasto({}, "0");
-  EXPECT_EQ(run.output, crlf("\n\n Nie moge otworzyc pliku MOX.DAT \n"));
+  EXPECT_EQ(run.output, crlf(cannotOpen("MOX.DAT")));
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.files.empty());
 }
