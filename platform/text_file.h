@@ -21,6 +21,10 @@ struct TextOutput {
 // Creates or truncates the file for writing.
 bool openTextOutput(TextOutput& out, const char* path);
 void textPrint(TextOutput& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// `prefix`, then `value` with `precision` decimals, exactly as "%s%.*f" prints them. The export's
+// thousands of figures go through here: printf's parsing of the format costs more than the
+// rest of the export together.
+void textPrintFixed(TextOutput& out, const char* prefix, double value, int precision);
 // Writes what is buffered, syncs and closes; false when any write, the sync or the close failed.
 bool closeTextOutput(TextOutput& out);
 

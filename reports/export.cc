@@ -51,9 +51,9 @@ void writeTable(int firstRow) {
   textPrint(exportFile, "\n");
   for (int row = firstRow; row < db.sessionCount; ++row) {
     textPrint(exportFile, "%d", db.droppedCount + row + 1);
-    textPrint(exportFile, "\t%.1f", static_cast<double>(db.wigTable[row]));
+    textPrintFixed(exportFile, "\t", static_cast<double>(db.wigTable[row]), 1);
     for (int c = 0; c < db.companyCount; ++c)
-      textPrint(exportFile, "\t%.1f", static_cast<double>(db.priceTable[c][row]));
+      textPrintFixed(exportFile, "\t", static_cast<double>(db.priceTable[c][row]), 1);
     textPrint(exportFile, "\n");
   }
 }

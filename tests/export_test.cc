@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iterator>
+#include <limits>
 
 #include "database/quote_database.h"
 #include "harness.h"
@@ -97,6 +99,34 @@ TEST(Export, TheOldestSessionWritesTheWholeWindow) {
   std::vector<std::string> lines = crlfLines(run.files["out.txt"]);
   ASSERT_EQ(lines.size(), 1u + MAX_SESSIONS);
   for (size_t row = 0; row < MAX_SESSIONS; ++row) ASSERT_EQ(lines[row + 1], dataLine(file, row));
+}
+
+// The figures print as "%.1f" prints them, whatever their bits: ties between two decimals,
+// signed zeros and NaNs, infinities and the extremes of the float range.
+TEST(Export, EveryKindOfFigureIsPrintedAsPrintfPrintsIt) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float figures[] = {0.25f,
+                           0.35f,
+                           -0.05f,
+                           -0.0f,
+                           nan,
+                           -nan,
+                           inf,
+                           -inf,
+                           std::numeric_limits<float>::max(),
+                           -std::numeric_limits<float>::max(),
+                           std::numeric_limits<float>::denorm_min(),
+                           16777217.0f,
+                           1234.45f};
+  MoxFile file = sampleDatabase(1, 0);
+  for (float figure : figures) file.appendSession({"", -figure}, {{figure}});
+  RunResult run = runMerkasto({{"MOX.DAT", file.bytes()}}, "4 out.txt 1");
+  EXPECT_EQ(run.status, 0);
+  std::vector<std::string> lines = crlfLines(run.files["out.txt"]);
+  ASSERT_EQ(lines.size(), 1 + std::size(figures));
+  for (size_t row = 0; row < std::size(figures); ++row)
+    EXPECT_EQ(lines[row + 1], dataLine(file, row));
 }
 
 TEST(Export, TheFileIsEmptiedBeforeTheSessionIsAsked) {
