@@ -1,5 +1,6 @@
-/* The least any program can do for a save: read MOX.DAT, write a MOX.NEW of the same size and
- * rename it over MOX.DAT. The benchmark compares the program's whole-process cost with this. */
+/* The least any program can do for a durable save: read MOX.DAT, write a MOX.NEW of the same
+ * size, put it on disk, rename it over MOX.DAT and put the rename on disk. The benchmark
+ * compares the program's whole-run cost with this. */
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -13,6 +14,9 @@ int main(void) {
   close(in);
   if (size < 0) return 1;
   int out = open("MOX.NEW", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (out < 0 || write(out, bytes, (size_t)size) != size || close(out) != 0) return 1;
-  return rename("MOX.NEW", "MOX.DAT") == 0 ? 0 : 1;
+  if (out < 0 || write(out, bytes, (size_t)size) != size || fsync(out) != 0 || close(out) != 0)
+    return 1;
+  if (rename("MOX.NEW", "MOX.DAT") != 0) return 1;
+  int dir = open(".", O_RDONLY | O_DIRECTORY);
+  return dir >= 0 && fsync(dir) == 0 && close(dir) == 0 ? 0 : 1;
 }

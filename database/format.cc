@@ -81,18 +81,20 @@ struct Writer {
   }
 };
 
-DatabaseCheck damaged(DatabaseDamage damage, long value, int company = -1) {
+DatabaseCheck stopped(const Reader& in, DatabaseSection section, DatabaseDamage damage,
+                      long value = 0, int company = -1) {
   DatabaseCheck check;
   check.damage = damage;
-  check.value = value;
+  check.section = section;
   check.company = company;
+  check.value = value;
+  check.used = in.offset;
   return check;
 }
 
-DatabaseCheck truncated(size_t needed) {
-  DatabaseCheck check;
-  check.damage = DatabaseDamage::truncated;
-  check.needed = needed;
+DatabaseCheck truncated(const Reader& in, DatabaseSection section, size_t count, int company = -1) {
+  DatabaseCheck check = stopped(in, section, DatabaseDamage::truncated, 0, company);
+  check.needed = in.offset + count;
   return check;
 }
 
@@ -128,21 +130,22 @@ DatabaseCheck parseDatabase(const uint8_t* bytes, size_t size, QuoteDatabase& db
   std::memset(db.companyCodes.data(), 0, sizeof db.companyCodes);
   Reader in{bytes, size, 0};
 
-  if (!in.has(2)) return truncated(2);
+  if (!in.has(2)) return truncated(in, DatabaseSection::companyCount, 2);
   db.companyCount = in.int16();
   if (db.companyCount > MAX_COMPANIES) {
     long count = db.companyCount;
     db.companyCount = 0;
-    return damaged(DatabaseDamage::tooManyCompanies, count);
+    return stopped(in, DatabaseSection::companyCount, DatabaseDamage::tooManyCompanies, count);
   }
   if (db.companyCount < 0) {
     long count = db.companyCount;
     db.companyCount = 0;
-    return damaged(DatabaseDamage::negativeCompanyCount, count);
+    return stopped(in, DatabaseSection::companyCount, DatabaseDamage::negativeCompanyCount, count);
   }
 
   for (int c = 0; c < db.companyCount; ++c) {
-    if (!in.has(COMPANY_RECORD_BYTES)) return truncated(in.offset + COMPANY_RECORD_BYTES);
+    if (!in.has(COMPANY_RECORD_BYTES))
+      return truncated(in, DatabaseSection::companyRecord, COMPANY_RECORD_BYTES, c);
     CompanyRecord& company = db.companies[c];
     company.firstSession = in.int16();
     company.sessionSpan = in.int16();
@@ -154,41 +157,49 @@ DatabaseCheck parseDatabase(const uint8_t* bytes, size_t size, QuoteDatabase& db
     db.companyCodes[c][CODE_LENGTH] = '\0';
   }
 
-  if (!in.has(4)) return truncated(in.offset + 4);
+  if (!in.has(4)) return truncated(in, DatabaseSection::sessionCounts, 4);
   db.droppedCount = in.int16();
   db.sessionCount = in.int16();
-  if (db.droppedCount < 0) return damaged(DatabaseDamage::negativeDroppedCount, db.droppedCount);
+  if (db.droppedCount < 0)
+    return stopped(in, DatabaseSection::sessionCounts, DatabaseDamage::negativeDroppedCount,
+                   db.droppedCount);
   if (db.sessionCount < 0 || db.sessionCount > MAX_SESSIONS)
-    return damaged(DatabaseDamage::sessionCountOutOfRange, db.sessionCount);
+    return stopped(in, DatabaseSection::sessionCounts, DatabaseDamage::sessionCountOutOfRange,
+                   db.sessionCount);
 
   // Every window must end at the newest session; this also keeps every row index below 300.
   for (int c = 0; c < db.companyCount; ++c) {
     const CompanyRecord& company = db.companies[c];
     if (company.firstSession < 1)
-      return damaged(DatabaseDamage::firstSessionBelowOne, company.firstSession, c);
+      return stopped(in, DatabaseSection::sessionCounts, DatabaseDamage::firstSessionBelowOne,
+                     company.firstSession, c);
     if (company.sessionSpan < 0)
-      return damaged(DatabaseDamage::negativeSpan, company.sessionSpan, c);
-    long end = company.firstSession - 1L + company.sessionSpan;
-    if (end != db.sessionCount) return damaged(DatabaseDamage::windowNotAtNewest, end, c);
+      return stopped(in, DatabaseSection::sessionCounts, DatabaseDamage::negativeSpan,
+                     company.sessionSpan, c);
+    long windowEnd = company.firstSession - 1L + company.sessionSpan;
+    if (windowEnd != db.sessionCount)
+      return stopped(in, DatabaseSection::sessionCounts, DatabaseDamage::windowNotAtNewest,
+                     windowEnd, c);
   }
   clearOutsideWindows(db);
 
   const auto sessions = static_cast<size_t>(db.sessionCount);
-  if (!in.has(sessions * (LABEL_FIELD_BYTES + 4)))
-    return truncated(in.offset + sessions * (LABEL_FIELD_BYTES + 4));
+  if (!in.has(sessions * SESSION_BYTES))
+    return truncated(in, DatabaseSection::sessions, sessions * SESSION_BYTES);
   in.raw(db.sessionLabels.data(), sessions * LABEL_FIELD_BYTES);
   in.floats(db.wigTable.data(), sessions);
 
   for (int c = 0; c < db.companyCount; ++c) {
     const auto first = static_cast<size_t>(db.companies[c].firstSession - 1);
     const auto span = static_cast<size_t>(db.companies[c].sessionSpan);
-    if (!in.has(span * 10)) return truncated(in.offset + span * 10);
+    if (!in.has(span * QUOTE_BYTES))
+      return truncated(in, DatabaseSection::quotes, span * QUOTE_BYTES, c);
     in.floats(db.priceTable[c].data() + first, span);
     in.raw(db.noteCodeTable[c].data() + first, span);
     in.raw(db.noteNumberTable[c].data() + first, span);
     in.floats(db.secondTable[c].data() + first, span);
   }
-  return DatabaseCheck{};
+  return stopped(in, DatabaseSection::end, DatabaseDamage::none);
 }
 
 size_t serializeDatabase(const QuoteDatabase& db, uint8_t* out) {

@@ -1,3 +1,16 @@
 #include "database/quote_database.h"
 
+#include <limits>
+
 QuoteDatabase quoteDatabase;
+
+// A figure beyond the float range (an exponent in an index field can write one) is stored as an
+// infinity; converting it directly would be undefined.
+float toFloat32(double value) {
+  // Halfway between the largest float and the next power of two: from here on, rounding to
+  // nearest gives an infinity.
+  constexpr double ROUNDS_TO_INFINITY = 0x1.ffffffp127;
+  if (value >= ROUNDS_TO_INFINITY) return std::numeric_limits<float>::infinity();
+  if (value <= -ROUNDS_TO_INFINITY) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}

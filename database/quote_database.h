@@ -62,6 +62,20 @@ struct QuoteDatabase {
 
 extern QuoteDatabase quoteDatabase;
 
+// Codes compare case-insensitively over exactly `length` bytes, equating only a-z with A-Z.
+// Inline: every line of a results file is compared with every code.
+inline char upperLetter(char ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
+inline bool sameLetters(const char* a, const char* b, int length) {
+  for (int i = 0; i < length; ++i)
+    if (upperLetter(a[i]) != upperLetter(b[i])) return false;
+  return true;
+}
+
+// A double rounded to the float32 the tables store; beyond the float range, an infinity.
+float toFloat32(double value);
+
 // The program's run: MOX.DAT, MOX.NEW and MOX.OLD in the current folder, each failure ending the
 // run with the program's own message.
 void loadDatabase();

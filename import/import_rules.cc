@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 #include "database/quote_database.h"
 #include "platform/console.h"
@@ -13,10 +12,6 @@ char lineBuffer[LINE_BUFFER_SIZE];
 char scratchField[SCRATCH_FIELD_SIZE];
 int16_t matchedCount;
 const char* const noteTexts[7] = {"  ", "rk", "rs", "ok", "os", "nk", "ns"};
-
-namespace {
-char noteNumberText[3];
-}
 
 FILE* askForAndOpenImportFile() {
   if (!nameAlreadyGiven) {
@@ -68,69 +63,28 @@ void normalizeNumber(char* field) {
   }
 }
 
-namespace {
-constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-}
-
 double convertNumber(const char* field) {
   const char* p = field;
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
   const char* start = p;
-  const bool negative = *p == '-';
   if (*p == '+' || *p == '-') ++p;
-  uint64_t mantissa = 0;
   int digits = 0;
-  int fractionDigits = 0;
-  for (; *p >= '0' && *p <= '9'; ++p, ++digits)
-    if (digits < 19) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-  if (*p == '.') {
-    for (++p; *p >= '0' && *p <= '9'; ++p, ++digits, ++fractionDigits)
-      if (digits < 19) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-  }
+  for (; *p >= '0' && *p <= '9'; ++p) ++digits;
+  if (*p == '.')
+    for (++p; *p >= '0' && *p <= '9'; ++p) ++digits;
   if (digits == 0) return 0.0;
-  int exponent = 0;
-  bool exponentFits = true;
   if (*p == 'e' || *p == 'E') {
     const char* q = p + 1;
-    const bool negativeExponent = *q == '-';
     if (*q == '+' || *q == '-') ++q;
-    if (*q >= '0' && *q <= '9') {
-      for (p = q; *p >= '0' && *p <= '9'; ++p) {
-        if (exponent > 9999)
-          exponentFits = false;
-        else
-          exponent = exponent * 10 + (*p - '0');
-      }
-      if (negativeExponent) exponent = -exponent;
-    }
+    if (*q >= '0' && *q <= '9')
+      for (p = q; *p >= '0' && *p <= '9';) ++p;
   }
-  // Both operands exact and one rounding: the correctly rounded value, as strtod gives it.
-  const int power = exponent - fractionDigits;
-  if (digits <= 19 && exponentFits && mantissa <= (uint64_t{1} << 53) && power >= -22 &&
-      power <= 22) {
-    double value = power < 0 ? static_cast<double>(mantissa) / EXACT_POWERS_OF_TEN[-power]
-                             : static_cast<double>(mantissa) * EXACT_POWERS_OF_TEN[power];
-    return negative ? -value : value;
-  }
-  // strtod reads the same decimal prefix, except that it would take "0x..." as hexadecimal;
-  // there the decimal prefix is a lone zero.
+  // strtod reads the same prefix, except that it takes "0x..." as hexadecimal; there the decimal
+  // prefix is a lone zero.
   char* end = nullptr;
   double value = std::strtod(start, &end);
-  if (end != p) return negative ? -0.0 : 0.0;
+  if (end != p) return *start == '-' ? -0.0 : 0.0;
   return value;
-}
-
-// A figure beyond the float range (an exponent in an index field can write one) is stored as an
-// infinity; converting it directly would be undefined.
-float toFloat32(double value) {
-  // Halfway between the largest float and the next power of two: from here on, rounding to
-  // nearest gives an infinity.
-  constexpr double ROUNDS_TO_INFINITY = 0x1.ffffffp127;
-  if (value >= ROUNDS_TO_INFINITY) return std::numeric_limits<float>::infinity();
-  if (value <= -ROUNDS_TO_INFINITY) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(value);
 }
 
 double readFigure(const char* line, int position) {
@@ -147,7 +101,8 @@ void takeSecondFigure(int c, const char* line, int position) {
   quoteDatabase.secondTable[c][INCOMING_ROW] = toFloat32(readFigure(line, position));
 }
 
-void matchNote(int c, const char* field) {
+void matchNote(int c, const char* line, int position) {
+  const char* field = readField(line, position, 2);
   for (int code = 0; code < 7; ++code) {
     if (std::memcmp(field, noteTexts[code], 2) == 0) {
       quoteDatabase.noteCodeTable[c][INCOMING_ROW] = static_cast<uint8_t>(code);
@@ -156,20 +111,29 @@ void matchNote(int c, const char* field) {
   }
 }
 
-void takeNoteNumber(int c, const char* line, int position) {
+void takeNoteNumber(int c, const char* line, int position, char* text) {
   const char* field = readField(line, position, 2);
-  for (int i = 0; i < 2; ++i)
-    noteNumberText[i] = field[i] >= '0' && field[i] <= '9' ? field[i] : ' ';
-  noteNumberText[2] = '\0';
-  quoteDatabase.noteNumberTable[c][INCOMING_ROW] = static_cast<uint8_t>(std::atoi(noteNumberText));
+  for (int i = 0; i < 2; ++i) text[i] = field[i] >= '0' && field[i] <= '9' ? field[i] : ' ';
+  text[2] = '\0';
+  quoteDatabase.noteNumberTable[c][INCOMING_ROW] = static_cast<uint8_t>(std::atoi(text));
 }
 
-void echoMatch(int c) {
+void echoMatch(int c, const char* noteNumberText) {
   consolePrint("\n %d %s  \t%6.0f \t%s %s \t%8.0f", quoteDatabase.companies[c].companyNumber,
                quoteDatabase.companyCodes[c].data(),
                static_cast<double>(quoteDatabase.priceTable[c][INCOMING_ROW]),
                noteTexts[quoteDatabase.noteCodeTable[c][INCOMING_ROW]], noteNumberText,
                static_cast<double>(quoteDatabase.secondTable[c][INCOMING_ROW]));
+}
+
+void takeQuote(int c, const QuoteColumns& columns, const char* line, const char* noteNumberLine) {
+  ++matchedCount;
+  takePrice(c, line, columns.price);
+  matchNote(c, line, columns.note);
+  takeSecondFigure(c, line, columns.second);
+  char noteNumberText[3];
+  takeNoteNumber(c, noteNumberLine, columns.noteNumber, noteNumberText);
+  echoMatch(c, noteNumberText);
 }
 
 void setIncomingIndex(double value) {

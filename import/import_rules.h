@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
-constexpr int LINE_BUFFER_SIZE = 80;
-constexpr int MAX_FILE_NAME = 255;
+#include "platform/text_file.h"
+
 constexpr int SCRATCH_FIELD_SIZE = 12;
 
 extern char importFileName[MAX_FILE_NAME + 1];
@@ -36,33 +36,33 @@ void normalizeNumber(char* field);
 // The longest decimal prefix after leading blanks (sign, digits, point, fraction, exponent);
 // 0 when there is none. No hexadecimal, infinity or NaN forms.
 double convertNumber(const char* field);
-// Rounded to float32 as the tables store it.
-float toFloat32(double value);
 // A 9-character Polish-formatted field, normalised and converted.
 double readFigure(const char* line, int position);
 
-// The incoming row of company `c`.
+// The incoming row of company `c`, from the field of `line` at `position`.
 void takePrice(int c, const char* line, int position);
 void takeSecondFigure(int c, const char* line, int position);
-void matchNote(int c, const char* field);
-void takeNoteNumber(int c, const char* line, int position);
-void echoMatch(int c);
+void matchNote(int c, const char* line, int position);
+// Also writes the two columns, anything but a digit as a blank, to `text` (three bytes).
+void takeNoteNumber(int c, const char* line, int position, char* text);
+void echoMatch(int c, const char* noteNumberText);
+
+// Where a layout puts one company's quote.
+struct QuoteColumns {
+  int price;
+  int note;
+  int noteNumber;
+  int second;
+};
+// Counts company `c` as matched, takes its quote at `columns` from `line`, the note number from
+// `noteNumberLine`, and echoes it.
+void takeQuote(int c, const QuoteColumns& columns, const char* line, const char* noteNumberLine);
 
 void setIncomingIndex(double value);
 // Byte 0 of the incoming label becomes `count`, bytes 1.. the characters.
 void setIncomingLabel(const char* characters, int count);
 
-// Case-insensitive over exactly `length` bytes, equating only a-z with A-Z. Inline: every line
-// of a results file is compared with every code.
-inline char upperLetter(char ch) {
-  return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
-}
-inline bool sameLetters(const char* a, const char* b, int length) {
-  for (int i = 0; i < length; ++i)
-    if (upperLetter(a[i]) != upperLetter(b[i])) return false;
-  return true;
-}
-// Whether `text` holds `needle` anywhere in the line buffer's first 79 characters.
+// Whether the line buffer's first 79 characters hold `needle` anywhere.
 bool lineContains(const char* needle);
 
 // Ends every import: refuses one that matched nothing, reports, and advances the window.

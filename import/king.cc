@@ -1,6 +1,7 @@
 #include "import/king.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "database/quote_database.h"
 #include "import/import_rules.h"
@@ -8,6 +9,31 @@
 #include "platform/console.h"
 
 namespace {
+
+// After the results header, "AKCJE" in one of these columns tells the two layouts apart.
+constexpr int LINE_LAYOUT_AKCJE = 28;
+constexpr int BLOCK_LAYOUT_AKCJE = 1;
+constexpr int LABEL_LENGTH = 10;
+constexpr int INDEX_LENGTH = 10;
+
+// The block layout: the session's date on the results header line; a company's first line
+// carries its code, price, note and second figure, the line two below it the note number.
+constexpr int BLOCK_LABEL_POSITION = 46;
+constexpr int BLOCK_INDEX_POSITION = 30;
+// The code column, also where the index line says "WIG".
+constexpr int BLOCK_CODE_POSITION = 20;
+// Any character at all here moves the code, price and note one to the left.
+constexpr int BLOCK_SHIFT_MARK = 19;
+constexpr QuoteColumns BLOCK_COLUMNS[2] = {
+    {.price = 30, .note = 40, .noteNumber = 40, .second = 70},
+    {.price = 29, .note = 39, .noteNumber = 39, .second = 70},
+};
+
+// The line layout: one line a company; the date is found by its first slash.
+constexpr int LINE_CODE_POSITION = 2;
+constexpr int LINE_INDEX_POSITION = 21;
+constexpr QuoteColumns LINE_COLUMNS = {.price = 21, .note = 31, .noteNumber = 34, .second = 53};
+constexpr int LINE_DATE_SEARCH_START = 10;
 
 bool akcjeAt(int position) {
   return sameLetters(lineBuffer + position, "AKCJE", 5);
@@ -27,7 +53,7 @@ bool sameCode(int c, int position) {
 // The block layout's index is written with a decimal comma only; a full stop in it is taken as a
 // decimal point, so it is converted without normalising.
 void takeBlockIndex() {
-  char* field = readField(lineBuffer, 30, 10);
+  char* field = readField(lineBuffer, BLOCK_INDEX_POSITION, INDEX_LENGTH);
   for (char* ch = field; *ch != '\0'; ++ch) {
     if (*ch == ',') *ch = '.';
   }
@@ -35,7 +61,7 @@ void takeBlockIndex() {
 }
 
 void takeLineIndex() {
-  char* field = readField(lineBuffer, 21, 10);
+  char* field = readField(lineBuffer, LINE_INDEX_POSITION, INDEX_LENGTH);
   normalizeNumber(field);
   setIncomingIndex(convertNumber(field));
 }
@@ -44,40 +70,32 @@ void takeLineIndex() {
 // note number. Those two are read blindly, so a block cut short by the end of the file leaves the
 // first line, its note-number columns blanked, in the buffer.
 void consumeBlock(int c, FILE* file, int shift) {
-  ++matchedCount;
-  takePrice(c, lineBuffer, 30 - shift);
-  matchNote(c, readField(lineBuffer, 40 - shift, 2));
-  takeSecondFigure(c, lineBuffer, 70);
-  lineBuffer[40 - shift] = ' ';
-  lineBuffer[41 - shift] = ' ';
+  const QuoteColumns& columns = BLOCK_COLUMNS[shift];
+  char first[LINE_BUFFER_SIZE];
+  std::memcpy(first, lineBuffer, sizeof first);
+  lineBuffer[columns.noteNumber] = ' ';
+  lineBuffer[columns.noteNumber + 1] = ' ';
   readImportLine(file);
   readImportLine(file);
-  takeNoteNumber(c, lineBuffer, 40 - shift);
-  echoMatch(c);
+  takeQuote(c, columns, first, lineBuffer);
 }
 
 void readBlockDataLine(FILE* file) {
-  if (lineBuffer[29] == '(') lineBuffer[29] = ' ';
-  if (lineBuffer[28] == '(') lineBuffer[28] = ' ';
-  // Any character at all before the code column moves the code, price and note one to the left.
-  int shift = lineBuffer[19] == ' ' ? 0 : 1;
+  // An opening bracket in the two columns before the price is not part of it.
+  const int price = BLOCK_COLUMNS[0].price;
+  if (lineBuffer[price - 1] == '(') lineBuffer[price - 1] = ' ';
+  if (lineBuffer[price - 2] == '(') lineBuffer[price - 2] = ' ';
+  int shift = lineBuffer[BLOCK_SHIFT_MARK] == ' ' ? 0 : 1;
   for (int c = 0; c < quoteDatabase.companyCount; ++c) {
-    if (sameCode(c, 20 - shift)) consumeBlock(c, file, shift);
-    if (sameLetters(lineBuffer + 20, "WIG ", 4)) takeBlockIndex();
+    if (sameCode(c, BLOCK_CODE_POSITION - shift)) consumeBlock(c, file, shift);
+    if (sameLetters(lineBuffer + BLOCK_CODE_POSITION, "WIG ", 4)) takeBlockIndex();
   }
 }
 
 void readLineDataLine() {
   for (int c = 0; c < quoteDatabase.companyCount; ++c) {
-    if (sameCode(c, 2)) {
-      ++matchedCount;
-      takePrice(c, lineBuffer, 21);
-      matchNote(c, readField(lineBuffer, 31, 2));
-      takeSecondFigure(c, lineBuffer, 53);
-      takeNoteNumber(c, lineBuffer, 34);
-      echoMatch(c);
-    }
-    if (sameLetters(lineBuffer + 2, "WIG ", 4)) takeLineIndex();
+    if (sameCode(c, LINE_CODE_POSITION)) takeQuote(c, LINE_COLUMNS, lineBuffer, lineBuffer);
+    if (sameLetters(lineBuffer + LINE_CODE_POSITION, "WIG ", 4)) takeLineIndex();
   }
   // Fields past the end of the next, shorter line must read blank, not this line's figures.
   resetLineBuffer();
@@ -85,9 +103,9 @@ void readLineDataLine() {
 
 // The date starts two characters before its first slash; characters past the buffer are blanks.
 void takeLineLayoutLabel() {
-  for (int p = 10; p < LINE_BUFFER_SIZE; ++p) {
+  for (int p = LINE_DATE_SEARCH_START; p < LINE_BUFFER_SIZE; ++p) {
     if (lineBuffer[p] == '/') {
-      setIncomingLabel(readField(lineBuffer, p - 2, 10), 10);
+      setIncomingLabel(readField(lineBuffer, p - 2, LABEL_LENGTH), LABEL_LENGTH);
       return;
     }
   }
@@ -101,12 +119,12 @@ void importKingFile() {
   while (readImportLine(file)) {
     if (lineContains("WYNIKI SESJI")) {
       while (readImportLine(file)) {
-        if (akcjeAt(28)) {
+        if (akcjeAt(LINE_LAYOUT_AKCJE)) {
           std::fclose(file);
           importKingLineLayout();
           return;
         }
-        if (akcjeAt(1)) {
+        if (akcjeAt(BLOCK_LAYOUT_AKCJE)) {
           std::fclose(file);
           importKingBlockLayout();
           return;
@@ -128,7 +146,7 @@ void importKingBlockLayout() {
   matchedCount = 0;
   FILE* file = openImportFile();
   if (skipToResultsHeader(file)) {
-    setIncomingLabel(lineBuffer + 46, 10);
+    setIncomingLabel(lineBuffer + BLOCK_LABEL_POSITION, LABEL_LENGTH);
     while (readImportLine(file)) readBlockDataLine(file);
   }
   closeImport();

@@ -12,21 +12,9 @@ constexpr int DATE_POSITION = 32;
 constexpr int DATE_LENGTH = 8;
 
 constexpr int CODE_POSITION = 1;
-constexpr int PRICE_POSITION = 11;
-constexpr int NOTE_POSITION = 21;
-constexpr int NOTE_NUMBER_POSITION = 24;
-constexpr int SECOND_POSITION = 32;
+constexpr QuoteColumns QUOTE_COLUMNS = {.price = 11, .note = 21, .noteNumber = 24, .second = 32};
 constexpr int INDEX_POSITION = 12;
 constexpr int INDEX_LENGTH = 10;
-
-void takeQuote(int c) {
-  ++matchedCount;
-  takePrice(c, lineBuffer, PRICE_POSITION);
-  matchNote(c, readField(lineBuffer, NOTE_POSITION, 2));
-  takeSecondFigure(c, lineBuffer, SECOND_POSITION);
-  takeNoteNumber(c, lineBuffer, NOTE_NUMBER_POSITION);
-  echoMatch(c);
-}
 
 void takeIndexFromWigLine() {
   if (!sameLetters(lineBuffer + CODE_POSITION, "WIG ", 4)) return;
@@ -44,7 +32,7 @@ void readDataLine() {
     bool matched = false;
     for (int c = 0; c < quoteDatabase.companyCount; ++c) {
       if (sameLetters(lineBuffer + CODE_POSITION, quoteDatabase.companyCodes[c].data(), length)) {
-        takeQuote(c);
+        takeQuote(c, QUOTE_COLUMNS, lineBuffer, lineBuffer);
         matched = true;
       }
     }

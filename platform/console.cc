@@ -13,8 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/text_format.h"
-
 namespace {
 
 bool inputIsTerminal = false;
@@ -53,12 +51,6 @@ void putOutput(const char* bytes, size_t size) {
 void emit(const char* bytes, size_t size) {
   size_t start = 0;
   for (size_t i = 0; i < size; ++i) {
-    if (!utf8Output) {
-      // Only line ends change form; find the next at once.
-      const void* lineEnd = std::memchr(bytes + i, '\n', size - i);
-      if (lineEnd == nullptr) break;
-      i = static_cast<size_t>(static_cast<const char*>(lineEnd) - bytes);
-    }
     char byte = bytes[i];
     if (byte != '\n' && !(byte == '\xA2' && utf8Output)) continue;
     for (size_t at = start; at < i; at += sizeof outputBuffer / 2)
@@ -149,7 +141,7 @@ void consolePrint(const char* format, ...) {
   static char text[TOKEN_CAPACITY + 1024];
   va_list arguments;
   va_start(arguments, format);
-  int length = formatText(text, sizeof text, format, arguments);
+  int length = vsnprintf(text, sizeof text, format, arguments);
   va_end(arguments);
   if (length < 0) return;
   emit(text,
@@ -212,7 +204,7 @@ void failRun(const char* format, ...) {
   static char text[TOKEN_CAPACITY + 1024];
   va_list arguments;
   va_start(arguments, format);
-  int length = formatText(text, sizeof text, format, arguments);
+  int length = vsnprintf(text, sizeof text, format, arguments);
   va_end(arguments);
   if (length > 0)
     emit(text,

@@ -24,9 +24,5 @@ int readKeyWithEcho();
 constexpr size_t TOKEN_CAPACITY = 4096;
 const char* readToken();
 
-// atol on a typed answer, kept as its low 16 bits.
-int16_t typedNumber(const char* text);
-int16_t readTypedNumber();
-
 [[noreturn]] void endRun(int status);
 [[noreturn]] void failRun(const char* format, ...) __attribute__((format(printf, 1, 2)));

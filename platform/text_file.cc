@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
-
-#include "platform/text_format.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ void textPrint(TextOutput& out, const char* format, ...) {
   static char text[1024];
   va_list arguments;
   va_start(arguments, format);
-  int length = formatText(text, sizeof text, format, arguments);
+  int length = vsnprintf(text, sizeof text, format, arguments);
   va_end(arguments);
   if (length < 0 || static_cast<size_t>(length) >= sizeof text) {
     out.failed = true;  // never leave a cut field in the table
@@ -94,6 +94,23 @@ void textPrint(TextOutput& out, const char* format, ...) {
     if (text[i] == '\n') putOutput(out, '\r');
     putOutput(out, text[i]);
   }
+}
+
+void textPrintFixed(TextOutput& out, const char* prefix, double value, int precision) {
+  for (; *prefix != '\0'; ++prefix) {
+    if (*prefix == '\n') putOutput(out, '\r');
+    putOutput(out, *prefix);
+  }
+  // Room for any float's digits; a double beyond that range marks the output failed, as a cut
+  // field would.
+  char text[64];
+  auto [end, error] =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, precision);
+  if (error != std::errc()) {
+    out.failed = true;
+    return;
+  }
+  for (const char* ch = text; ch < end; ++ch) putOutput(out, *ch);
 }
 
 bool closeTextOutput(TextOutput& out) {

@@ -5,6 +5,11 @@
 #include <cstddef>
 #include <cstdio>
 
+// The longest file name taken; a longer one is refused, never cut to a shorter one.
+constexpr int MAX_FILE_NAME = 255;
+// Lines of the results files and the portfolio are read 79 characters at a time.
+constexpr int LINE_BUFFER_SIZE = 80;
+
 // One output text file; every "\n" printed to it is written as CR LF.
 struct TextOutput {
   int fd = -1;
@@ -16,6 +21,10 @@ struct TextOutput {
 // Creates or truncates the file for writing.
 bool openTextOutput(TextOutput& out, const char* path);
 void textPrint(TextOutput& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// `prefix`, then `value` with `precision` decimals, exactly as "%s%.*f" prints them. The export's
+// thousands of figures go through here: printf's parsing of the format costs more than the
+// rest of the export together.
+void textPrintFixed(TextOutput& out, const char* prefix, double value, int precision);
 // Writes what is buffered, syncs and closes; false when any write, the sync or the close failed.
 bool closeTextOutput(TextOutput& out);
 

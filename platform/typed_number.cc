@@ -1,5 +1,7 @@
 // Typed answers are converted the same wherever they come from, so this stands apart from the
 // terminal code.
+#include "platform/typed_number.h"
+
 #include <cctype>
 
 #include "platform/console.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "database/quote_database.h"
-#include "import/import_rules.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
+#include "platform/typed_number.h"
 
 namespace {
 
@@ -51,9 +51,9 @@ void writeTable(int firstRow) {
   textPrint(exportFile, "\n");
   for (int row = firstRow; row < db.sessionCount; ++row) {
     textPrint(exportFile, "%d", db.droppedCount + row + 1);
-    textPrint(exportFile, "\t%.1f", static_cast<double>(db.wigTable[row]));
+    textPrintFixed(exportFile, "\t", static_cast<double>(db.wigTable[row]), 1);
     for (int c = 0; c < db.companyCount; ++c)
-      textPrint(exportFile, "\t%.1f", static_cast<double>(db.priceTable[c][row]));
+      textPrintFixed(exportFile, "\t", static_cast<double>(db.priceTable[c][row]), 1);
     textPrint(exportFile, "\n");
   }
 }

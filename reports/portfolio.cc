@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "database/quote_database.h"
-#include "import/import_rules.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
+#include "platform/typed_number.h"
 
 namespace {
 
@@ -88,14 +88,14 @@ void valueHolding() {
   const int c = findCompany();
   const int16_t shares = shareCount(codeEnd);
   const float price = priceAt(quoteDatabase.sessionCount - 1, c);
-  const auto now = static_cast<float>(shares * static_cast<double>(price));
-  const auto before =
-      static_cast<float>(shares * static_cast<double>(priceAt(quoteDatabase.sessionCount - 2, c)));
+  const float now = toFloat32(shares * static_cast<double>(price));
+  const float before =
+      toFloat32(shares * static_cast<double>(priceAt(quoteDatabase.sessionCount - 2, c)));
   consolePrint("\n %s \t%5d \t%10.1f \t%11.1f \t%+11.1f", quoteDatabase.companyCodes[c].data(),
                shares, static_cast<double>(price), static_cast<double>(now),
                static_cast<double>(now) - static_cast<double>(before));
-  totalBefore = static_cast<float>(static_cast<double>(totalBefore) + static_cast<double>(before));
-  totalNow = static_cast<float>(static_cast<double>(totalNow) + static_cast<double>(now));
+  totalBefore = toFloat32(static_cast<double>(totalBefore) + static_cast<double>(before));
+  totalNow = toFloat32(static_cast<double>(totalNow) + static_cast<double>(now));
 }
 
 }  // namespace

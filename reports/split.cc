@@ -2,6 +2,7 @@
 
 #include "database/quote_database.h"
 #include "platform/console.h"
+#include "platform/typed_number.h"
 
 namespace {
 
@@ -51,6 +52,6 @@ void recordSplit() {
   const int ratio = askRatio();
   for (int row = 0; row < rows; ++row) {
     float& price = quoteDatabase.priceTable[index][row];
-    price = static_cast<float>(static_cast<double>(price) / ratio);
+    price = toFloat32(static_cast<double>(price) / ratio);
   }
 }

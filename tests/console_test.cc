@@ -1,7 +1,7 @@
 // Typed answers: atol on a token, kept as a signed 16-bit value; and how tokens are cut from input.
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
+#include "platform/typed_number.h"
 
 namespace {
 
@@ -11,10 +11,9 @@ TEST(TypedNumber, KeepsTheLowSixteenBitsOfTheSignAndLeadingDigits) {
     int16_t value;
   };
   const Case cases[] = {
-      {"101", 101},     {"65637", 101},  {"-1", -1},      {"+7", 7},
-      {"12abc", 12},    {"abc", 0},      {"", 0},         {"-", 0},
-      {"  42", 42},     {"32768", -32768}, {"-32769", 32767},
-      {"99999999999999999999", -1},
+      {"101", 101},        {"65637", 101},    {"-1", -1},        {"+7", 7},
+      {"12abc", 12},       {"abc", 0},        {"", 0},           {"-", 0},
+      {"  42", 42},        {"32768", -32768}, {"-32769", 32767}, {"99999999999999999999", -1},
       {"4294967397", 101}, {"1-2", 1},
   };
   for (const Case& c : cases) {

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <iterator>
+#include <limits>
 
 #include "database/quote_database.h"
 #include "harness.h"
@@ -29,13 +31,13 @@ MoxFile smallDatabase() {
   MoxCompany alfa;
   alfa.code = "ALFA";
   alfa.sessionSpan = 3;
-  alfa.prices = {12.5f, 13.0f, 12.75f};
+  alfa.quotes = {{12.5f}, {13.0f}, {12.75f}};
   MoxCompany beta;
   beta.code = "BETA-X";
   beta.number = 102;
   beta.firstSession = 2;
   beta.sessionSpan = 2;
-  beta.prices = {0.25f, 1250.5f};
+  beta.quotes = {{0.25f}, {1250.5f}};
   file.companies = {alfa, beta};
   return file;
 }
@@ -56,7 +58,7 @@ std::string dataLine(const MoxFile& file, size_t row) {
   std::string line = text;
   for (const MoxCompany& company : file.companies) {
     size_t first = static_cast<size_t>(company.firstSession - 1);
-    float price = row >= first ? company.prices[row - first] : 0.0f;
+    float price = row >= first ? company.quotes[row - first].price : 0.0f;
     std::snprintf(text, sizeof text, "\t%.1f", static_cast<double>(price));
     line += text;
   }
@@ -99,6 +101,34 @@ TEST(Export, TheOldestSessionWritesTheWholeWindow) {
   for (size_t row = 0; row < MAX_SESSIONS; ++row) ASSERT_EQ(lines[row + 1], dataLine(file, row));
 }
 
+// The figures print as "%.1f" prints them, whatever their bits: ties between two decimals,
+// signed zeros and NaNs, infinities and the extremes of the float range.
+TEST(Export, EveryKindOfFigureIsPrintedAsPrintfPrintsIt) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float figures[] = {0.25f,
+                           0.35f,
+                           -0.05f,
+                           -0.0f,
+                           nan,
+                           -nan,
+                           inf,
+                           -inf,
+                           std::numeric_limits<float>::max(),
+                           -std::numeric_limits<float>::max(),
+                           std::numeric_limits<float>::denorm_min(),
+                           16777217.0f,
+                           1234.45f};
+  MoxFile file = sampleDatabase(1, 0);
+  for (float figure : figures) file.appendSession({"", -figure}, {{figure}});
+  RunResult run = runMerkasto({{"MOX.DAT", file.bytes()}}, "4 out.txt 1");
+  EXPECT_EQ(run.status, 0);
+  std::vector<std::string> lines = crlfLines(run.files["out.txt"]);
+  ASSERT_EQ(lines.size(), 1 + std::size(figures));
+  for (size_t row = 0; row < std::size(figures); ++row)
+    EXPECT_EQ(lines[row + 1], dataLine(file, row));
+}
+
 TEST(Export, TheFileIsEmptiedBeforeTheSessionIsAsked) {
   const std::string database = smallDatabase().bytes();
   for (bool existed : {false, true}) {
@@ -106,8 +136,7 @@ TEST(Export, TheFileIsEmptiedBeforeTheSessionIsAsked) {
     FileMap files{{"MOX.DAT", database}};
     if (existed) files["out.txt"] = "an earlier table\r\n";
     RunResult run = runMerkasto(files, "4 out.txt\n");
-    EXPECT_EQ(run.output, crlf(menuScreen('4') + NAME_PROMPT + rangeQuestion(5, 7) +
-                               "\n\n Koniec danych wejsciowych \n"));
+    EXPECT_EQ(run.output, crlf(menuScreen('4') + NAME_PROMPT + rangeQuestion(5, 7) + END_OF_INPUT));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.files, (FileMap{{"MOX.DAT", database}, {"out.txt", ""}}));
   }
@@ -118,7 +147,7 @@ TEST(Export, WithNoStoredSessionNoAnswerIsAccepted) {
   RunResult run = runMerkasto({{"MOX.DAT", file.bytes()}}, "4 out.txt 3 4 1\n");
   std::string expected = menuScreen('4') + NAME_PROMPT;
   for (int asked = 0; asked < 4; ++asked) expected += rangeQuestion(4, 3);
-  EXPECT_EQ(run.output, crlf(expected + "\n\n Koniec danych wejsciowych \n"));
+  EXPECT_EQ(run.output, crlf(expected + END_OF_INPUT));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.files, (FileMap{{"MOX.DAT", file.bytes()}, {"out.txt", ""}}));
 }
@@ -129,8 +158,7 @@ TEST(Export, APathThatCannotBeWrittenIsRefused) {
   for (const std::string& name : {std::string("nodir/out.txt"), std::string("."), tooLong}) {
     SCOPED_TRACE(name.substr(0, 20));
     RunResult run = runMerkasto({{"MOX.DAT", database}}, "4" + name + "\n5\n");
-    EXPECT_EQ(run.output,
-              crlf(menuScreen('4') + NAME_PROMPT + "\n\n Nie moge otworzyc pliku " + name + " \n"));
+    EXPECT_EQ(run.output, crlf(menuScreen('4') + NAME_PROMPT + cannotOpen(name)));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.files, (FileMap{{"MOX.DAT", database}}));
   }

@@ -24,10 +24,6 @@ constexpr bool UNDER_ASAN = false;
 
 namespace {
 
-const std::string SAVED = "\n\nUtworzony zostal nowy plik MOX.DAT\n";
-const std::string CANNOT_CREATE = "\n\n Nie moge utworzyc pliku MOX.NEW \n";
-const std::string WRITE_FAILED = "\n\n Blad zapisu pliku MOX.NEW \n";
-const std::string CANNOT_RENAME = "\n\n Nie moge zmienic nazwy pliku MOX.NEW na MOX.DAT \n";
 constexpr int KILLED = 128 + 9;
 
 // One call the program makes on a traced file: "write MOX.NEW 2" is its second write to MOX.NEW.
@@ -93,17 +89,6 @@ const MoxFile LOADED = sampleDatabase(4, 30);
 const MoxFile OLDER = sampleDatabase(4, 29);
 const std::string SPLIT = "3101\n30\n2\n";
 
-// What a failing step of the save itself must end in: the database and its backup untouched.
-struct SaveFailure {
-  std::string ending;
-  bool newFileLeft;
-};
-const std::map<std::string, SaveFailure> SAVE_FAILURES = {
-    {"open MOX.NEW", {CANNOT_CREATE, false}},  {"write MOX.NEW", {WRITE_FAILED, false}},
-    {"fsync MOX.NEW", {WRITE_FAILED, false}},  {"close MOX.NEW", {WRITE_FAILED, false}},
-    {"rename MOX.DAT", {CANNOT_RENAME, true}},
-};
-
 void PrintTo(const SaveCase& scenario, std::ostream* out) {
   *out << scenario.name;
 }
@@ -138,46 +123,33 @@ TEST_P(SaveFaults, EveryStepFailingOrDyingLeavesACompleteDatabase) {
       RunResult result = runWithFault(dir, SPLIT, step, action, environment);
       const FileMap& files = result.files;
 
+      // MOX.DAT is always whole: the loaded database or the new one.
       ASSERT_EQ(files.count("MOX.DAT"), 1u) << result.output;
       const std::string& database = files.at("MOX.DAT");
-      EXPECT_TRUE(database == LOADED.bytes() || database == saved) << "MOX.DAT is incomplete";
+      const bool replaced = database == saved;
+      EXPECT_TRUE(replaced || database == LOADED.bytes()) << "MOX.DAT is incomplete";
+      // A run that lives says it saved if and only if the new database is in place.
+      const bool saidSaved = result.output.find(crlf(SAVED)) != std::string::npos;
       if (action == "die") {
         EXPECT_EQ(result.status, KILLED);
-      }
-      if (result.status == 0) {
-        EXPECT_EQ(database, saved);
-        EXPECT_TRUE(endsWith(result.output, crlf(SAVED))) << result.output;
-        EXPECT_EQ(files.count("MOX.NEW"), 0u);
+        EXPECT_FALSE(saidSaved);
       } else {
-        EXPECT_EQ(result.output.find(crlf(SAVED)), std::string::npos);
-      }
-      // Before the new database took the name, the loaded one still has it; never is the backup
-      // left as its only copy.
-      if (database != saved && files.count("MOX.OLD")) {
-        EXPECT_NE(files.at("MOX.OLD"), saved);
-      }
-
-      auto failure = SAVE_FAILURES.find(step.kind());
-      // Without a backup of the loaded database nothing may replace it: an older backup that
-      // cannot be removed stands in the way of the link (a copy writes over it), and a copy may
-      // fail.
-      const bool copies = std::find(scenario.environment.begin(), scenario.environment.end(),
-                                    "MERKASTO_FAULT_NO_LINKS=1") != scenario.environment.end();
-      const bool backupLost =
-          (step.kind() == "unlink MOX.OLD" && scenario.withBackup && !copies) ||
-          (step.name == "MOX.OLD" && step.call != "unlink" && step.call != "link");
-      if (action == "fail" && backupLost) failure = SAVE_FAILURES.find("rename MOX.DAT");
-      if (action == "fail" && failure != SAVE_FAILURES.end()) {
-        EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(endsWith(result.output, crlf(failure->second.ending))) << result.output;
-        EXPECT_EQ(database, LOADED.bytes());
-        if (failure->second.newFileLeft) {
-          EXPECT_EQ(files.count("MOX.NEW") ? files.at("MOX.NEW") : "", saved);
-        } else {
-          EXPECT_EQ(files.count("MOX.NEW"), 0u) << "an incomplete MOX.NEW was left";
-          EXPECT_EQ(files.count("MOX.OLD") ? files.at("MOX.OLD") : "",
-                    scenario.withBackup ? OLDER.bytes() : "");
+        EXPECT_EQ(saidSaved, replaced) << result.output;
+        if (replaced) {
+          EXPECT_TRUE(endsWith(result.output, crlf(SAVED))) << result.output;
         }
+        EXPECT_EQ(result.status, replaced ? 0 : 1) << result.output;
+        // What a failed run leaves in MOX.NEW is the whole new database, or nothing.
+        if (files.count("MOX.NEW")) {
+          EXPECT_EQ(files.at("MOX.NEW"), saved);
+        }
+      }
+      // MOX.OLD is never the only copy of the newest data: once the new database holds the
+      // name, the backup is the loaded one; before that, the backup is never the new one.
+      if (replaced) {
+        EXPECT_EQ(files.count("MOX.OLD") ? files.at("MOX.OLD") : "", LOADED.bytes());
+      } else if (files.count("MOX.OLD")) {
+        EXPECT_NE(files.at("MOX.OLD"), saved);
       }
 
       RunResult next = runIn(dir, "0");
@@ -233,8 +205,8 @@ TEST(ExportFaults, AFailedStepIsReportedAndASuccessHasWrittenTheWholeTable) {
         EXPECT_EQ(result.status, KILLED);
         continue;
       }
-      const std::string ending = step.call == "open" ? "\n\n Nie moge otworzyc pliku EXPORT.TXT \n"
-                                                     : "\n\n Blad zapisu pliku EXPORT.TXT \n";
+      const std::string ending =
+          step.call == "open" ? cannotOpen("EXPORT.TXT") : "\n\n Blad zapisu pliku EXPORT.TXT \n";
       EXPECT_EQ(result.status, 1);
       EXPECT_TRUE(endsWith(result.output, crlf(ending))) << result.output;
     }

@@ -11,10 +11,6 @@
 
 namespace {
 
-const std::string PROMPT = "\n\nPodaj nazwe pliku z nowymi wynikami : ";
-const std::string FORMAT_MESSAGE = "\n\n\aNieprawidlowy format pliku wynikow ! ";
-const std::string SAVED = "\n\nUtworzony zostal nowy plik MOX.DAT\n";
-
 // One CR LF line with each text at its column; the gaps are blanks.
 std::string row(std::initializer_list<std::pair<int, std::string>> fields) {
   std::string text;
@@ -39,39 +35,16 @@ MoxFile database(const std::vector<std::string>& codes) {
 // The five companies of the fixtures; CEMIX joined the database a session late.
 MoxFile fixtureDatabase() {
   MoxFile file = database({"ALFA", "BOREX", "CEMIX", "DROMAR", "EKOPOL"});
-  MoxCompany& late = file.companies[2];
-  late.firstSession = 2;
-  late.sessionSpan = 2;
-  late.prices.erase(late.prices.begin());
-  late.notes.erase(late.notes.begin());
-  late.noteNumbers.erase(late.noteNumbers.begin());
-  late.seconds.erase(late.seconds.begin());
+  file.companies[2].dropOldest();
   return file;
 }
 
-struct Quote {
-  float price = 0;
-  uint8_t note = 0;
-  uint8_t noteNumber = 0;
-  float second = 0;
-};
-
 // `base` with one more session; companies missing from `quotes` get zeros.
 std::string withSession(MoxFile base, const std::string& label, float wig,
-                        const std::vector<std::pair<size_t, Quote>>& quotes) {
-  base.sessions.push_back({label, wig});
-  for (size_t c = 0; c < base.companies.size(); ++c) {
-    Quote quote;
-    for (const auto& [quoted, given] : quotes) {
-      if (quoted == c) quote = given;
-    }
-    MoxCompany& company = base.companies[c];
-    ++company.sessionSpan;
-    company.prices.push_back(quote.price);
-    company.notes.push_back(quote.note);
-    company.noteNumbers.push_back(quote.noteNumber);
-    company.seconds.push_back(quote.second);
-  }
+                        const std::vector<std::pair<size_t, MoxQuote>>& quotes) {
+  std::vector<MoxQuote> all(base.companies.size());
+  for (const auto& [c, quote] : quotes) all[c] = quote;
+  base.appendSession({label, wig}, all);
   return base.bytes();
 }
 
@@ -96,7 +69,7 @@ void expectSaved(const RunResult& run, const std::string& before, const std::str
 }
 
 void expectRefused(const RunResult& run, const std::string& before, const std::string& message) {
-  EXPECT_EQ(run.output, crlf(menuScreen('1') + PROMPT + message));
+  EXPECT_EQ(run.output, crlf(menuScreen('1') + IMPORT_PROMPT + message));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.files.at("MOX.DAT"), before);
   EXPECT_EQ(run.files.count("MOX.NEW"), 0u);
@@ -109,7 +82,7 @@ TEST(KingImport, TheBlockLayoutIsReadEndToEnd) {
   const std::string results = readTestData("king_block.txt");
   RunResult run = importFile(before, results);
 
-  EXPECT_EQ(run.output, crlf(menuScreen('1') + PROMPT +
+  EXPECT_EQ(run.output, crlf(menuScreen('1') + IMPORT_PROMPT +
                              "\n 101 ALFA        \t    13 \trk  3 \t   12345"
                              "\n 102 BOREX       \t     1 \tos 12 \t  987654"
                              "\n 104 DROMAR      \t   305 \tns 17 \t    4500"
@@ -129,7 +102,7 @@ TEST(KingImport, TheLineLayoutIsReadEndToEnd) {
   const std::string results = readTestData("king_line.txt");
   RunResult run = importFile(before, results);
 
-  EXPECT_EQ(run.output, crlf(menuScreen('1') + PROMPT +
+  EXPECT_EQ(run.output, crlf(menuScreen('1') + IMPORT_PROMPT +
                              "\n 101 ALFA        \t    13 \tok  2 \t   23456"
                              "\n 102 BOREX       \t     1 \trs 15 \t 1000000"
                              "\n 104 DROMAR      \t   310 \t      \t     800" +
@@ -217,8 +190,8 @@ TEST(KingImport, TheLayoutIsToldByTheFirstAkcjeLineAfterTheHeader) {
     SCOPED_TRACE(c.name);
     RunResult run = importFile(base.bytes(), c.results);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output,
-              crlf(menuScreen('1') + PROMPT + c.expected + closing("       0.0", 1, 1) + SAVED));
+    EXPECT_EQ(run.output, crlf(menuScreen('1') + IMPORT_PROMPT + c.expected +
+                               closing("       0.0", 1, 1) + SAVED));
   }
 }
 
@@ -242,14 +215,14 @@ TEST(KingImport, FilesWhoseLayoutIsNotFoundAreRefused) {
   const std::string before = database({"ALFA"}).bytes();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    expectRefused(importFile(before, c.results), before, FORMAT_MESSAGE);
+    expectRefused(importFile(before, c.results), before, BAD_FORMAT);
   }
 }
 
 TEST(KingImport, AFileThatCannotBeOpenedIsNamed) {
   const std::string before = database({"ALFA"}).bytes();
   RunResult run = runMerkasto({{"MOX.DAT", before}}, "1 BRAK.TXT\n");
-  expectRefused(run, before, "\n\n Nie moge otworzyc pliku BRAK.TXT \n");
+  expectRefused(run, before, cannotOpen("BRAK.TXT"));
 }
 
 TEST(KingImport, AFileMatchingNoCompanyIsRefusedInBothLayouts) {
@@ -264,7 +237,7 @@ TEST(KingImport, AFileMatchingNoCompanyIsRefusedInBothLayouts) {
   };
   for (const std::string& results : files) {
     SCOPED_TRACE(results);
-    expectRefused(importFile(before, results), before, FORMAT_MESSAGE);
+    expectRefused(importFile(before, results), before, BAD_FORMAT);
   }
 }
 
@@ -313,9 +286,9 @@ TEST(KingBlockLayout, TheIndexIsTakenAtColumnTwentyWithOnlyItsCommaChanged) {
     SCOPED_TRACE(c.name);
     const std::string results = blockHeader() + c.line + block("ALFA", "2.000", "rk", "5", "9");
     RunResult run = importFile(base.bytes(), results);
-    EXPECT_EQ(run.output,
-              crlf(menuScreen('1') + PROMPT + "\n 101 ALFA        \t     2 \trk  5 \t       9" +
-                   closing(c.printed, 1, 1) + SAVED));
+    EXPECT_EQ(run.output, crlf(menuScreen('1') + IMPORT_PROMPT +
+                               "\n 101 ALFA        \t     2 \trk  5 \t       9" +
+                               closing(c.printed, 1, 1) + SAVED));
     expectSaved(run, base.bytes(), results,
                 withSession(base, "01-02-1997", c.wig, {{0, {price(2000), 1, 5, 9}}}));
   }
@@ -330,10 +303,10 @@ TEST(KingBlockLayout, ABlockEndsWithItsThirdLineWhichOnlyLaterCompaniesAreCompar
     const char* name;
     std::vector<std::string> codes;
     std::string body;
-    std::vector<std::pair<size_t, Quote>> quotes;
+    std::vector<std::pair<size_t, MoxQuote>> quotes;
   };
-  const Quote alfaQuote{price(1000), 1, 0, 10};
-  const Quote betaQuote{price(2000), 2, 2, 20};
+  const MoxQuote alfaQuote{price(1000), 1, 0, 10};
+  const MoxQuote betaQuote{price(2000), 2, 2, 20};
   const Case cases[] = {
       // BETA's first line is ALFA's third: ALFA's note number comes from it and BETA's block
       // starts there.
@@ -378,7 +351,7 @@ TEST(KingBlockLayout, ABlockCutShortByTheEndOfTheFileStillCounts) {
     SCOPED_TRACE(c.name);
     const std::string results = blockHeader() + c.tail;
     RunResult run = importFile(base.bytes(), results);
-    EXPECT_EQ(run.output, crlf(menuScreen('1') + PROMPT + "\n 101 ALFA        \t     3 \t" +
+    EXPECT_EQ(run.output, crlf(menuScreen('1') + IMPORT_PROMPT + "\n 101 ALFA        \t     3 \t" +
                                c.echoedNote + " \t      30" + closing("       0.0", 1, 1) + SAVED));
     expectSaved(run, base.bytes(), results,
                 withSession(base, "01-02-1997", 0, {{0, {price(3000), c.note, c.noteNumber, 30}}}));
@@ -428,12 +401,12 @@ TEST(KingLineLayout, ALineFillsEveryCompanyItNamesAndLeavesNothingForTheNext) {
                               row({{2, "BETA"}, rightAt(29, "6.000")}) +
                               row({{2, "WIG "}, {21, "1.234,5"}});
   RunResult run = importFile(base.bytes(), results);
-  EXPECT_EQ(run.output, crlf(menuScreen('1') + PROMPT +
+  EXPECT_EQ(run.output, crlf(menuScreen('1') + IMPORT_PROMPT +
                              "\n 101 ALFA        \t     6 \tos  8 \t   55555"
                              "\n 102 alfa        \t     6 \tos  8 \t   55555"
                              "\n 103 BETA        \t     6 \t      \t       0" +
                              closing("    1234.5", 3, 3) + SAVED));
-  const Quote alfa{price(5600), 4, 8, 55555};
+  const MoxQuote alfa{price(5600), 4, 8, 55555};
   expectSaved(run, base.bytes(), results,
               withSession(base, "01/02/1997", 1234.5f,
                           {{0, alfa}, {1, alfa}, {2, {price(6000), 0, 0, 0}}}));

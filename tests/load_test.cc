@@ -21,10 +21,7 @@ TEST(LoadDatabase, ACompanyWindowInTheMiddleFillsOnlyItsRows) {
   MoxCompany& late = file.companies[1];
   late.firstSession = 5;
   late.sessionSpan = 3;
-  late.prices = {1.5f, 2.5f, 3.5f};
-  late.notes = {1, 2, 3};
-  late.noteNumbers = {11, 12, 13};
-  late.seconds = {100, 200, 300};
+  late.quotes = {{1.5f, 1, 11, 100}, {2.5f, 2, 12, 200}, {3.5f, 3, 13, 300}};
   ASSERT_EQ(parse(file.bytes()).damage, DatabaseDamage::none);
 
   for (int row = 0; row < TABLE_ROWS; ++row) {
@@ -35,8 +32,8 @@ TEST(LoadDatabase, ACompanyWindowInTheMiddleFillsOnlyItsRows) {
     EXPECT_EQ(db.noteNumberTable[1][row], inWindow ? 7 + row : 0);
     EXPECT_EQ(db.secondTable[1][row], inWindow ? 100.0f * static_cast<float>(row - 3) : 0.0f);
   }
-  EXPECT_EQ(db.priceTable[0][0], file.companies[0].prices[0]);
-  EXPECT_EQ(db.priceTable[0][6], file.companies[0].prices[6]);
+  EXPECT_EQ(db.priceTable[0][0], file.companies[0].quotes[0].price);
+  EXPECT_EQ(db.priceTable[0][6], file.companies[0].quotes[6].price);
   EXPECT_EQ(db.wigTable[6], file.sessions[6].wig);
   EXPECT_EQ(db.wigTable[7], 0.0f);
   EXPECT_EQ(db.sessionCount, 7);
@@ -63,11 +60,14 @@ TEST(LoadDatabase, TheFullestDatabaseLoadsAndTrailingBytesAreIgnored) {
   MoxFile file = sampleDatabase(MAX_COMPANIES, MAX_SESSIONS, 41);
   std::string bytes = file.bytes();
   ASSERT_EQ(bytes.size(), MAX_DATABASE_BYTES);
-  ASSERT_EQ(parse(bytes + "trailing").damage, DatabaseDamage::none);
+  DatabaseCheck check = parse(bytes + "trailing");
+  ASSERT_EQ(check.damage, DatabaseDamage::none);
+  EXPECT_EQ(check.section, DatabaseSection::end);
+  EXPECT_EQ(check.used, MAX_DATABASE_BYTES);
   EXPECT_EQ(db.companyCount, MAX_COMPANIES);
   EXPECT_EQ(db.droppedCount, 41);
-  EXPECT_EQ(db.priceTable[24][299], file.companies[24].prices[299]);
-  EXPECT_EQ(db.secondTable[24][299], file.companies[24].seconds[299]);
+  EXPECT_EQ(db.priceTable[24][299], file.companies[24].quotes[299].price);
+  EXPECT_EQ(db.secondTable[24][299], file.companies[24].quotes[299].second);
 }
 
 TEST(LoadDatabase, DamagedFilesAreNamedPrecisely) {
@@ -83,41 +83,50 @@ TEST(LoadDatabase, DamagedFilesAreNamedPrecisely) {
     std::string bytes;
     DatabaseDamage damage;
     long value;
+    DatabaseSection section;  // where the parse stopped
   };
   MoxFile negativeDropped = good;
   negativeDropped.droppedCount = -1;
   MoxFile tooManySessions = sampleDatabase(0, 0);
   tooManySessions.sessionCountOverride = 301;
   const Case cases[] = {
-      {"empty file", "", DatabaseDamage::truncated, 0},
-      {"one byte", "\x01", DatabaseDamage::truncated, 0},
-      {"cut in a company record", bytes.substr(0, 2 + 60 + 30), DatabaseDamage::truncated, 0},
-      {"cut before the counts", bytes.substr(0, 2 + 120 + 3), DatabaseDamage::truncated, 0},
-      {"cut in the labels", bytes.substr(0, 2 + 120 + 4 + 20), DatabaseDamage::truncated, 0},
-      {"cut in the last block", bytes.substr(0, bytes.size() - 1), DatabaseDamage::truncated, 0},
+      {"empty file", "", DatabaseDamage::truncated, 0, DatabaseSection::companyCount},
+      {"one byte", "\x01", DatabaseDamage::truncated, 0, DatabaseSection::companyCount},
+      {"cut in a company record", bytes.substr(0, 2 + 60 + 30), DatabaseDamage::truncated, 0,
+       DatabaseSection::companyRecord},
+      {"cut before the counts", bytes.substr(0, 2 + 120 + 3), DatabaseDamage::truncated, 0,
+       DatabaseSection::sessionCounts},
+      {"cut in the labels", bytes.substr(0, 2 + 120 + 4 + 20), DatabaseDamage::truncated, 0,
+       DatabaseSection::sessions},
+      {"cut in the last block", bytes.substr(0, bytes.size() - 1), DatabaseDamage::truncated, 0,
+       DatabaseSection::quotes},
       {"negative company count", int16Bytes(-1) + bytes.substr(2),
-       DatabaseDamage::negativeCompanyCount, -1},
-      {"negative dropped count", negativeDropped.bytes(), DatabaseDamage::negativeDroppedCount, -1},
-      {"301 sessions", tooManySessions.bytes(), DatabaseDamage::sessionCountOutOfRange, 301},
+       DatabaseDamage::negativeCompanyCount, -1, DatabaseSection::companyCount},
+      {"negative dropped count", negativeDropped.bytes(), DatabaseDamage::negativeDroppedCount, -1,
+       DatabaseSection::sessionCounts},
+      {"301 sessions", tooManySessions.bytes(), DatabaseDamage::sessionCountOutOfRange, 301,
+       DatabaseSection::sessionCounts},
       {"first session 0", withCompany([](MoxCompany& c) {
          c.firstSession = 0;
          c.sessionSpan = 5;
        }),
-       DatabaseDamage::firstSessionBelowOne, 0},
+       DatabaseDamage::firstSessionBelowOne, 0, DatabaseSection::sessionCounts},
       {"negative span", withCompany([](MoxCompany& c) {
          c.firstSession = 6;
          c.sessionSpan = -1;
        }),
-       DatabaseDamage::negativeSpan, -1},
+       DatabaseDamage::negativeSpan, -1, DatabaseSection::sessionCounts},
       {"window ends early", withCompany([](MoxCompany& c) { c.sessionSpan = 3; }),
-       DatabaseDamage::windowNotAtNewest, 3},
+       DatabaseDamage::windowNotAtNewest, 3, DatabaseSection::sessionCounts},
       {"window ends late", withCompany([](MoxCompany& c) { c.firstSession = 2; }),
-       DatabaseDamage::windowNotAtNewest, 5},
+       DatabaseDamage::windowNotAtNewest, 5, DatabaseSection::sessionCounts},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DatabaseCheck check = parse(c.bytes);
     EXPECT_EQ(check.damage, c.damage);
+    EXPECT_EQ(check.section, c.section);
+    EXPECT_LE(check.used, c.bytes.size());
     if (c.damage == DatabaseDamage::truncated)
       EXPECT_GT(check.needed, c.bytes.size());
     else
@@ -125,7 +134,7 @@ TEST(LoadDatabase, DamagedFilesAreNamedPrecisely) {
   }
 }
 
-const std::string kDamaged = crlf(LOADING_LINE + "\n\n Plik MOX.DAT jest uszkodzony \n");
+const std::string DAMAGED = crlf(LOADING_LINE + "\n\n Plik MOX.DAT jest uszkodzony \n");
 
 TEST(LoadDatabase, TheProgramRefusesEachDamagedFileAndWritesNothing) {
   MoxFile good = sampleDatabase(1, 2);
@@ -134,7 +143,7 @@ TEST(LoadDatabase, TheProgramRefusesEachDamagedFileAndWritesNothing) {
   for (const std::string& bytes :
        {std::string(), good.bytes().substr(0, 70), int16Bytes(-3), badWindow.bytes()}) {
     RunResult run = runMerkasto({{"MOX.DAT", bytes}}, "0");
-    EXPECT_EQ(run.output, kDamaged);
+    EXPECT_EQ(run.output, DAMAGED);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.files, (FileMap{{"MOX.DAT", bytes}}));
   }
@@ -142,7 +151,7 @@ TEST(LoadDatabase, TheProgramRefusesEachDamagedFileAndWritesNothing) {
 
 TEST(LoadDatabase, AMissingDatabaseCannotBeOpened) {
   RunResult run = runMerkasto({}, "0");
-  EXPECT_EQ(run.output, crlf("\n\n Nie moge otworzyc pliku MOX.DAT \n"));
+  EXPECT_EQ(run.output, crlf(cannotOpen("MOX.DAT")));
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.files.empty());
 }

@@ -7,13 +7,13 @@
 
 namespace {
 
-const std::string kDatabase = sampleDatabase(2, 3).bytes();
+const std::string DATABASE = sampleDatabase(2, 3).bytes();
 
 TEST(Menu, QuitPrintsTheMenuOnceAndTouchesNoFile) {
-  RunResult run = runMerkasto({{"MOX.DAT", kDatabase}}, "0");
+  RunResult run = runMerkasto({{"MOX.DAT", DATABASE}}, "0");
   EXPECT_EQ(run.output, crlf(menuScreen('0')));
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.files, (FileMap{{"MOX.DAT", kDatabase}}));
+  EXPECT_EQ(run.files, (FileMap{{"MOX.DAT", DATABASE}}));
 }
 
 TEST(Menu, KeysThatChooseNothingPrintTheOptionsAgainBelowTheEcho) {
@@ -33,7 +33,7 @@ TEST(Menu, KeysThatChooseNothingPrintTheOptionsAgainBelowTheEcho) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RunResult run = runMerkasto({{"MOX.DAT", kDatabase}}, c.keys + "0");
+    RunResult run = runMerkasto({{"MOX.DAT", DATABASE}}, c.keys + "0");
     std::string expected = LOADING_LINE + MENU_TITLE;
     for (char key : c.keys) expected += MENU_OPTIONS + std::string(1, key);
     expected += MENU_OPTIONS + "0";
@@ -43,24 +43,23 @@ TEST(Menu, KeysThatChooseNothingPrintTheOptionsAgainBelowTheEcho) {
 }
 
 TEST(Menu, EndOfInputAtTheMenuEndsWithStatusOne) {
-  RunResult run = runMerkasto({{"MOX.DAT", kDatabase}}, "7");
-  EXPECT_EQ(run.output, crlf(LOADING_LINE + MENU_TITLE + MENU_OPTIONS + "7" + MENU_OPTIONS +
-                             "\n\n Koniec danych wejsciowych \n"));
+  RunResult run = runMerkasto({{"MOX.DAT", DATABASE}}, "7");
+  EXPECT_EQ(run.output,
+            crlf(LOADING_LINE + MENU_TITLE + MENU_OPTIONS + "7" + MENU_OPTIONS + END_OF_INPUT));
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.files, (FileMap{{"MOX.DAT", kDatabase}}));
+  EXPECT_EQ(run.files, (FileMap{{"MOX.DAT", DATABASE}}));
 }
 
 TEST(Menu, EndOfInputAtAPromptWritesNoDatabaseFile) {
   // Choices 1 to 3 would save; ending the input at their first question must not.
   for (char choice : {'1', '2', '3', '4', '5'}) {
     SCOPED_TRACE(choice);
-    RunResult run = runMerkasto({{"MOX.DAT", kDatabase}}, std::string(1, choice) + "  \n ");
+    RunResult run = runMerkasto({{"MOX.DAT", DATABASE}}, std::string(1, choice) + "  \n ");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.output.find(crlf("\n\n Koniec danych wejsciowych \n")), std::string::npos)
-        << run.output;
+    EXPECT_NE(run.output.find(crlf(END_OF_INPUT)), std::string::npos) << run.output;
     EXPECT_EQ(run.files.count("MOX.NEW"), 0u);
     EXPECT_EQ(run.files.count("MOX.OLD"), 0u);
-    EXPECT_EQ(run.files.at("MOX.DAT"), kDatabase);
+    EXPECT_EQ(run.files.at("MOX.DAT"), DATABASE);
   }
 }
 

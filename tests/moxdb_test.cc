@@ -56,8 +56,12 @@ MoxFile oddBytes() {
   file.sessions[1].labelLength = 11;
   file.sessions[2].label = "";
   file.sessions[2].labelLength = 0;
-  file.companies[3].notes = {7, 255, 0};
-  file.companies[3].noteNumbers = {100, 255, 0};
+  const uint8_t notes[] = {7, 255, 0};
+  const uint8_t noteNumbers[] = {100, 255, 0};
+  for (size_t k = 0; k < 3; ++k) {
+    file.companies[3].quotes[k].note = notes[k];
+    file.companies[3].quotes[k].noteNumber = noteNumbers[k];
+  }
   return file;
 }
 
@@ -66,8 +70,12 @@ MoxFile oddFigures() {
   file.companies[0].extraFigures = {0x7FC00001u, 0x7F800001u, 0xFFFFFFFFu, 0x7F800000u,
                                     0xFF800000u, 0x80000000u, 0x00000001u, 0x7F7FFFFFu};
   file.companies[1].extraFigures = {0x3DCCCCCDu, 0x4B800001u, 1, 2, 3, 4, 5, 6};
-  file.companies[0].prices = {fromBits(0x7FC12345u), fromBits(0xFFA00000u), -0.0f, 1e-40f};
-  file.companies[1].seconds = {fromBits(0x7FC00000u), 16777217.0f, 123456789.0f, -2.5e12f};
+  const float prices[] = {fromBits(0x7FC12345u), fromBits(0xFFA00000u), -0.0f, 1e-40f};
+  const float seconds[] = {fromBits(0x7FC00000u), 16777217.0f, 123456789.0f, -2.5e12f};
+  for (size_t k = 0; k < 4; ++k) {
+    file.companies[0].quotes[k].price = prices[k];
+    file.companies[1].quotes[k].second = seconds[k];
+  }
   file.sessions[3].wig = fromBits(0x7FF00000u);
   file.sessions[2].wig = 0.1f;
   return file;
@@ -265,10 +273,7 @@ TEST(MoxdbBuild, QuotesLandInTheirCompaniesWindows) {
   alfa.name = "Alfa SA";
   alfa.nameLength = 7;
   alfa.sessionSpan = 2;
-  alfa.prices = {12.5f, 12.75f};
-  alfa.notes = {1, 6};
-  alfa.noteNumbers = {3, 0};
-  alfa.seconds = {1500, 900};
+  alfa.quotes = {{12.5f, 1, 3, 1500}, {12.75f, 6, 0, 900}};
   MoxCompany beta;
   beta.code = "BETA";
   beta.codeLength = 4;
@@ -276,8 +281,7 @@ TEST(MoxdbBuild, QuotesLandInTheirCompaniesWindows) {
   beta.number = 102;
   beta.firstSession = 2;
   beta.sessionSpan = 1;
-  beta.prices = {7};
-  beta.seconds = {10};
+  beta.quotes = {{7, 0, 0, 10}};
   expected.companies = {alfa, beta};
   EXPECT_EQ(dir.read("MOX.DAT"), expected.bytes());
 }

@@ -32,7 +32,7 @@ MoxFile database() {
     c.code = code;
     c.firstSession = static_cast<int16_t>(4 - prices.size());
     c.sessionSpan = static_cast<int16_t>(prices.size());
-    c.prices = prices;
+    for (float price : prices) c.quotes.push_back({price});
     return c;
   };
   file.companies = {company("ALFA", {10.0f, 12.5f, 12.0f}),
@@ -203,7 +203,7 @@ TEST(Portfolio, FewerThanTwoStoredSessionsReadMissingRowsAsZero) {
   MoxFile one = database();
   one.sessions.resize(1);
   for (MoxCompany& company : one.companies) {
-    company.prices.resize(1);
+    company.quotes.resize(1);
     company.firstSession = 1;
     company.sessionSpan = 1;
   }

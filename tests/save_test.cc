@@ -18,12 +18,6 @@
 
 namespace {
 
-const std::string SAVED = "\n\nUtworzony zostal nowy plik MOX.DAT\n";
-const std::string SPLIT_PROMPTS =
-    "\n\n Kod spolki kt\xA2ra wykonala split akcji : "
-    "\n Numer ostatniej sesji PRZED splitem   : "
-    "\n Na ile akcji podzielono kazda stara ? : ";
-
 QuoteDatabase db;
 uint8_t written[MAX_DATABASE_BYTES];
 
@@ -36,15 +30,6 @@ void parseInto(const MoxFile& file) {
   std::string bytes = file.bytes();
   ASSERT_EQ(parseDatabase(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), db).damage,
             DatabaseDamage::none);
-}
-
-// Names the first differing byte, so that a failure points into the layout.
-testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {
-  if (actual == expected) return testing::AssertionSuccess();
-  size_t at = 0;
-  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  return testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
-                                     << ", first difference at byte " << at;
 }
 
 ino_t inodeOf(const std::string& path) {
@@ -87,11 +72,17 @@ MoxFile oddBytesDatabase() {
   file.companies[1].name = std::string(10, '\xA2');
   file.companies[1].nameLength = 200;
   // Company 1 is never split, so its stored floats must survive as bits.
-  file.companies[1].prices = {fromBits(SIGNALLING_NAN), -0.0f, fromBits(0x00000001),
-                              fromBits(QUIET_NAN_WITH_PAYLOAD)};
-  file.companies[1].seconds = {fromBits(NEGATIVE_SIGNALLING_NAN), fromBits(0xFF800000), 0, 0};
-  file.companies[2].notes = {255, 7, 0, 128};
-  file.companies[2].noteNumbers = {255, 100, 0, 99};
+  const float prices[] = {fromBits(SIGNALLING_NAN), -0.0f, fromBits(0x00000001),
+                          fromBits(QUIET_NAN_WITH_PAYLOAD)};
+  const float seconds[] = {fromBits(NEGATIVE_SIGNALLING_NAN), fromBits(0xFF800000), 0, 0};
+  const uint8_t notes[] = {255, 7, 0, 128};
+  const uint8_t noteNumbers[] = {255, 100, 0, 99};
+  for (size_t k = 0; k < 4; ++k) {
+    file.companies[1].quotes[k].price = prices[k];
+    file.companies[1].quotes[k].second = seconds[k];
+    file.companies[2].quotes[k].note = notes[k];
+    file.companies[2].quotes[k].noteNumber = noteNumbers[k];
+  }
   file.sessions[0] = {std::string("\xFF\0\x01 xyz\0\0\xA2", 10), fromBits(SIGNALLING_NAN), 255};
   file.sessions[1] = {"", 0, 0};
   file.sessions[2] = {std::string(10, '\x7F'), -0.0f, 10};
@@ -108,7 +99,7 @@ std::vector<RoundTrip> roundTrips() {
   MoxFile middle = sampleDatabase(3, 7);
   middle.companies[1].firstSession = 5;
   middle.companies[1].sessionSpan = 3;
-  middle.companies[1].prices.resize(3);
+  middle.companies[1].quotes.resize(3);
   middle.companies[2].firstSession = 8;  // no values at all
   middle.companies[2].sessionSpan = 0;
   return {
@@ -135,7 +126,9 @@ TEST(SaveDatabase, ASplitOfRatioOneRewritesTheDatabaseByteForByte) {
     const std::string bytes = c.file.bytes();
     RunResult result = runMerkasto({{"MOX.DAT", bytes}}, splitInput(c.file, 1));
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(result.output.ends_with(crlf(SPLIT_PROMPTS + SAVED))) << result.output;
+    EXPECT_TRUE(result.output.ends_with(
+        crlf(SPLIT_COMPANY_PROMPT + SPLIT_SESSION_PROMPT + SPLIT_RATIO_PROMPT + SAVED)))
+        << result.output;
     EXPECT_TRUE(result.files == FileMap({{"MOX.DAT", bytes}, {"MOX.OLD", bytes}}))
         << "expected MOX.DAT and MOX.OLD equal to the loaded file, and nothing else";
   }
@@ -144,20 +137,8 @@ TEST(SaveDatabase, ASplitOfRatioOneRewritesTheDatabaseByteForByte) {
 // Import states as closeImport leaves them, written out with the window moved.
 TEST(SerializeDatabase, AnImportIntoAFullWindowDropsTheOldestSession) {
   MoxFile before = sampleDatabase(3, MAX_SESSIONS, 5);
-  MoxCompany& late = before.companies[1];  // values from session 40 on
-  late.firstSession = 40;
-  late.sessionSpan = 261;
-  late.prices.erase(late.prices.begin(), late.prices.begin() + 39);
-  late.notes.erase(late.notes.begin(), late.notes.begin() + 39);
-  late.noteNumbers.erase(late.noteNumbers.begin(), late.noteNumbers.begin() + 39);
-  late.seconds.erase(late.seconds.begin(), late.seconds.begin() + 39);
-  MoxCompany& absent = before.companies[2];  // no values yet
-  absent.firstSession = MAX_SESSIONS + 1;
-  absent.sessionSpan = 0;
-  absent.prices.clear();
-  absent.notes.clear();
-  absent.noteNumbers.clear();
-  absent.seconds.clear();
+  before.companies[1].dropOldest(39);            // values from session 40 on
+  before.companies[2].dropOldest(MAX_SESSIONS);  // no values yet
   parseInto(before);
 
   db.droppedCount = 6;
@@ -178,30 +159,17 @@ TEST(SerializeDatabase, AnImportIntoAFullWindowDropsTheOldestSession) {
   }
 
   MoxFile after = before;
-  after.droppedCount = 6;
-  after.sessions.erase(after.sessions.begin());
-  after.sessions.push_back({"31-12-99", 17000.5f});
-  auto append = [](MoxCompany& company, bool dropFirst, int c) {
-    if (dropFirst) {
-      company.prices.erase(company.prices.begin());
-      company.notes.erase(company.notes.begin());
-      company.noteNumbers.erase(company.noteNumbers.begin());
-      company.seconds.erase(company.seconds.begin());
-    }
-    company.prices.push_back(500.0f + static_cast<float>(c));
-    company.notes.push_back(static_cast<uint8_t>(c + 1));
-    company.noteNumbers.push_back(static_cast<uint8_t>(c + 40));
-    company.seconds.push_back(9000.0f + static_cast<float>(c));
-  };
+  after.appendSession(
+      {"31-12-99", 17000.5f},
+      {{500.0f, 1, 40, 9000.0f}, {501.0f, 2, 41, 9001.0f}, {502.0f, 3, 42, 9002.0f}});
+  ASSERT_EQ(after.droppedCount, 6);
   // From row 0: keeps 1 and 300 and loses its oldest value.
-  append(after.companies[0], true, 0);
+  ASSERT_EQ(after.companies[0].firstSession, 1);
   // From session 40: keeps every value, one row nearer the front.
-  after.companies[1].firstSession = 39;
-  after.companies[1].sessionSpan = 262;
-  append(after.companies[1], false, 1);
-  after.companies[2].firstSession = MAX_SESSIONS;
-  after.companies[2].sessionSpan = 1;
-  append(after.companies[2], false, 2);
+  ASSERT_EQ(after.companies[1].firstSession, 39);
+  ASSERT_EQ(after.companies[1].sessionSpan, 262);
+  ASSERT_EQ(after.companies[2].firstSession, MAX_SESSIONS);
+  ASSERT_EQ(after.companies[2].sessionSpan, 1);
 
   EXPECT_TRUE(sameBytes(serialized(db), after.bytes()));
 }
@@ -211,10 +179,7 @@ TEST(SerializeDatabase, AnImportIntoAGrowingWindowAppendsTheIncomingSession) {
   MoxCompany& late = before.companies[1];
   late.firstSession = MAX_SESSIONS - 1;  // the newest session only
   late.sessionSpan = 1;
-  late.prices = {77.0f};
-  late.notes = {6};
-  late.noteNumbers = {66};
-  late.seconds = {55.0f};
+  late.quotes = {{77.0f, 6, 66, 55.0f}};
   parseInto(before);
 
   db.sessionCount = MAX_SESSIONS;
@@ -231,17 +196,7 @@ TEST(SerializeDatabase, AnImportIntoAGrowingWindowAppendsTheIncomingSession) {
   // Company 1 was not in the results file: its incoming row stays 0.
 
   MoxFile after = before;
-  after.sessions.push_back({"02-01-2001", 1.25f});
-  after.companies[0].sessionSpan = MAX_SESSIONS;
-  after.companies[0].prices.push_back(3.5f);
-  after.companies[0].notes.push_back(2);
-  after.companies[0].noteNumbers.push_back(12);
-  after.companies[0].seconds.push_back(4.5f);
-  after.companies[1].sessionSpan = 2;
-  after.companies[1].prices.push_back(0);
-  after.companies[1].notes.push_back(0);
-  after.companies[1].noteNumbers.push_back(0);
-  after.companies[1].seconds.push_back(0);
+  after.appendSession({"02-01-2001", 1.25f}, {{3.5f, 2, 12, 4.5f}});
 
   EXPECT_TRUE(sameBytes(serialized(db), after.bytes()));
 }
@@ -266,7 +221,7 @@ TEST(RotateDatabaseFiles, TheLoadedDatabaseBecomesTheBackupUnderASecondName) {
     RunResult result = runIn(dir, splitInput(file, 2));
     EXPECT_EQ(result.status, 0);
     MoxFile after = file;
-    after.companies[0].prices[0] /= 2;
+    after.companies[0].quotes[0].price /= 2;
     EXPECT_TRUE(result.files == FileMap({{"MOX.DAT", after.bytes()}, {"MOX.OLD", file.bytes()}}));
     // Linked, not copied: the old file itself is kept, and it was never without a name.
     EXPECT_EQ(inodeOf(dir.path() + "/MOX.OLD"), loaded);
@@ -276,7 +231,7 @@ TEST(RotateDatabaseFiles, TheLoadedDatabaseBecomesTheBackupUnderASecondName) {
 TEST(SaveDatabase, ALeftoverNewFileThatNamesTheDatabaseIsReplacedNotWrittenThrough) {
   MoxFile file = sampleDatabase(2, 6);
   MoxFile after = file;
-  after.companies[0].prices[0] /= 2;
+  after.companies[0].quotes[0].price /= 2;
   for (bool symbolic : {false, true}) {
     SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
     TempDir dir;
@@ -296,9 +251,9 @@ TEST(SaveDatabase, ALeftoverNewFileThatNamesTheDatabaseIsReplacedNotWrittenThrou
 TEST(RotateDatabaseFiles, ASecondRunKeepsThePreviousDatabaseAsTheBackup) {
   MoxFile first = sampleDatabase(2, 6);
   MoxFile second = first;
-  second.companies[0].prices[0] /= 2;
+  second.companies[0].quotes[0].price /= 2;
   MoxFile third = second;
-  third.companies[0].prices[0] /= 2;
+  third.companies[0].quotes[0].price /= 2;
   TempDir dir;
   dir.write("MOX.DAT", first.bytes());
 
@@ -322,7 +277,8 @@ TEST(SaveDatabase, AFailedWriteLeavesTheDatabaseAndItsBackupAsTheyWere) {
     options.fileSizeLimit = limit;
     RunResult result = runIn(dir, splitInput(file, 1), options);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.output, crlf(menuScreen('3') + "\n\n101 : C01          " + SPLIT_PROMPTS +
+    EXPECT_EQ(result.output, crlf(menuScreen('3') + "\n\n101 : C01          " +
+                                  SPLIT_COMPANY_PROMPT + SPLIT_SESSION_PROMPT + SPLIT_RATIO_PROMPT +
                                   "\n\n Blad zapisu pliku MOX.NEW \n"));
     EXPECT_TRUE(result.files == before) << "MOX.DAT or MOX.OLD changed, or MOX.NEW was left";
   }
@@ -337,7 +293,8 @@ TEST(SaveDatabase, AnUncreatableNewFileIsReportedAndNothingRotates) {
   RunResult result = runIn(dir, splitInput(file, 1));
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(
-      result.output.ends_with(crlf(SPLIT_PROMPTS + "\n\n Nie moge utworzyc pliku MOX.NEW \n")))
+      result.output.ends_with(crlf(SPLIT_COMPANY_PROMPT + SPLIT_SESSION_PROMPT +
+                                   SPLIT_RATIO_PROMPT + "\n\n Nie moge utworzyc pliku MOX.NEW \n")))
       << result.output;
   EXPECT_TRUE(result.files == before);
 }
@@ -345,7 +302,7 @@ TEST(SaveDatabase, AnUncreatableNewFileIsReportedAndNothingRotates) {
 TEST(RotateDatabaseFiles, WithoutABackupTheDatabaseIsNotReplaced) {
   MoxFile file = sampleDatabase(2, 6);
   MoxFile after = file;
-  after.companies[0].prices[0] /= 2;
+  after.companies[0].quotes[0].price /= 2;
   TempDir dir;
   dir.write("MOX.DAT", file.bytes());
   // A backup name that can neither be removed nor linked to.
@@ -354,7 +311,8 @@ TEST(RotateDatabaseFiles, WithoutABackupTheDatabaseIsNotReplaced) {
   RunResult result = runIn(dir, splitInput(file, 2));
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(result.output.ends_with(
-      crlf(SPLIT_PROMPTS + "\n\n Nie moge zmienic nazwy pliku MOX.NEW na MOX.DAT \n")))
+      crlf(SPLIT_COMPANY_PROMPT + SPLIT_SESSION_PROMPT + SPLIT_RATIO_PROMPT +
+           "\n\n Nie moge zmienic nazwy pliku MOX.NEW na MOX.DAT \n")))
       << result.output;
   EXPECT_TRUE(result.files == FileMap({{"MOX.DAT", file.bytes()}, {"MOX.NEW", after.bytes()}}));
 }

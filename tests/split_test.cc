@@ -10,12 +10,6 @@
 
 namespace {
 
-const std::string COMPANY_PROMPT = "\n\n Kod spolki kt\xA2ra wykonala split akcji : ";
-const std::string SESSION_PROMPT = "\n Numer ostatniej sesji PRZED splitem   : ";
-const std::string RATIO_PROMPT = "\n Na ile akcji podzielono kazda stara ? : ";
-const std::string SAVED = "\n\nUtworzony zostal nowy plik MOX.DAT\n";
-const std::string END_OF_INPUT = "\n\n Koniec danych wejsciowych \n";
-
 int occurrences(const std::string& text, const std::string& piece) {
   int count = 0;
   for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
@@ -28,9 +22,10 @@ MoxFile divided(MoxFile file, size_t company, int rows, double ratio) {
   MoxCompany& target = file.companies[company];
   for (int row = 0; row < rows; ++row) {
     int k = row - (target.firstSession - 1);
-    if (k >= 0 && k < target.sessionSpan)
-      target.prices[static_cast<size_t>(k)] =
-          static_cast<float>(static_cast<double>(target.prices[static_cast<size_t>(k)]) / ratio);
+    if (k >= 0 && k < target.sessionSpan) {
+      float& price = target.quotes[static_cast<size_t>(k)].price;
+      price = static_cast<float>(static_cast<double>(price) / ratio);
+    }
   }
   return file;
 }
@@ -38,8 +33,9 @@ MoxFile divided(MoxFile file, size_t company, int rows, double ratio) {
 void expectSaved(const RunResult& result, const MoxFile& before, const MoxFile& after) {
   EXPECT_EQ(result.status, 0) << result.output;
   ASSERT_EQ(result.files.size(), 2u) << "expected exactly MOX.DAT and MOX.OLD";
-  EXPECT_TRUE(result.files.at("MOX.DAT") == after.bytes()) << "MOX.DAT differs";
-  EXPECT_TRUE(result.files.at("MOX.OLD") == before.bytes()) << "MOX.OLD is not the loaded file";
+  EXPECT_TRUE(sameBytes(result.files.at("MOX.DAT"), after.bytes())) << "MOX.DAT";
+  EXPECT_TRUE(sameBytes(result.files.at("MOX.OLD"), before.bytes()))
+      << "MOX.OLD is not the loaded file";
 }
 
 TEST(RecordSplit, ARepresentativeDialogueShowsTheListAndRepeatsEveryRefusedAnswer) {
@@ -54,18 +50,18 @@ TEST(RecordSplit, ARepresentativeDialogueShowsTheListAndRepeatsEveryRefusedAnswe
       "\n"
       "\n101 : C01          102 : C02          103 : C03          104 : C04          "
       "\n105 : C05          106 : C06          " +
-      COMPANY_PROMPT + COMPANY_PROMPT + COMPANY_PROMPT + COMPANY_PROMPT + SESSION_PROMPT +
-      SESSION_PROMPT + SESSION_PROMPT + SESSION_PROMPT + RATIO_PROMPT + RATIO_PROMPT +
-      RATIO_PROMPT + RATIO_PROMPT + SAVED;
+      SPLIT_COMPANY_PROMPT + SPLIT_COMPANY_PROMPT + SPLIT_COMPANY_PROMPT + SPLIT_COMPANY_PROMPT +
+      SPLIT_SESSION_PROMPT + SPLIT_SESSION_PROMPT + SPLIT_SESSION_PROMPT + SPLIT_SESSION_PROMPT +
+      SPLIT_RATIO_PROMPT + SPLIT_RATIO_PROMPT + SPLIT_RATIO_PROMPT + SPLIT_RATIO_PROMPT + SAVED;
   EXPECT_EQ(result.output, crlf(expected));
 
   // C02 held 11 + 0.125 per session; sessions 21 to 25 are its rows 0 to 4.
   MoxFile after = file;
-  after.companies[1].prices[0] = 2.75f;
-  after.companies[1].prices[1] = 2.78125f;
-  after.companies[1].prices[2] = 2.8125f;
-  after.companies[1].prices[3] = 2.84375f;
-  after.companies[1].prices[4] = 2.875f;
+  after.companies[1].quotes[0].price = 2.75f;
+  after.companies[1].quotes[1].price = 2.78125f;
+  after.companies[1].quotes[2].price = 2.8125f;
+  after.companies[1].quotes[3].price = 2.84375f;
+  after.companies[1].quotes[4].price = 2.875f;
   expectSaved(result, file, after);
 }
 
@@ -86,7 +82,7 @@ TEST(RecordSplit, CompanyNumbersOutsideTheTableAreAskedAgain) {
     RunResult result =
         runMerkasto({{"MOX.DAT", file.bytes()}},
                     std::string("3") + c.answer + (c.refused ? "\n103" : "") + "\n1\n2\n");
-    EXPECT_EQ(occurrences(result.output, crlf(COMPANY_PROMPT)), c.refused ? 2 : 1);
+    EXPECT_EQ(occurrences(result.output, crlf(SPLIT_COMPANY_PROMPT)), c.refused ? 2 : 1);
     expectSaved(result, file, divided(file, c.company, 1, 2));
   }
 }
@@ -108,7 +104,7 @@ TEST(RecordSplit, SessionsUpToTheDroppedOnesOrBeyondTheNewestAreAskedAgain) {
     RunResult result =
         runMerkasto({{"MOX.DAT", file.bytes()}},
                     std::string("3101\n") + c.answer + (c.refused ? "\n22" : "") + "\n2\n");
-    EXPECT_EQ(occurrences(result.output, crlf(SESSION_PROMPT)), c.refused ? 2 : 1);
+    EXPECT_EQ(occurrences(result.output, crlf(SPLIT_SESSION_PROMPT)), c.refused ? 2 : 1);
     expectSaved(result, file, divided(file, 0, c.rows, 2));
   }
 }
@@ -132,9 +128,9 @@ TEST(RecordSplit, RatiosBelowOneAreAskedAgainWithTheirPrompt) {
     SCOPED_TRACE(c.answers);
     RunResult result =
         runMerkasto({{"MOX.DAT", file.bytes()}}, std::string("3101\n1\n") + c.answers + "\n");
-    EXPECT_EQ(occurrences(result.output, crlf(RATIO_PROMPT)), c.prompts);
+    EXPECT_EQ(occurrences(result.output, crlf(SPLIT_RATIO_PROMPT)), c.prompts);
     MoxFile after = file;
-    after.companies[0].prices[0] = c.price;
+    after.companies[0].quotes[0].price = c.price;
     expectSaved(result, file, after);
   }
 }
@@ -146,10 +142,8 @@ TEST(RecordSplit, DividesOnlyTheRowsUpToTheNamedSession) {
     MoxCompany& late = file.companies[1];
     late.firstSession = 3;
     late.sessionSpan = 6;
-    late.prices = {24, 32, 40, 48, 56, 64};
-    late.notes = {1, 2, 3, 4, 5, 6};
-    late.noteNumbers = {10, 20, 30, 40, 50, 60};
-    late.seconds = {1, 2, 3, 4, 5, 6};
+    late.quotes = {{24, 1, 10, 1}, {32, 2, 20, 2}, {40, 3, 30, 3},
+                   {48, 4, 40, 4}, {56, 5, 50, 5}, {64, 6, 60, 6}};
     return file;
   };
   struct Case {
@@ -169,7 +163,7 @@ TEST(RecordSplit, DividesOnlyTheRowsUpToTheNamedSession) {
     RunResult result =
         runMerkasto({{"MOX.DAT", file.bytes()}}, std::string("3102\n") + c.session + "\n8\n");
     MoxFile after = file;
-    after.companies[1].prices = c.prices;
+    for (size_t k = 0; k < c.prices.size(); ++k) after.companies[1].quotes[k].price = c.prices[k];
     expectSaved(result, file, after);
   }
 
@@ -177,7 +171,7 @@ TEST(RecordSplit, DividesOnlyTheRowsUpToTheNamedSession) {
   MoxFile file = sampleDatabase(2, 8, 20);
   RunResult result = runMerkasto({{"MOX.DAT", file.bytes()}}, "3102\n21\n8\n");
   MoxFile after = file;
-  after.companies[1].prices[0] = 11.0f / 8;
+  after.companies[1].quotes[0].price = 11.0f / 8;
   expectSaved(result, file, after);
 }
 
@@ -192,10 +186,10 @@ TEST(RecordSplit, WithoutAnyAcceptableAnswerTheQuestionRepeatsUntilInputEnds) {
   MoxFile noSessions = sampleDatabase(2, 0);
   const Case cases[] = {
       {"no companies", noCompanies, "3101\n102\n",
-       "\n" + COMPANY_PROMPT + COMPANY_PROMPT + COMPANY_PROMPT},
+       "\n" + SPLIT_COMPANY_PROMPT + SPLIT_COMPANY_PROMPT + SPLIT_COMPANY_PROMPT},
       {"no sessions", noSessions, "3101\n0\n1\n",
-       "\n\n101 : C01          102 : C02          " + COMPANY_PROMPT + SESSION_PROMPT +
-           SESSION_PROMPT + SESSION_PROMPT},
+       "\n\n101 : C01          102 : C02          " + SPLIT_COMPANY_PROMPT + SPLIT_SESSION_PROMPT +
+           SPLIT_SESSION_PROMPT + SPLIT_SESSION_PROMPT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -18,10 +18,6 @@
 
 namespace {
 
-const std::string PROMPT = "\n\nPodaj nazwe pliku z nowymi wynikami : ";
-const std::string FORMAT_MESSAGE = "\n\n\aNieprawidlowy format pliku wynikow ! ";
-const std::string SAVED = "\n\nUtworzony zostal nowy plik MOX.DAT\n";
-
 // The page in tests/data/teletext_session.txt lists, below its header dated 12.03.97:
 //   ALFA in full; BETAGAMMA (the first 9 of BETAGAMMAX); korona in lower case with the note RK;
 //   WEKTORPL (the first 8 of WEKTORPLUS); MOSTPOL- (the first 8 of both MOSTPOL-A and -B);
@@ -32,13 +28,7 @@ const char* const CODES[] = {"ALFA",      "BETAGAMMAX", "KORONA", "WEKTORPLUS",
                              "MOSTPOL-A", "MOSTPOL-B",  "omega",  "ZETA"};
 constexpr int COMPANIES = 8;
 
-struct Incoming {
-  float price;
-  uint8_t note;
-  uint8_t number;
-  float second;
-};
-const Incoming INCOMING[COMPANIES] = {
+const MoxQuote INCOMING[COMPANIES] = {
     {130.0f, 1, 13, 5000.0f},  // the later ALFA piece wins, but its note "xx" keeps rk
     {static_cast<float>(1234.5 / 1000.0), 4, 4, 12500.0f},
     {static_cast<float>(87400.0 / 1000.0), 0, 0, 900.0f},
@@ -73,66 +63,21 @@ MoxFile database(int sessions, int16_t droppedCount = 0) {
   return file;
 }
 
-void startAt(MoxCompany& company, int firstSession, int sessions) {
-  int span = sessions - firstSession + 1;
-  company.firstSession = static_cast<int16_t>(firstSession);
-  company.sessionSpan = static_cast<int16_t>(span);
-  company.prices.resize(static_cast<size_t>(span));
-  company.notes.resize(static_cast<size_t>(span));
-  company.noteNumbers.resize(static_cast<size_t>(span));
-  company.seconds.resize(static_cast<size_t>(span));
-}
-
-template <typename T>
-void dropFirst(std::vector<T>& values) {
-  values.erase(values.begin());
-}
-
 // The database as it should be saved after the page was imported.
 MoxFile afterImport(const MoxFile& before) {
   MoxFile after = before;
-  bool full = before.sessions.size() == MAX_SESSIONS;
-  if (full) {
-    dropFirst(after.sessions);
-    ++after.droppedCount;
-  }
-  after.sessions.push_back({"12.03.97", WIG});
-  for (int c = 0; c < COMPANIES; ++c) {
-    MoxCompany& company = after.companies[c];
-    if (full && company.firstSession == 1) {
-      dropFirst(company.prices);
-      dropFirst(company.notes);
-      dropFirst(company.noteNumbers);
-      dropFirst(company.seconds);
-    } else {
-      if (full) --company.firstSession;
-      ++company.sessionSpan;
-    }
-    company.prices.push_back(INCOMING[c].price);
-    company.notes.push_back(INCOMING[c].note);
-    company.noteNumbers.push_back(INCOMING[c].number);
-    company.seconds.push_back(INCOMING[c].second);
-  }
+  after.appendSession({"12.03.97", WIG}, std::vector<MoxQuote>(INCOMING, INCOMING + COMPANIES));
   return after;
-}
-
-// "" when equal, otherwise where two files part, so a failure does not print kilobytes.
-std::string difference(const std::string& actual, const std::string& expected) {
-  if (actual == expected) return "";
-  size_t at = 0;
-  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  return "differs from byte " + std::to_string(at) + "; sizes " + std::to_string(actual.size()) +
-         " and " + std::to_string(expected.size());
 }
 
 void expectImported(const MoxFile& before) {
   const std::string original = before.bytes();
   const std::string page = readTestData("teletext_session.txt");
   RunResult run = runMerkasto({{"MOX.DAT", original}, {"TELE.TXT", page}}, "2TELE.TXT\n");
-  EXPECT_EQ(run.output, crlf(menuScreen('2') + PROMPT + REPORT + SAVED));
+  EXPECT_EQ(run.output, crlf(menuScreen('2') + IMPORT_PROMPT + REPORT + SAVED));
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(difference(run.files["MOX.DAT"], afterImport(before).bytes()), "");
-  EXPECT_EQ(difference(run.files["MOX.OLD"], original), "");
+  EXPECT_TRUE(sameBytes(run.files["MOX.DAT"], afterImport(before).bytes()));
+  EXPECT_TRUE(sameBytes(run.files["MOX.OLD"], original));
   EXPECT_EQ(run.files.count("MOX.NEW"), 0u);
   EXPECT_EQ(run.files.size(), 3u);
 }
@@ -143,14 +88,14 @@ TEST(TeletextImport, IntoAnEmptyDatabaseGivesItsFirstSession) {
 
 TEST(TeletextImport, IntoAWindowOneShortOfFullGrowsItTo300) {
   MoxFile before = database(299);
-  startAt(before.companies[7], 101, 299);  // ZETA's values start later and it is not quoted
+  before.companies[7].dropOldest(100);  // ZETA's values start later and it is not quoted
   expectImported(before);
 }
 
 TEST(TeletextImport, IntoAFullWindowDropsTheOldestSession) {
   MoxFile before = database(300, 12);
-  startAt(before.companies[7], 40, 300);
-  startAt(before.companies[6], 301, 300);  // omega has no stored value yet
+  before.companies[7].dropOldest(39);
+  before.companies[6].dropOldest(300);  // omega has no stored value yet
   ASSERT_EQ(afterImport(before).droppedCount, 13);
   expectImported(before);
 }
@@ -162,7 +107,7 @@ TEST(TeletextImport, ANameOf255BytesIsUsedWhole) {
       runMerkasto({{"MOX.DAT", before.bytes()}, {name, readTestData("teletext_session.txt")}},
                   "2" + name + "\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(difference(run.files["MOX.DAT"], afterImport(before).bytes()), "");
+  EXPECT_TRUE(sameBytes(run.files["MOX.DAT"], afterImport(before).bytes()));
 }
 
 TEST(TeletextImport, RefusedFilesLeaveTheDatabaseAlone) {
@@ -186,24 +131,24 @@ TEST(TeletextImport, RefusedFilesLeaveTheDatabaseAlone) {
     FileMap files;
     std::string message;
   } cases[] = {
-      {"missing file", "2BRAK.TXT\n", {}, "\n\n Nie moge otworzyc pliku BRAK.TXT \n"},
-      {"no header", "2T.TXT\n", {{"T.TXT", noHeader}}, FORMAT_MESSAGE},
-      {"header in other case", "2T.TXT\n", {{"T.TXT", otherCase}}, FORMAT_MESSAGE},
-      {"no company of the database", "2T.TXT\n", {{"T.TXT", unknownCodes}}, FORMAT_MESSAGE},
-      {"matches only above the header", "2T.TXT\n", {{"T.TXT", onlyAbove}}, FORMAT_MESSAGE},
-      {"empty file", "2T.TXT\n", {{"T.TXT", ""}}, FORMAT_MESSAGE},
+      {"missing file", "2BRAK.TXT\n", {}, cannotOpen("BRAK.TXT")},
+      {"no header", "2T.TXT\n", {{"T.TXT", noHeader}}, BAD_FORMAT},
+      {"header in other case", "2T.TXT\n", {{"T.TXT", otherCase}}, BAD_FORMAT},
+      {"no company of the database", "2T.TXT\n", {{"T.TXT", unknownCodes}}, BAD_FORMAT},
+      {"matches only above the header", "2T.TXT\n", {{"T.TXT", onlyAbove}}, BAD_FORMAT},
+      {"empty file", "2T.TXT\n", {{"T.TXT", ""}}, BAD_FORMAT},
       // Cutting the name would open the file that its first 255 bytes name.
       {"256-byte name",
        "2" + longName + "\n",
        {{longName.substr(0, 255), page}},
-       "\n\n Nie moge otworzyc pliku " + longName + " \n"},
+       cannotOpen(longName)},
   };
   const std::string original = database(4).bytes();
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.files["MOX.DAT"] = original;
     RunResult run = runMerkasto(c.files, c.input);
-    EXPECT_EQ(run.output, crlf(menuScreen('2') + PROMPT + c.message));
+    EXPECT_EQ(run.output, crlf(menuScreen('2') + IMPORT_PROMPT + c.message));
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.files == c.files) << "the directory changed";
   }
@@ -253,7 +198,7 @@ TEST_F(HandedOver, TheGivenNameIsReadWithoutAQuestion) {
     SCOPED_TRACE(CODES[c]);
     EXPECT_EQ(quoteDatabase.priceTable[c][INCOMING_ROW], INCOMING[c].price);
     EXPECT_EQ(quoteDatabase.noteCodeTable[c][INCOMING_ROW], INCOMING[c].note);
-    EXPECT_EQ(quoteDatabase.noteNumberTable[c][INCOMING_ROW], INCOMING[c].number);
+    EXPECT_EQ(quoteDatabase.noteNumberTable[c][INCOMING_ROW], INCOMING[c].noteNumber);
     EXPECT_EQ(quoteDatabase.secondTable[c][INCOMING_ROW], INCOMING[c].second);
   }
   EXPECT_EQ(quoteDatabase.sessionCount, 1);

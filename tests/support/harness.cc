@@ -38,8 +38,10 @@ void removeTree(const std::string& path) {
       if (name == "." || name == "..") continue;
       std::string child = path + "/" + name;
       struct stat info;
-      if (lstat(child.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) removeTree(child);
-      else unlink(child.c_str());
+      if (lstat(child.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        removeTree(child);
+      else
+        unlink(child.c_str());
     }
     closedir(dir);
   }
@@ -57,7 +59,9 @@ TempDir::TempDir() {
   path_ = name.data();
 }
 
-TempDir::~TempDir() { removeTree(path_); }
+TempDir::~TempDir() {
+  removeTree(path_);
+}
 
 void TempDir::write(const std::string& name, const std::string& bytes) const {
   spill(path_ + "/" + name, bytes);
@@ -67,7 +71,9 @@ void TempDir::write(const FileMap& files) const {
   for (const auto& [name, bytes] : files) write(name, bytes);
 }
 
-std::string TempDir::read(const std::string& name) const { return slurp(path_ + "/" + name); }
+std::string TempDir::read(const std::string& name) const {
+  return slurp(path_ + "/" + name);
+}
 
 bool TempDir::exists(const std::string& name) const {
   struct stat info;
@@ -154,4 +160,12 @@ std::string crlf(const std::string& text) {
 
 std::string readTestData(const std::string& name) {
   return slurp(std::string(TEST_DATA_DIR) + "/" + name);
+}
+
+testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  return testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
+                                     << ", first difference at byte " << at;
 }

@@ -2,6 +2,8 @@
 // what it printed, its exit status and the files the directory then holds.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -15,9 +17,9 @@ struct RunResult {
 };
 
 struct RunOptions {
-  long fileSizeLimit = -1;                 // RLIMIT_FSIZE for the child, SIGXFSZ ignored
-  std::vector<std::string> arguments;      // after the program name
-  std::vector<std::string> environment;    // NAME=value entries added to the child's
+  long fileSizeLimit = -1;               // RLIMIT_FSIZE for the child, SIGXFSZ ignored
+  std::vector<std::string> arguments;    // after the program name
+  std::vector<std::string> environment;  // NAME=value entries added to the child's
   int timeoutSeconds = 20;
 };
 
@@ -52,3 +54,7 @@ std::string crlf(const std::string& text);
 
 // Bytes of a test data file in tests/data.
 std::string readTestData(const std::string& name);
+
+// Equal bytes; a failure names the sizes and the first differing byte instead of printing
+// kilobytes.
+testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected);

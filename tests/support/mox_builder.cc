@@ -22,12 +22,34 @@ std::string fixed10(const std::string& text, char pad) {
   return out;
 }
 
-template <typename T>
-T at(const std::vector<T>& values, size_t index) {
-  return index < values.size() ? values[index] : T{};
+}  // namespace
+
+void MoxCompany::appendSession(const MoxQuote& quote, bool full) {
+  if (full && firstSession == 1) {
+    quotes.erase(quotes.begin());
+  } else {
+    if (full) --firstSession;
+    ++sessionSpan;
+  }
+  quotes.push_back(quote);
 }
 
-}  // namespace
+void MoxCompany::dropOldest(int count) {
+  quotes.erase(quotes.begin(), quotes.begin() + count);
+  firstSession = static_cast<int16_t>(firstSession + count);
+  sessionSpan = static_cast<int16_t>(sessionSpan - count);
+}
+
+void MoxFile::appendSession(const MoxSession& session, const std::vector<MoxQuote>& quotes) {
+  const bool full = sessions.size() == MOX_WINDOW;
+  if (full) {
+    sessions.erase(sessions.begin());
+    ++droppedCount;
+  }
+  sessions.push_back(session);
+  for (size_t c = 0; c < companies.size(); ++c)
+    companies[c].appendSession(c < quotes.size() ? quotes[c] : MoxQuote{}, full);
+}
 
 std::string floatBytes(float value) {
   uint32_t bits;
@@ -71,11 +93,12 @@ std::string MoxFile::bytes() const {
   }
   for (const MoxSession& session : sessions) out += floatBytes(session.wig);
   for (const MoxCompany& company : companies) {
-    auto span = static_cast<size_t>(company.sessionSpan > 0 ? company.sessionSpan : 0);
-    for (size_t k = 0; k < span; ++k) out += floatBytes(at(company.prices, k));
-    for (size_t k = 0; k < span; ++k) out += static_cast<char>(at(company.notes, k));
-    for (size_t k = 0; k < span; ++k) out += static_cast<char>(at(company.noteNumbers, k));
-    for (size_t k = 0; k < span; ++k) out += floatBytes(at(company.seconds, k));
+    std::vector<MoxQuote> quotes = company.quotes;
+    quotes.resize(static_cast<size_t>(company.sessionSpan > 0 ? company.sessionSpan : 0));
+    for (const MoxQuote& quote : quotes) out += floatBytes(quote.price);
+    for (const MoxQuote& quote : quotes) out += static_cast<char>(quote.note);
+    for (const MoxQuote& quote : quotes) out += static_cast<char>(quote.noteNumber);
+    for (const MoxQuote& quote : quotes) out += floatBytes(quote.second);
   }
   return out;
 }
@@ -98,12 +121,11 @@ MoxFile sampleDatabase(int companies, int sessions, int16_t droppedCount) {
     company.number = static_cast<int16_t>(101 + c);
     company.firstSession = 1;
     company.sessionSpan = static_cast<int16_t>(sessions);
-    for (int s = 0; s < sessions; ++s) {
-      company.prices.push_back(10.0f + static_cast<float>(c) + static_cast<float>(s) * 0.125f);
-      company.notes.push_back(static_cast<uint8_t>((s + c) % 7));
-      company.noteNumbers.push_back(static_cast<uint8_t>((s * 3 + c) % 100));
-      company.seconds.push_back(static_cast<float>(1000 * (c + 1) + s));
-    }
+    for (int s = 0; s < sessions; ++s)
+      company.quotes.push_back({10.0f + static_cast<float>(c) + static_cast<float>(s) * 0.125f,
+                                static_cast<uint8_t>((s + c) % 7),
+                                static_cast<uint8_t>((s * 3 + c) % 100),
+                                static_cast<float>(1000 * (c + 1) + s)});
     file.companies.push_back(company);
   }
   return file;

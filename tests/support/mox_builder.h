@@ -7,6 +7,17 @@
 #include <string>
 #include <vector>
 
+// The sessions a database keeps at the most; an import into a full window drops the oldest.
+constexpr int MOX_WINDOW = 300;
+
+// One company's values in one session.
+struct MoxQuote {
+  float price = 0;
+  uint8_t note = 0;
+  uint8_t noteNumber = 0;
+  float second = 0;
+};
+
 struct MoxCompany {
   std::string code;  // padded with spaces (or cut) to 10 bytes; may hold any byte
   std::string name;  // the same
@@ -16,11 +27,14 @@ struct MoxCompany {
   uint8_t codeLength = 10;  // the length bytes, which the program never reads
   uint8_t nameLength = 10;
   std::array<uint32_t, 8> extraFigures{};  // raw bits
-  // One entry per stored value, oldest first; missing entries are written as 0.
-  std::vector<float> prices;
-  std::vector<uint8_t> notes;
-  std::vector<uint8_t> noteNumbers;
-  std::vector<float> seconds;
+  // One per stored session, oldest first; missing ones are written as zeros.
+  std::vector<MoxQuote> quotes;
+
+  // The window's move of an import: `quote` becomes the newest; in a full window (`full`) a
+  // company holding the oldest session loses it, any other starts a session nearer the front.
+  void appendSession(const MoxQuote& quote, bool full);
+  // The window starts `count` sessions later: the oldest quotes go.
+  void dropOldest(int count = 1);
 };
 
 struct MoxSession {
@@ -37,6 +51,9 @@ struct MoxFile {
   int sessionCountOverride = -1;
 
   std::string bytes() const;
+  // An import of `session` with company c's quote `quotes[c]` (zeros past the end), as the
+  // program saves it: a full window loses its oldest session.
+  void appendSession(const MoxSession& session, const std::vector<MoxQuote>& quotes);
 };
 
 // Little-endian pieces, for tests that compare or patch bytes.

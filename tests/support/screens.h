@@ -16,6 +16,21 @@ inline const std::string MENU_OPTIONS =
     "\n\n   0 :  Zakonczenie pracy"
     "\n\n        wybierz opcje : ";
 
+inline const std::string SAVED = "\n\nUtworzony zostal nowy plik MOX.DAT\n";
+inline const std::string END_OF_INPUT = "\n\n Koniec danych wejsciowych \n";
+inline std::string cannotOpen(const std::string& name) {
+  return "\n\n Nie moge otworzyc pliku " + name + " \n";
+}
+
+// The imports' question and their refusal of a file they cannot read.
+inline const std::string IMPORT_PROMPT = "\n\nPodaj nazwe pliku z nowymi wynikami : ";
+inline const std::string BAD_FORMAT = "\n\n\aNieprawidlowy format pliku wynikow ! ";
+
+// The split's three questions.
+inline const std::string SPLIT_COMPANY_PROMPT = "\n\n Kod spolki kt\xA2ra wykonala split akcji : ";
+inline const std::string SPLIT_SESSION_PROMPT = "\n Numer ostatniej sesji PRZED splitem   : ";
+inline const std::string SPLIT_RATIO_PROMPT = "\n Na ile akcji podzielono kazda stara ? : ";
+
 // What a piped run prints up to and including the echoed menu key.
 inline std::string menuScreen(char key) {
   return LOADING_LINE + MENU_TITLE + MENU_OPTIONS + std::string(1, key);

@@ -15,21 +15,22 @@ std::string companyName(const QuoteDatabase& db, int c) {
                       2 + static_cast<size_t>(c) * COMPANY_RECORD_BYTES);
 }
 
-// parseDatabase stops at the first section that does not fit, and its `needed` is that
-// section's end, which the counts read before it place exactly.
-std::string truncatedSection(const QuoteDatabase& db, size_t needed) {
-  if (needed == 2) return "licznik spolek";
-  const size_t records = 2 + static_cast<size_t>(db.companyCount) * COMPANY_RECORD_BYTES;
-  if (needed <= records)
-    return stringFormat("rekord spolki %zu", (needed - 2) / COMPANY_RECORD_BYTES);
-  if (needed == records + 4) return "liczniki sesji (droppedCount, sessionCount)";
-  size_t end = records + 4 + static_cast<size_t>(db.sessionCount) * (LABEL_FIELD_BYTES + 4);
-  if (needed == end) return stringFormat("etykiety i wartosci WIG %d sesji", db.sessionCount);
-  for (int c = 0; c < db.companyCount; ++c) {
-    end += static_cast<size_t>(db.companies[c].sessionSpan) * 10;
-    if (needed == end)
-      return stringFormat("notowania spolki %d: %d sesji po 10 bajtow", c + 1,
-                          db.companies[c].sessionSpan);
+// The section that does not fit, as parseDatabase reports it.
+std::string truncatedSection(const DatabaseCheck& check, const QuoteDatabase& db) {
+  switch (check.section) {
+    case DatabaseSection::companyCount:
+      return "licznik spolek";
+    case DatabaseSection::companyRecord:
+      return stringFormat("rekord spolki %d", check.company + 1);
+    case DatabaseSection::sessionCounts:
+      return "liczniki sesji (droppedCount, sessionCount)";
+    case DatabaseSection::sessions:
+      return stringFormat("etykiety i wartosci WIG %d sesji", db.sessionCount);
+    case DatabaseSection::quotes:
+      return stringFormat("notowania spolki %d: %d sesji po %zu bajtow", check.company + 1,
+                        db.companies[check.company].sessionSpan, QUOTE_BYTES);
+    case DatabaseSection::end:
+      break;
   }
   return "dane";
 }
@@ -50,9 +51,9 @@ std::string escapeBytes(const uint8_t* bytes, size_t count) {
 
 size_t databaseLength(const QuoteDatabase& db) {
   size_t length = 2 + static_cast<size_t>(db.companyCount) * COMPANY_RECORD_BYTES + 4 +
-                  static_cast<size_t>(db.sessionCount) * (LABEL_FIELD_BYTES + 4);
+                  static_cast<size_t>(db.sessionCount) * SESSION_BYTES;
   for (int c = 0; c < db.companyCount; ++c)
-    length += static_cast<size_t>(db.companies[c].sessionSpan) * 10;
+    length += static_cast<size_t>(db.companies[c].sessionSpan) * QUOTE_BYTES;
   return length;
 }
 
@@ -62,7 +63,7 @@ std::string describeDamage(const DatabaseCheck& check, const QuoteDatabase& db, 
       return "plik jest poprawny";
     case DatabaseDamage::truncated:
       return stringFormat("plik konczy sie za wczesnie (%s): potrzeba %zu bajtow, jest %zu",
-                          truncatedSection(db, check.needed).c_str(), check.needed, size);
+                        truncatedSection(check, db).c_str(), check.needed, size);
     case DatabaseDamage::negativeCompanyCount:
       return stringFormat("liczba spolek (companyCount) %ld jest ujemna", check.value);
     case DatabaseDamage::tooManyCompanies:

@@ -241,6 +241,8 @@ float figureAsFloat(uint32_t bits) {
   return value;
 }
 
+// A code, name or label as the text gives it; the length byte is the characters' count unless
+// the text names it.
 struct FieldText {
   std::string characters;
   std::optional<long> length;
@@ -254,11 +256,11 @@ LabelField makeField(const FieldText& text, uint8_t pad) {
   return field;
 }
 
-FieldText fieldCharacters(const Token& token, const char* what, int line) {
+std::string fieldCharacters(const Token& token, const char* what, int line) {
   if (token.text.size() > CODE_LENGTH)
     throw TextError{line, stringFormat("%s: tekst \"%s\" dluzszy niz %d bajtow", what,
-                                       token.text.c_str(), CODE_LENGTH)};
-  return FieldText{token.text, std::nullopt};
+                                   token.text.c_str(), CODE_LENGTH)};
+  return token.text;
 }
 
 struct CompanyText {
@@ -332,10 +334,10 @@ void readCompany(ParsedText& parsed, const std::vector<Token>& tokens, int line)
   bool hasCode = false;
   readPairs(tokens, line, [&](const std::string& key, const Token& value) {
     if (key == "code") {
-      company.code.characters = fieldCharacters(value, "code", line).characters;
+      company.code.characters = fieldCharacters(value, "code", line);
       hasCode = true;
     } else if (key == "name") {
-      company.name.characters = fieldCharacters(value, "name", line).characters;
+      company.name.characters = fieldCharacters(value, "name", line);
     } else if (key == "first") {
       company.first = integerValue(value, 1, INT16_MAX, "first", line);
     } else if (key == "span") {
@@ -371,7 +373,7 @@ void readSession(ParsedText& parsed, const std::vector<Token>& tokens, int line)
   session.number = integerValue(tokens[1], 1, INT16_MAX + 1L + MAX_SESSIONS, "session", line);
   readPairs(tokens, line, [&](const std::string& key, const Token& value) {
     if (key == "label") {
-      session.label.characters = fieldCharacters(value, "label", line).characters;
+      session.label.characters = fieldCharacters(value, "label", line);
     } else if (key == "wig") {
       session.wig = figureValue(value, "wig", line);
     } else if (key == "len") {
@@ -401,7 +403,7 @@ void readQuote(ParsedText& parsed, const std::vector<Token>& tokens, int line) {
     throw TextError{line, "\"quote\" wymaga: kod, cena, oznaczenie, numer, druga liczba"};
   QuoteText quote{};
   quote.line = line;
-  quote.code = fieldCharacters(tokens[1], "quote", line).characters;
+  quote.code = fieldCharacters(tokens[1], "quote", line);
   quote.price = figureValue(tokens[2], "cena", line);
   quote.note = noteValue(tokens[3], line);
   quote.noteNumber = static_cast<uint8_t>(integerValue(tokens[4], 0, 255, "numer", line));
