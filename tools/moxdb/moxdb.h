@@ -56,3 +56,6 @@ struct Command {
 int runDump(const std::vector<std::string>& words);
 int runBuild(const std::vector<std::string>& words);
 int runCheck(const std::vector<std::string>& words);
+int runShow(const std::vector<std::string>& words);
+int runValue(const std::vector<std::string>& words);
+int runExport(const std::vector<std::string>& words);
