@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <sstream>
+#include <tuple>
 
 #include "harness.h"
 #include "tools/moxdb/commodity_name.h"
@@ -385,6 +388,265 @@ TEST(MoxdbValue, HoldingLinesReadAsTheProgramReadsThem) {
         << program.output;
     EXPECT_EQ(holding.programCount, shares);
   }
+}
+
+// ---- export -------------------------------------------------------------------------------
+
+struct ExportedPrice {
+  std::string date;
+  std::string code;  // as stored
+  float close;
+  std::string volume;
+};
+
+// Every close of DATABASE_TEXT but those of the undated session and the sessions without a
+// quote, in the order of the sessions, then of the companies.
+const std::vector<ExportedPrice> EXPECTED_PRICES = {
+    {"2026-12-17", "ALFA", 40, "1000"},       {"2026-12-17", "BETA", 20, "2000"},
+    {"2026-12-17", "STARA", 10, "30"},        {"2026-12-17", "4fun", 0.0125f, "500000"},
+    {"2026-12-17", "ZACH BANK", 128.4f, "7"}, {"2026-12-18", "ALFA", 50, "1100"},
+    {"2026-12-18", "BETA", 20, "2100"},       {"2026-12-18", "STARA", 11, "31"},
+    {"2026-12-18", "4fun", 0.013f, "400000"}, {"2026-12-21", "ALFA", 40, "1300"},
+    {"2026-12-21", "BETA", 25, "2300"},       {"2026-12-21", "STARA", 13, "33"},
+    {"2026-12-22", "ALFA", 42, "1400"},       {"2026-12-22", "BETA", 20, "2400"},
+    {"2026-12-22", "NOWA", 12.5f, "100"},     {"2026-12-22", "ZACH BANK", 130, "9"},
+};
+const std::string UNDATED_WARNING = "moxdb: pominieto sesje bez daty w etykiecie: 1\n";
+
+using PriceList = std::vector<std::tuple<std::string, std::string, float>>;
+
+// The expected prices under the commodity names of one format, sorted as the clients' lists are
+// compared.
+PriceList expectedPrices(const std::map<std::string, std::string>& names) {
+  PriceList prices;
+  for (const ExportedPrice& p : EXPECTED_PRICES) {
+    auto name = names.find(p.code);
+    prices.emplace_back(p.date, name == names.end() ? p.code : name->second, p.close);
+  }
+  std::sort(prices.begin(), prices.end());
+  return prices;
+}
+
+std::string trimmed(const std::string& text) {
+  size_t first = text.find_first_not_of(' ');
+  size_t last = text.find_last_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
+// A client's figure as the float it came from: the export writes every digit the float needs.
+float figure(std::string text) {
+  if (text.rfind("PLN", 0) == 0) text = text.substr(3);
+  if (text.size() > 3 && text.compare(text.size() - 3, 3, "PLN") == 0)
+    text = text.substr(0, text.size() - 3);
+  return std::strtof(trimmed(text).c_str(), nullptr);
+}
+
+const std::map<std::string, std::string> LEDGER_NAMES = {{"4fun", "\"4fun\""},
+                                                         {"ZACH BANK", "\"ZACH BANK\""}};
+const std::map<std::string, std::string> BEANCOUNT_NAMES = {{"4fun", "X4FUN"},
+                                                            {"ZACH BANK", "ZACH_BANK"}};
+
+TEST(MoxdbExport, CsvHoldsEveryDatedCloseWithItsVolume) {
+  TempDir dir;
+  buildDatabase(dir);
+  ToolRun run = moxdb(dir, {"export", "--format", "csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, UNDATED_WARNING);
+  EXPECT_EQ(run.out.find('\r'), std::string::npos);
+  std::vector<std::string> rows = lines(run.out);
+  ASSERT_EQ(rows.size(), EXPECTED_PRICES.size() + 1);
+  EXPECT_EQ(rows[0], "date,code,close,volume");
+  for (size_t i = 0; i < EXPECTED_PRICES.size(); ++i) {
+    const ExportedPrice& p = EXPECTED_PRICES[i];
+    SCOPED_TRACE(rows[i + 1]);
+    std::vector<std::string> cells;
+    std::istringstream in(rows[i + 1]);
+    for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[0], p.date);
+    EXPECT_EQ(cells[1], p.code);
+    EXPECT_EQ(std::strtof(cells[2].c_str(), nullptr), p.close);
+    EXPECT_GE(cells[2].size() - cells[2].find('.'), 3u);  // two decimals at least
+    EXPECT_EQ(cells[3], p.volume);
+  }
+
+  // From a date on, into a file.
+  run = moxdb(dir, {"export", "--format=csv", "--from", "2026-12-18", "--output", "OUT.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  rows = lines(dir.read("OUT.csv"));
+  EXPECT_EQ(rows.size(), 1 + EXPECTED_PRICES.size() - 5);
+  for (size_t i = 1; i < rows.size(); ++i) EXPECT_GE(rows[i].substr(0, 10), "2026-12-18");
+}
+
+TEST(MoxdbExport, HledgerListsEveryPrice) {
+  TempDir dir;
+  buildDatabase(dir);
+  ToolRun run = moxdb(dir, {"export", "--format", "ledger", "--output", "prices.journal"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, UNDATED_WARNING);
+  ToolRun client = sh(dir, "hledger -f prices.journal prices");
+  ASSERT_EQ(client.status, 0) << client.err;
+  PriceList listed;
+  for (const std::string& line : lines(client.out)) {
+    // P DATE COMMODITY PRICE PLN, the commodity perhaps quoted with a blank inside.
+    ASSERT_EQ(line.rfind("P ", 0), 0u) << line;
+    const size_t priceEnd = line.rfind(' ');
+    const size_t priceStart = line.rfind(' ', priceEnd - 1);
+    EXPECT_EQ(line.substr(priceEnd + 1), "PLN");
+    listed.emplace_back(line.substr(2, 10), line.substr(13, priceStart - 13),
+                        figure(line.substr(priceStart + 1, priceEnd - priceStart - 1)));
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, expectedPrices(LEDGER_NAMES)) << client.out;
+}
+
+TEST(MoxdbExport, LedgerListsEveryPrice) {
+  TempDir dir;
+  buildDatabase(dir);
+  ToolRun run = moxdb(dir, {"export", "--format", "ledger", "--output", "prices.ledger"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Ledger's price report covers the commodities that postings hold, so a journal that holds
+  // each of them includes the export, which stays a file of prices alone.
+  std::string journal = "include prices.ledger\n\n2026-12-22 * holdings\n";
+  for (const char* name : {"ALFA", "BETA", "NOWA", "STARA", "\"4fun\"", "\"ZACH BANK\""})
+    journal += std::string("    Assets:Shares  1 ") + name + "\n";
+  journal += "    Equity\n";
+  dir.write("holdings.ledger", journal);
+  ToolRun client = sh(dir, "ledger -f holdings.ledger prices");
+  ASSERT_EQ(client.status, 0) << client.err;
+  EXPECT_EQ(client.err, "");
+  PriceList listed;
+  for (const std::string& line : lines(client.out)) {
+    // DATE COMMODITY PRICE, the date with slashes and the price as PLN40 or as 40 PLN.
+    std::string date = line.substr(0, 10);
+    std::replace(date.begin(), date.end(), '/', '-');
+    std::string rest = trimmed(line.substr(10));
+    if (rest.size() > 4 && rest.compare(rest.size() - 4, 4, " PLN") == 0)
+      rest.resize(rest.size() - 4);
+    const size_t priceStart = rest.rfind(' ');
+    ASSERT_NE(priceStart, std::string::npos) << line;
+    listed.emplace_back(date, trimmed(rest.substr(0, priceStart)),
+                        figure(rest.substr(priceStart + 1)));
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, expectedPrices(LEDGER_NAMES)) << client.out;
+}
+
+TEST(MoxdbExport, BeancountAcceptsTheFileAndReadsEveryPrice) {
+  TempDir dir;
+  buildDatabase(dir);
+  ToolRun run = moxdb(dir, {"export", "--format", "beancount", "--output", "prices.beancount"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, UNDATED_WARNING);
+  ToolRun check = sh(dir, "bean-check prices.beancount");
+  EXPECT_EQ(check.status, 0) << check.err << check.out;
+  EXPECT_EQ(check.out + check.err, "");
+
+  ToolRun report = sh(dir, "bean-report prices.beancount all_prices");
+  ASSERT_EQ(report.status, 0) << report.err;
+  PriceList listed;
+  for (const std::string& line : lines(report.out)) {
+    std::vector<std::string> words = fields(line);  // DATE price NAME NUMBER PLN
+    if (words.empty()) continue;
+    ASSERT_EQ(words.size(), 5u) << line;
+    EXPECT_EQ(words[1], "price");
+    EXPECT_EQ(words[4], "PLN");
+    listed.emplace_back(words[0], words[2], figure(words[3]));
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, expectedPrices(BEANCOUNT_NAMES)) << report.out;
+}
+
+TEST(MoxdbExport, RefusesNamesThatWouldMixOrCannotBeWritten) {
+  struct Case {
+    const char* name;
+    std::string companies;
+    std::map<std::string, int> statusOf;  // by format
+    std::string message;
+  };
+  const Case cases[] = {
+      {"one beancount name for two codes",
+       "company 101 code ALFA\ncompany 102 code alfa\n",
+       {{"csv", 0}, {"ledger", 0}, {"beancount", 1}},
+       "spolki 101 \"ALFA\" i 102 \"alfa\" mialyby ten sam kod ALFA"},
+      {"one code twice",
+       "company 101 code ALFA\ncompany 102 code ALFA\n",
+       {{"csv", 1}, {"ledger", 1}, {"beancount", 1}},
+       "spolki 101 \"ALFA\" i 102 \"ALFA\" mialyby ten sam kod"},
+      {"the currency",
+       "company 101 code PLN\n",
+       {{"csv", 0}, {"ledger", 1}, {"beancount", 1}},
+       "kod spolki 101 \"PLN\" to nazwa waluty PLN"},
+      {"a quote inside",
+       "company 101 code \"A\\\"B\"\n",
+       {{"csv", 0}, {"ledger", 1}, {"beancount", 0}},
+       "kodu spolki 101 \"A\"B\" nie da sie zapisac"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string text = c.companies + "session 1 label 2026-12-22\n";
+    for (const std::string& line : lines(c.companies))
+      text += "quote " + line.substr(line.find("code ") + 5) + " 10 - 0 1\n";
+    buildDatabase(dir, text);
+    for (const auto& [format, status] : c.statusOf) {
+      SCOPED_TRACE(format);
+      ToolRun run = moxdb(dir, {"export", "--format", format});
+      EXPECT_EQ(run.status, status) << run.err;
+      if (status != 0) {
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+      } else if (format == "csv" && c.companies.find('\\') != std::string::npos) {
+        EXPECT_NE(run.out.find("2026-12-22,\"A\"\"B\",10.00,1\n"), std::string::npos) << run.out;
+      }
+    }
+  }
+}
+
+TEST(MoxdbExport, BeancountNamesFollowItsRules) {
+  struct Case {
+    const char* code;
+    const char* name;  // empty: none
+  };
+  const Case cases[] = {
+      {"PKOBP", "PKOBP"}, {"cd-projekt", "CD-PROJEKT"},
+      {"4fun", "X4FUN"},  {"ZACH BANK", "ZACH_BANK"},
+      {"A", "XA"},        {"AB-", "AB"},
+      {"A.B'C", "A.B'C"}, {"\xA3OD\xAF", "X_OD"},
+      {"---", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::optional<std::string> name = beancountCommodity(c.code);
+    EXPECT_EQ(name.value_or(""), c.name);
+  }
+}
+
+TEST(MoxdbExport, RefusesBadUsageAndTheDatabaseAsOutput) {
+  TempDir dir;
+  buildDatabase(dir);
+  const std::string database = dir.read("MOX.DAT");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"export"}, 2, "brak --format"},
+      {{"export", "--format", "qif"}, 2, "--format"},
+      {{"export", "--format", "csv", "--from", "22.12.2026"}, 2, "--from"},
+      {{"export", "--format", "csv", "--from", "2026-02-30"}, 2, "--from"},
+      {{"export", "--format", "csv", "--output", "MOX.DAT"}, 1, "nie zapisze wyniku na baze"},
+      {{"export", "--format", "csv", "--output", "./MOX.DAT"}, 1, "nie zapisze wyniku na baze"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    ToolRun run = moxdb(dir, c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(dir.read("MOX.DAT"), database);
 }
 
 }  // namespace
