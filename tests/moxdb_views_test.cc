@@ -223,6 +223,36 @@ TEST(MoxdbShow, ColoursOnlyOnATerminalAndNeverWithNoColor) {
   }
 }
 
+// Prices of the program's own imports are thousandths of the quoted price; a view says so when
+// the newest session is one of those, which its label's form tells.
+TEST(MoxdbShow, SaysWhenTheNewestPricesAreTheProgramsThousandths) {
+  struct Case {
+    const char* label;
+    bool note;
+  };
+  const Case cases[] = {{"2026-12-22", false},
+                        {"22-12-2026", true},
+                        {"22/12/2026", true},
+                        {"22.12.26", true},
+                        {"sesja 5", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    buildDatabase(dir, std::string("company 101 code ALFA\nsession 1 label \"") + c.label +
+                           "\"\nquote ALFA 40.8 - 0 1\n");
+    dir.write("MERKASTO.PFL", "ALFA 10\n");
+    ToolRun show = moxdb(dir, {"show"});
+    ToolRun value = moxdb(dir, {"value"});
+    ASSERT_EQ(show.status, 0) << show.err;
+    ASSERT_EQ(value.status, 0) << value.err;
+    EXPECT_EQ(show.out.find("cena notowana / 1000") != std::string::npos, c.note) << show.out;
+    EXPECT_EQ(value.out.find("kwoty w tysiacach") != std::string::npos, c.note) << value.out;
+    EXPECT_NE(rowOf(show.out, "ALFA").size(), 0u) << show.out;
+    EXPECT_EQ(rowOf(value.out, "ALFA"),
+              (std::vector<std::string>{"ALFA", "10", "40.80", "408.00", "-", "-", "100.00"}));
+  }
+}
+
 TEST(MoxdbShow, RefusesBadOptionsAndDatabases) {
   TempDir dir;
   buildDatabase(dir);
@@ -411,7 +441,10 @@ const std::vector<ExportedPrice> EXPECTED_PRICES = {
     {"2026-12-22", "ALFA", 42, "1400"},       {"2026-12-22", "BETA", 20, "2400"},
     {"2026-12-22", "NOWA", 12.5f, "100"},     {"2026-12-22", "ZACH BANK", 130, "9"},
 };
-const std::string UNDATED_WARNING = "moxdb: pominieto sesje bez daty w etykiecie: 1\n";
+// Sessions 2 and 4 have labels of the program's own imports.
+const std::string EXPORT_WARNINGS =
+    "moxdb: pominieto sesje bez daty w etykiecie: 1\n"
+    "moxdb: sesje z importu programu (kursy: cena notowana / 1000): 2\n";
 
 using PriceList = std::vector<std::tuple<std::string, std::string, float>>;
 
@@ -451,7 +484,7 @@ TEST(MoxdbExport, CsvHoldsEveryDatedCloseWithItsVolume) {
   buildDatabase(dir);
   ToolRun run = moxdb(dir, {"export", "--format", "csv"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, UNDATED_WARNING);
+  EXPECT_EQ(run.err, EXPORT_WARNINGS);
   EXPECT_EQ(run.out.find('\r'), std::string::npos);
   std::vector<std::string> rows = lines(run.out);
   ASSERT_EQ(rows.size(), EXPECTED_PRICES.size() + 1);
@@ -484,7 +517,7 @@ TEST(MoxdbExport, HledgerListsEveryPrice) {
   buildDatabase(dir);
   ToolRun run = moxdb(dir, {"export", "--format", "ledger", "--output", "prices.journal"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, UNDATED_WARNING);
+  EXPECT_EQ(run.err, EXPORT_WARNINGS);
   ToolRun client = sh(dir, "hledger -f prices.journal prices");
   ASSERT_EQ(client.status, 0) << client.err;
   PriceList listed;
@@ -538,7 +571,7 @@ TEST(MoxdbExport, BeancountAcceptsTheFileAndReadsEveryPrice) {
   buildDatabase(dir);
   ToolRun run = moxdb(dir, {"export", "--format", "beancount", "--output", "prices.beancount"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, UNDATED_WARNING);
+  EXPECT_EQ(run.err, EXPORT_WARNINGS);
   ToolRun check = sh(dir, "bean-check prices.beancount");
   EXPECT_EQ(check.status, 0) << check.err << check.out;
   EXPECT_EQ(check.out + check.err, "");

@@ -97,6 +97,7 @@ int runExport(const std::vector<std::string>& words) {
   std::vector<bool> exported(static_cast<size_t>(db.companyCount), false);
   std::vector<Date> firstDate(static_cast<size_t>(db.companyCount));
   int undated = 0;
+  int fromProgram = 0;
   for (int row = 0; row < db.sessionCount; ++row) {
     const std::optional<Date> date = labelDate(db.sessionLabels[row]);
     if (!date) {
@@ -104,6 +105,7 @@ int runExport(const std::vector<std::string>& words) {
       continue;
     }
     if (from && *date < *from) continue;
+    if (programImportLabel(db.sessionLabels[row])) ++fromProgram;
     for (int c = 0; c < db.companyCount; ++c) {
       if (!isPrice(closeAt(db, c, row))) continue;
       const auto index = static_cast<size_t>(c);
@@ -114,6 +116,10 @@ int runExport(const std::vector<std::string>& words) {
   }
   if (undated > 0)
     std::fprintf(stderr, "moxdb: pominieto sesje bez daty w etykiecie: %d\n", undated);
+  // Written as stored, so these figures are thousandths of the quoted price, not zl.
+  if (fromProgram > 0)
+    std::fprintf(stderr, "moxdb: sesje z importu programu (kursy: cena notowana / 1000): %d\n",
+                 fromProgram);
 
   // One name a company; two companies under one name would mix their prices.
   std::vector<std::string> names(static_cast<size_t>(db.companyCount));

@@ -121,6 +121,8 @@ int runShow(const std::vector<std::string>& words) {
 
   const bool colour =
       colourWanted(mode, isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"), std::getenv("TERM"));
-  if (!writeOutput("", table.render(colour), problem)) return fail(problem);
+  std::string text = table.render(colour);
+  if (programImportLabel(db.sessionLabels[db.sessionCount - 1])) text += PROGRAM_PRICES_NOTE;
+  if (!writeOutput("", text, problem)) return fail(problem);
   return STATUS_OK;
 }

@@ -63,6 +63,17 @@ std::string sessionText(const QuoteDatabase& db, int row) {
   return shownText(reinterpret_cast<const char*>(label.bytes.data() + 1), length);
 }
 
+bool programImportLabel(const LabelField& label) {
+  if (!labelDate(label)) return false;
+  const size_t length = label.bytes[0];
+  return !(length == CODE_LENGTH && label.bytes[5] == '-' && label.bytes[8] == '-');
+}
+
+const char* const PROGRAM_PRICES_NOTE =
+    "Sesja z importu programu: kursy jak w bazie, cena notowana / 1000.\n";
+const char* const PROGRAM_VALUES_NOTE =
+    "Sesja z importu programu: kursy jak w bazie (cena notowana / 1000), kwoty w tysiacach.\n";
+
 std::string priceText(float value) {
   char text[64];
   auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);

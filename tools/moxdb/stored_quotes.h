@@ -25,6 +25,13 @@ std::string shownName(const QuoteDatabase& db, int c);
 // The session's date as YYYY-MM-DD, or its label's text when the label is no date.
 std::string sessionText(const QuoteDatabase& db, int row);
 
+// Whether the label has the form of the program's own imports (a date other than YYYY-MM-DD,
+// the form moxdb gives its sessions): their prices are stored as the quoted price / 1000.
+bool programImportLabel(const LabelField& label);
+// The lines show and value print under their tables when the newest session is such a one.
+extern const char* const PROGRAM_PRICES_NOTE;
+extern const char* const PROGRAM_VALUES_NOTE;
+
 // A stored price with at least two decimals, more only when the stored float needs them to read
 // back (0.0125): the shortest text that gives the same float.
 std::string priceText(float value);

@@ -240,6 +240,7 @@ int runValue(const std::vector<std::string>& words) {
       stringFormat("Portfel %s, sesja %s (baza %s)\n\n", portfolio.c_str(),
                    newest >= 0 ? sessionText(db, newest).c_str() : "-", path.c_str());
   text += table.render(false);
+  if (newest >= 0 && programImportLabel(db.sessionLabels[newest])) text += PROGRAM_VALUES_NOTE;
   if (!writeOutput("", text, problem)) return fail(problem);
   return status;
 }
