@@ -670,8 +670,10 @@ TEST(MoxdbExport, RefusesBadUsageAndTheDatabaseAsOutput) {
       {{"export", "--format", "qif"}, 2, "--format"},
       {{"export", "--format", "csv", "--from", "22.12.2026"}, 2, "--from"},
       {{"export", "--format", "csv", "--from", "2026-02-30"}, 2, "--from"},
-      {{"export", "--format", "csv", "--output", "MOX.DAT"}, 1, "nie zapisze wyniku na baze"},
-      {{"export", "--format", "csv", "--output", "./MOX.DAT"}, 1, "nie zapisze wyniku na baze"},
+      {{"export", "--format", "csv", "--output", "MOX.DAT"}, 1, "nie zapisze wyniku na plik bazy"},
+      {{"export", "--format", "csv", "--output", "./MOX.DAT"}, 1, "nie zapisze wyniku na plik"},
+      {{"export", "--format", "csv", "--output", "MOX.OLD"}, 1, "nie zapisze wyniku na plik"},
+      {{"export", "--format", "csv", "--output", "NOWHERE/OUT.csv"}, 1, "nie moge utworzyc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
@@ -680,6 +682,12 @@ TEST(MoxdbExport, RefusesBadUsageAndTheDatabaseAsOutput) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
   EXPECT_EQ(dir.read("MOX.DAT"), database);
+  EXPECT_FALSE(dir.exists("MOX.OLD"));
+
+  // A full disk is a failure, not a short file reported as done.
+  ToolRun full = sh(dir, shellWord(MOXDB_BINARY) + " export --format csv > /dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("blad zapisu"), std::string::npos) << full.err;
 }
 
 }  // namespace

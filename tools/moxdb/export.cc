@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/moxdb/commodity_name.h"
+#include "tools/moxdb/database_change.h"
 #include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/output_file.h"
 #include "tools/moxdb/session_date.h"
@@ -85,8 +86,11 @@ int runExport(const std::vector<std::string>& words) {
   }
   const std::string path = arguments.value("--db", "MOX.DAT");
   const std::string output = arguments.value("--output", "");
-  if (!output.empty() && (output == path || sameFile(output, path)))
-    return fail(stringFormat("nie zapisze wyniku na baze %s", path.c_str()));
+  // Neither the database nor the files its changes rotate through.
+  const DatabaseChange files = changeOf(path);
+  for (const std::string& own : {files.current, files.fresh, files.backup})
+    if (!output.empty() && (output == own || sameFile(output, own)))
+      return fail(stringFormat("nie zapisze wyniku na plik bazy %s", own.c_str()));
 
   QuoteDatabase& db = exportDatabase;
   if (!loadQuotes(path, db, problem)) return fail(problem);
