@@ -16,7 +16,6 @@ namespace {
 QuoteDatabase valueDatabase;  // some 190 KB, too much for a stack
 
 struct Valued {
-  int line = 0;
   int company = -1;
   HoldingLine holding;
   bool hasClose = false;
@@ -88,7 +87,6 @@ int runValue(const std::vector<std::string>& words) {
       continue;
     }
     Valued valued;
-    valued.line = line;
     valued.holding = readHolding(piece, length);
     const HoldingLine& holding = valued.holding;
     const std::string code = shownText(holding.code.data(), CODE_LENGTH);
