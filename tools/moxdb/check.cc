@@ -27,7 +27,7 @@ void warnRepeatedDates(const QuoteDatabase& db) {
     std::string sessions;
     for (int row : rows)
       sessions += stringFormat("%s%d (%s)", sessions.empty() ? "" : ", ", db.droppedCount + row + 1,
-                               shownLabel(db.sessionLabels[static_cast<size_t>(row)]).c_str());
+                               escapedLabel(db.sessionLabels[static_cast<size_t>(row)]).c_str());
     const Date date{day};
     std::printf("uwaga: sesje %s to ten sam dzien %s\n", sessions.c_str(), isoText(date).c_str());
   }
@@ -65,10 +65,10 @@ void listJumps(const QuoteDatabase& db) {
         std::printf(
             "skok: %s (%d): sesja %d (%s) %.2f -> sesja %d (%s) %.2f, czynnik %s%d"
             " (niezapisany split? moxdb split %d %d %s%d)\n",
-            shownCode(db, c).c_str(), FIRST_COMPANY_NUMBER + c, session,
-            shownLabel(db.sessionLabels[static_cast<size_t>(previous)]).c_str(),
+            escapedCode(db, c).c_str(), FIRST_COMPANY_NUMBER + c, session,
+            escapedLabel(db.sessionLabels[static_cast<size_t>(previous)]).c_str(),
             static_cast<double>(prices[static_cast<size_t>(previous)]), db.droppedCount + row + 1,
-            shownLabel(db.sessionLabels[static_cast<size_t>(row)]).c_str(), price,
+            escapedLabel(db.sessionLabels[static_cast<size_t>(row)]).c_str(), price,
             factor < 0 ? "1/" : "", std::abs(factor), FIRST_COMPANY_NUMBER + c, session,
             factor > 0 ? "1/" : "", std::abs(factor));
         ++found;

@@ -1,6 +1,6 @@
 #include "tools/moxdb/codes_and_labels.h"
 
-#include "import/import_rules.h"
+#include "database/quote_database.h"
 #include "tools/moxdb/damage.h"
 
 namespace {
@@ -14,12 +14,12 @@ size_t codeLength(const QuoteDatabase& db, int company) {
 
 }  // namespace
 
-std::string shownCode(const QuoteDatabase& db, int company) {
+std::string escapedCode(const QuoteDatabase& db, int company) {
   const char* code = db.companyCodes[static_cast<size_t>(company)].data();
   return escapeBytes(reinterpret_cast<const uint8_t*>(code), codeLength(db, company));
 }
 
-std::string shownLabel(const LabelField& label) {
+std::string escapedLabel(const LabelField& label) {
   size_t length = label.bytes[0] > CODE_LENGTH ? CODE_LENGTH : label.bytes[0];
   return escapeBytes(label.bytes.data() + 1, length);
 }

@@ -7,10 +7,11 @@
 
 #include "database/quote_database.h"
 
-// The code's ten characters without the padding after them, escaped where not printable.
-std::string shownCode(const QuoteDatabase& db, int company);
+// The code's ten characters without the padding after them, for messages: bytes that are not
+// printable ASCII as \\xHH, so that the exact stored bytes can be told apart.
+std::string escapedCode(const QuoteDatabase& db, int company);
 // The label's characters (as many as its length byte counts, at most ten), escaped likewise.
-std::string shownLabel(const LabelField& label);
+std::string escapedLabel(const LabelField& label);
 
 // Whether a typed code names the stored one: letters compared ignoring case, as the program
 // compares codes, and the blanks (or zero bytes) padding the stored code ignored.

@@ -41,6 +41,34 @@ const Command COMMANDS[] = {
      "na jedna stara: 10, 3/2, 1/10 (scalenie). Drugiej liczby (wolumenu) nie zmienia,\n"
      "jak w splicie z menu programu. Poprzednia baza zostaje w MOX.OLD (PLIK.OLD).\n",
      runSplit},
+    {"show", "ostatni kurs kazdej spolki i WIG ze zmianami, w kolumnach",
+     "Uzycie: moxdb show [--db PLIK] [--sessions N] [--color=auto|always|never]\n"
+     "\n"
+     "Jeden wiersz na spolke i jeden na WIG: kod, nazwa, data ostatniego kursu, kurs, zmiana\n"
+     "od poprzedniej sesji (zl i %), zmiana z N sesji (domyslnie 20, w %), najwyzszy i\n"
+     "najnizszy kurs w bazie. Baza: PLIK (domyslnie MOX.DAT). Kolory (wzrost zielony, spadek\n"
+     "czerwony) tylko na terminalu, nigdy przy NO_COLOR albo TERM=dumb, chyba ze --color=always.\n",
+     runShow},
+    {"value", "wartosc portfela (domyslnie MERKASTO.PFL) na ostatniej sesji",
+     "Uzycie: moxdb value [--db PLIK] [PORTFEL]\n"
+     "\n"
+     "Wycenia portfel PORTFEL (domyslnie MERKASTO.PFL, plik programu) kursami ostatniej sesji\n"
+     "bazy PLIK (domyslnie MOX.DAT): liczba akcji, kurs, wartosc, zmiana od poprzedniej sesji\n"
+     "(zl i %), udzial w calosci, sumy. Wiersz moze podac cene zakupu po liczbie akcji\n"
+     "(PKOBP 300 38.50 albo 38,50): wtedy tez koszt i zysk. Liczba akcji, ktora program\n"
+     "zawinalby (ponad 32767), jest oznaczona; spolki spoza bazy sa wymienione (status 1).\n",
+     runValue},
+    {"export", "wszystkie kursy z datami: csv, ledger albo beancount",
+     "Uzycie: moxdb export --format csv|ledger|beancount [--from RRRR-MM-DD] [--db PLIK]\n"
+     "                    [--output WYNIK]\n"
+     "\n"
+     "Wypisuje kazdy zapisany kurs bazy PLIK (domyslnie MOX.DAT) z data sesji, od --from:\n"
+     "  csv        date,code,close,volume\n"
+     "  ledger     P 2026-12-23 PKOBP 41.80 PLN (hledger, Ledger)\n"
+     "  beancount  2026-12-23 price PKOBP 41.80 PLN\n"
+     "Na standardowe wyjscie albo do pliku WYNIK. Sesje, ktorych etykieta nie jest data, sa\n"
+     "pominiete (jedno ostrzezenie), tak samo sesje bez kursu spolki (kurs 0).\n",
+     runExport},
 };
 
 void printHelp() {

@@ -57,3 +57,6 @@ int runDump(const std::vector<std::string>& words);
 int runBuild(const std::vector<std::string>& words);
 int runCheck(const std::vector<std::string>& words);
 int runSplit(const std::vector<std::string>& words);
+int runShow(const std::vector<std::string>& words);
+int runValue(const std::vector<std::string>& words);
+int runExport(const std::vector<std::string>& words);

@@ -35,7 +35,7 @@ std::string ratioText(SplitRatio ratio) {
 std::string companyList(const QuoteDatabase& db) {
   std::string list;
   for (int c = 0; c < db.companyCount; ++c)
-    list += stringFormat("%s%s (%d)", c > 0 ? ", " : "", shownCode(db, c).c_str(),
+    list += stringFormat("%s%s (%d)", c > 0 ? ", " : "", escapedCode(db, c).c_str(),
                          FIRST_COMPANY_NUMBER + c);
   return list.empty() ? "baza nie ma spolek" : "spolki w bazie: " + list;
 }
@@ -149,7 +149,7 @@ int runSplit(const std::vector<std::string>& words) {
   const int firstRow = record.firstSession - 1;
   const int lastRow = std::min(rows, firstRow + record.sessionSpan) - 1;
   const std::string who =
-      stringFormat("%s (%d)", shownCode(db, company).c_str(), FIRST_COMPANY_NUMBER + company);
+      stringFormat("%s (%d)", escapedCode(db, company).c_str(), FIRST_COMPANY_NUMBER + company);
   const int lastSession = db.droppedCount + rows;
   if (lastRow < firstRow)
     return fail(stringFormat("spolka %s nie ma cen do sesji %d wlacznie; nic nie zmieniono",
@@ -161,7 +161,7 @@ int runSplit(const std::vector<std::string>& words) {
   if (!saveChange(change, db, problem)) return fail(problem);
   std::printf("Split %s: ceny %d sesji (numery %d..%d, do \"%s\") podzielone przez %s.\n",
               who.c_str(), lastRow - firstRow + 1, db.droppedCount + firstRow + 1, lastSession,
-              shownLabel(db.sessionLabels[static_cast<size_t>(rows - 1)]).c_str(),
+              escapedLabel(db.sessionLabels[static_cast<size_t>(rows - 1)]).c_str(),
               ratioText(*ratio).c_str());
   std::printf("Poprzednia baza: %s\n", change.backup.c_str());
   return STATUS_OK;

@@ -1,0 +1,693 @@
+// The companion tool's views of a database: show and value against closes worked out by hand,
+// the holding lines read as the program reads them, and the export read by the accounting tools
+// it is made for.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <tuple>
+
+#include "harness.h"
+#include "tools/moxdb/commodity_name.h"
+#include "tools/moxdb/holding_line.h"
+
+namespace {
+
+struct ToolRun {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+// Standard output and standard error apart: data and complaints are checked separately.
+ToolRun sh(const TempDir& dir, const std::string& command) {
+  RunOptions options;
+  options.arguments = {"-c", command + " 2>.stderr"};
+  RunResult run = runIn(dir, "", options, "/bin/sh");
+  ToolRun result{run.output, dir.exists(".stderr") ? dir.read(".stderr") : "", run.status};
+  return result;
+}
+
+std::string shellWord(const std::string& word) {
+  std::string text = "'";
+  for (char ch : word) text += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return text + "'";
+}
+
+ToolRun moxdb(const TempDir& dir, const std::vector<std::string>& arguments) {
+  std::string command = shellWord(MOXDB_BINARY);
+  for (const std::string& word : arguments) command += " " + shellWord(word);
+  return sh(dir, command);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> result;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) result.push_back(word);
+  return result;
+}
+
+// The line whose first field is `code`.
+std::vector<std::string> rowOf(const std::string& text, const std::string& code) {
+  for (const std::string& line : lines(text)) {
+    std::vector<std::string> words = fields(line);
+    if (!words.empty() && words[0] == code) return words;
+  }
+  return {};
+}
+
+// Five sessions, the third without a date. ALFA and BETA are quoted throughout, NOWA only in the
+// newest, STARA not in the newest, PUSTA never; 4fun and "ZACH BANK" are codes no accounting
+// tool takes as they stand.
+const char* const DATABASE_TEXT = R"(
+company 101 code ALFA name Alfa
+company 102 code BETA name Beta
+company 103 code NOWA name Nowa first 5 span 1
+company 104 code STARA name Stara
+company 105 code PUSTA name Pusta first 6 span 0
+company 106 code 4fun name "4fun media"
+company 107 code "ZACH BANK" name Zachodni
+
+session 1 label "2026-12-17" wig 1000
+quote ALFA 40 - 0 1000
+quote BETA 20 - 0 2000
+quote STARA 10 - 0 30
+quote 4fun 0.0125 - 0 500000
+quote "ZACH BANK" 128.4 - 0 7
+session 2 label "18.12.26" wig 1010
+quote ALFA 50 - 0 1100
+quote BETA 20 - 0 2100
+quote STARA 11 - 0 31
+quote 4fun 0.013 - 0 400000
+quote "ZACH BANK" 0 - 0 0
+session 3 label "bez daty" wig 1020
+quote ALFA 45 - 0 1200
+quote BETA 25 - 0 2200
+quote STARA 12 - 0 32
+quote 4fun 0 - 0 0
+quote "ZACH BANK" 0 - 0 0
+session 4 label "21-12-2026" wig 1000
+quote ALFA 40 - 0 1300
+quote BETA 25 - 0 2300
+quote STARA 13 - 0 33
+quote 4fun 0 - 0 0
+quote "ZACH BANK" 0 - 0 0
+session 5 label "2026-12-22" wig 1030
+quote ALFA 42 - 0 1400
+quote BETA 20 - 0 2400
+quote NOWA 12.5 - 0 100
+quote STARA 0 - 0 0
+quote 4fun 0 - 0 0
+quote "ZACH BANK" 130 - 0 9
+)";
+
+void buildDatabase(const TempDir& dir, const std::string& text = DATABASE_TEXT) {
+  dir.write("MOX.txt", text);
+  ToolRun build = moxdb(dir, {"build", "MOX.txt", "MOX.DAT"});
+  ASSERT_EQ(build.status, 0) << build.err;
+}
+
+// ---- show ---------------------------------------------------------------------------------
+
+TEST(MoxdbShow, ChangesAndRangesAsWorkedOutByHand) {
+  TempDir dir;
+  buildDatabase(dir);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string code;
+    std::vector<std::string> row;
+  };
+  const Case cases[] = {
+      // 42 after 40: +2.00, +5 %; five sessions cap the reach at four, back to 40: +5 %.
+      {{},
+       "ALFA",
+       {"ALFA", "Alfa", "2026-12-22", "42.00", "+2.00", "+5.00", "+5.00", "50.00", "40.00"}},
+      // Two sessions back the close was 45: (42 - 45) / 45 = -6.67 %.
+      {{"--sessions", "2"},
+       "ALFA",
+       {"ALFA", "Alfa", "2026-12-22", "42.00", "+2.00", "+5.00", "-6.67", "50.00", "40.00"}},
+      {{},
+       "BETA",
+       {"BETA", "Beta", "2026-12-22", "20.00", "-5.00", "-20.00", "+0.00", "25.00", "20.00"}},
+      {{},
+       "WIG",
+       {"WIG", "indeks", "2026-12-22", "1030.00", "+30.00", "+3.00", "+3.00", "1030.00",
+        "1000.00"}},
+      // One session: no change to show.
+      {{}, "NOWA", {"NOWA", "Nowa", "2026-12-22", "12.50", "-", "-", "-", "12.50", "12.50"}},
+      // Not quoted at the newest session: its own latest close, dated.
+      {{},
+       "STARA",
+       {"STARA", "Stara", "2026-12-21", "13.00", "+1.00", "+8.33", "-", "13.00", "10.00"}},
+      {{}, "PUSTA", {"PUSTA", "Pusta", "-", "-", "-", "-", "-", "-", "-"}},
+      // Prices below a grosz keep their digits, and so does their change.
+      {{},
+       "4fun",
+       {"4fun", "4fun", "media", "2026-12-18", "0.013", "+0.0005", "+4.00", "-", "0.013",
+        "0.0125"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::vector<std::string> arguments = {"show", "--color=never"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    ToolRun run = moxdb(dir, arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(rowOf(run.out, c.code), c.row) << run.out;
+  }
+}
+
+TEST(MoxdbShow, ColumnsAreAlignedAndWigComesFirst) {
+  TempDir dir;
+  buildDatabase(dir);
+  ToolRun run = moxdb(dir, {"show"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> rows = lines(run.out);
+  ASSERT_EQ(rows.size(), 9u);  // the heading, WIG, seven companies
+  EXPECT_EQ(fields(rows[0])[0], "Kod");
+  EXPECT_EQ(fields(rows[1])[0], "WIG");
+  // The last column is right-aligned and never empty, so aligned lines end together; every
+  // close ends in the same column as its heading.
+  const size_t closeEnd = rows[0].find("Kurs") + 4;
+  for (const std::string& row : rows) {
+    EXPECT_EQ(row.size(), rows[0].size()) << row;
+    EXPECT_TRUE(row[closeEnd - 1] != ' ' && (closeEnd == row.size() || row[closeEnd] == ' '))
+        << row;
+  }
+}
+
+TEST(MoxdbShow, ColoursOnlyOnATerminalAndNeverWithNoColor) {
+  TempDir dir;
+  buildDatabase(dir);
+  const std::string rise = "\x1b[32m+2.00\x1b[0m";  // ALFA
+  const std::string fall = "\x1b[31m-5.00\x1b[0m";  // BETA
+  struct Case {
+    const char* name;
+    bool terminal;
+    std::string environment;
+    std::string options;
+    bool coloured;
+  };
+  const Case cases[] = {
+      {"terminal", true, "TERM=xterm", "", true},
+      {"NO_COLOR", true, "TERM=xterm NO_COLOR=1", "", false},
+      {"TERM=dumb", true, "TERM=dumb", "", false},
+      {"never", true, "TERM=xterm", "--color=never", false},
+      {"pipe", false, "TERM=xterm", "", false},
+      {"always to a pipe, NO_COLOR too", false, "TERM=xterm NO_COLOR=1", "--color=always", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string command = shellWord(MOXDB_BINARY) + " show " + c.options;
+    // script(1) runs the command on a pseudo-terminal of its own.
+    if (c.terminal) command = "script -qec " + shellWord(command) + " /dev/null";
+    ToolRun run = sh(dir, "env -u NO_COLOR " + c.environment + " " + command);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_NE(run.out.find("ALFA"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(rise) != std::string::npos, c.coloured) << run.out;
+    EXPECT_EQ(run.out.find(fall) != std::string::npos, c.coloured) << run.out;
+    if (!c.coloured) {
+      EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+    }
+  }
+}
+
+// Prices of the program's own imports are thousandths of the quoted price; a view says so when
+// the newest session is one of those, which its label's form tells.
+TEST(MoxdbShow, SaysWhenTheNewestPricesAreTheProgramsThousandths) {
+  struct Case {
+    const char* label;
+    bool note;
+  };
+  const Case cases[] = {{"2026-12-22", false},
+                        {"22-12-2026", true},
+                        {"22/12/2026", true},
+                        {"22.12.26", true},
+                        {"sesja 5", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    buildDatabase(dir, std::string("company 101 code ALFA\nsession 1 label \"") + c.label +
+                           "\"\nquote ALFA 40.8 - 0 1\n");
+    dir.write("MERKASTO.PFL", "ALFA 10\n");
+    ToolRun show = moxdb(dir, {"show"});
+    ToolRun value = moxdb(dir, {"value"});
+    ASSERT_EQ(show.status, 0) << show.err;
+    ASSERT_EQ(value.status, 0) << value.err;
+    EXPECT_EQ(show.out.find("cena notowana / 1000") != std::string::npos, c.note) << show.out;
+    EXPECT_EQ(value.out.find("kwoty w tysiacach") != std::string::npos, c.note) << value.out;
+    EXPECT_NE(rowOf(show.out, "ALFA").size(), 0u) << show.out;
+    EXPECT_EQ(rowOf(value.out, "ALFA"),
+              (std::vector<std::string>{"ALFA", "10", "40.80", "408.00", "-", "-", "100.00"}));
+  }
+}
+
+TEST(MoxdbShow, RefusesBadOptionsAndDatabases) {
+  TempDir dir;
+  buildDatabase(dir);
+  dir.write("BAD.DAT", std::string("\x05\x00", 2));
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"show", "--sessions", "0"}, 2, "--sessions"},
+      {{"show", "--sessions", "20x"}, 2, "--sessions"},
+      {{"show", "--color=yes"}, 2, "--color"},
+      {{"show", "--db", "MISSING.DAT"}, 1, "nie moge otworzyc pliku MISSING.DAT"},
+      {{"show", "--db", "BAD.DAT"}, 1, "plik BAD.DAT jest uszkodzony"},
+      {{"value", "--db", "BAD.DAT"}, 1, "plik BAD.DAT jest uszkodzony"},
+      {{"export", "--format", "csv", "--db", "BAD.DAT"}, 1, "plik BAD.DAT jest uszkodzony"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    ToolRun run = moxdb(dir, c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// ---- value --------------------------------------------------------------------------------
+
+TEST(MoxdbValue, HoldingsWithPurchasePricesWeightsAndTotals) {
+  TempDir dir;
+  buildDatabase(dir);
+  dir.write("MERKASTO.PFL",
+            "ALFA 300 38.50\r\n"    // 12600.00, +600.00 (+5 %), cost 11550.00
+            "beta 100 30,00\r\n"    // 2000.00, -500.00 (-20 %), cost 3000.00
+            "NOWA 40000\r\n"        // 500000.00, no previous close; the program holds -25536
+            "BRAK 10\r\n"           // not in the database
+            "STARA 10 12.00\r\n");  // no close at the newest session
+  ToolRun run = moxdb(dir, {"value"});
+  EXPECT_EQ(run.status, 1);  // an unknown code
+  EXPECT_EQ(lines(run.out)[0], "Portfel MERKASTO.PFL, sesja 2026-12-22 (baza MOX.DAT)");
+  // Weights of 514600.00: 2.45, 0.39, 97.16. Totals: +100.00 on 14500.00 before (+0.69 %);
+  // cost 14550.00 of holdings with a close, worth 14600.00: +50.00 (+0.34 %).
+  EXPECT_EQ(rowOf(run.out, "ALFA"),
+            (std::vector<std::string>{"ALFA", "300", "42.00", "12600.00", "+600.00", "+5.00",
+                                      "2.45", "38.50", "11550.00", "+1050.00", "+9.09"}));
+  EXPECT_EQ(rowOf(run.out, "BETA"),
+            (std::vector<std::string>{"BETA", "100", "20.00", "2000.00", "-500.00", "-20.00",
+                                      "0.39", "30.00", "3000.00", "-1000.00", "-33.33"}));
+  EXPECT_EQ(rowOf(run.out, "NOWA"),
+            (std::vector<std::string>{"NOWA", "40000", "12.50", "500000.00", "-", "-", "97.16",
+                                      "program", "liczy", "-25536"}));
+  EXPECT_EQ(rowOf(run.out, "STARA"),
+            (std::vector<std::string>{"STARA", "10", "-", "-", "-", "-", "-", "12.00", "120.00",
+                                      "-", "-", "brak", "kursu"}));
+  EXPECT_EQ(rowOf(run.out, "Razem"),
+            (std::vector<std::string>{"Razem", "514600.00", "+100.00", "+0.69", "100.00",
+                                      "14550.00", "+50.00", "+0.34"}));
+  EXPECT_EQ(rowOf(run.out, "BRAK"), std::vector<std::string>{});
+  EXPECT_NE(run.err.find("moxdb: MERKASTO.PFL:4: spolka BRAK nie znajduje sie w bazie\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("MERKASTO.PFL:5: spolka STARA nie ma kursu z sesji 2026-12-22"),
+            std::string::npos)
+      << run.err;
+}
+
+TEST(MoxdbValue, FileProblemsAreNamedByLine) {
+  TempDir dir;
+  buildDatabase(dir);
+  struct Case {
+    const char* name;
+    std::string portfolio;
+    int status;
+    std::string message;  // on standard error
+    std::string shown;    // a row on standard output, by its first fields
+  };
+  const Case cases[] = {
+      {"price no number", "ALFA 5 38.5zl\n", 1, "MERKASTO.PFL:1: zla cena zakupu \"38.5zl\"",
+       "ALFA 5 42.00 210.00"},
+      {"words after the count are the program's, not a price", "ALFA 5 kupione 2020\n", 0, "",
+       "ALFA 5 42.00 210.00 +10.00 +5.00 100.00"},
+      {"count beyond any number", "ALFA 99999999999999999999999\n", 1,
+       "MERKASTO.PFL:1: liczba akcji spolki ALFA jest za duza", ""},
+      {"blank line ends the program's list", "ALFA 5\n\nBETA 5\n", 0,
+       "MERKASTO.PFL:2: tu program konczy liste akcji", "Razem 210.00 +10.00 +5.00 100.00"},
+      {"blank lines at the end are nothing", "ALFA 5\n\n\n", 0, "",
+       "Razem 210.00 +10.00 +5.00 100.00"},
+      {"missing file", "", 1, "nie moge odczytac pliku", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.portfolio.empty()) dir.write("MERKASTO.PFL", c.portfolio);
+    ToolRun run = moxdb(dir, {"value", c.portfolio.empty() ? "NONE.PFL" : "MERKASTO.PFL"});
+    EXPECT_EQ(run.status, c.status);
+    if (c.message.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    if (!c.shown.empty()) {
+      std::vector<std::string> shown = fields(c.shown);
+      std::vector<std::string> row = rowOf(run.out, shown[0]);
+      row.resize(std::min(row.size(), shown.size()));
+      EXPECT_EQ(row, shown) << run.out;
+    }
+  }
+}
+
+// The code and the count as the program takes them from the same line: the program's own
+// portfolio report is the reference.
+TEST(MoxdbValue, HoldingLinesReadAsTheProgramReadsThem) {
+  struct Case {
+    const char* line;
+    uint64_t count;
+    bool hasPurchase;
+    double purchase;
+  };
+  const Case cases[] = {
+      {"ALFA 300 38.50", 300, true, 38.5},
+      {"alfa 300 38,50", 300, true, 38.5},
+      {"ALFA\t32767\t7", 32767, true, 7},
+      {"ALFA 32768", 32768, false, 0},
+      {"ALFA 65536", 65536, false, 0},
+      {"ALFA 123456789012", 123456789012u, false, 0},  // the program reads ten digits
+      {"ALFA: 25 szt.", 25, false, 0},
+      {"ALFA", 0, false, 0},
+      {"ALFA 300,5", 300, false, 0},  // no blank after the count: no price
+      {"AB_CD-E 20", 20, false, 0},
+      {"LONGCODE12XYZ 7", 7, false, 0},
+      {"LONGCODE12-3 7", 3, true, 7},
+      {"BETA_X 4", 4, false, 0},  // "BETA X", not in the database
+  };
+  TempDir dir;
+  buildDatabase(dir, std::string(DATABASE_TEXT) +
+                         "company 108 code \"AB CD-E\" first 6 span 0\n"
+                         "company 109 code LONGCODE12 first 6 span 0\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string line = c.line;
+    HoldingLine holding = readHolding(line.data(), static_cast<int>(line.size()));
+    EXPECT_EQ(holding.count, c.count);
+    EXPECT_TRUE(holding.countFits);
+    EXPECT_EQ(holding.hasPurchase, c.hasPurchase);
+    if (c.hasPurchase) {
+      EXPECT_DOUBLE_EQ(holding.purchase, c.purchase);
+    }
+
+    dir.write("MERKASTO.PFL", line + "\r\n");
+    RunResult program = runIn(dir, "5");
+    std::string code(holding.code.data(), CODE_LENGTH);
+    for (char& ch : code) ch = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+    const size_t row = program.output.find("\r\n " + code);
+    if (row == std::string::npos) {
+      // A code the program does not find ends its run, naming the code as it was cut.
+      EXPECT_NE(program.output.find("Spolka " + code + " nie znajduje sie w bazie"),
+                std::string::npos)
+          << program.output;
+      continue;
+    }
+    int shares = 0;
+    ASSERT_EQ(std::sscanf(program.output.c_str() + row + 3 + CODE_LENGTH, " \t%d", &shares), 1)
+        << program.output;
+    EXPECT_EQ(holding.programCount, shares);
+  }
+}
+
+// ---- export -------------------------------------------------------------------------------
+
+struct ExportedPrice {
+  std::string date;
+  std::string code;  // as stored
+  float close;
+  std::string volume;
+};
+
+// Every close of DATABASE_TEXT but those of the undated session and the sessions without a
+// quote, in the order of the sessions, then of the companies.
+const std::vector<ExportedPrice> EXPECTED_PRICES = {
+    {"2026-12-17", "ALFA", 40, "1000"},       {"2026-12-17", "BETA", 20, "2000"},
+    {"2026-12-17", "STARA", 10, "30"},        {"2026-12-17", "4fun", 0.0125f, "500000"},
+    {"2026-12-17", "ZACH BANK", 128.4f, "7"}, {"2026-12-18", "ALFA", 50, "1100"},
+    {"2026-12-18", "BETA", 20, "2100"},       {"2026-12-18", "STARA", 11, "31"},
+    {"2026-12-18", "4fun", 0.013f, "400000"}, {"2026-12-21", "ALFA", 40, "1300"},
+    {"2026-12-21", "BETA", 25, "2300"},       {"2026-12-21", "STARA", 13, "33"},
+    {"2026-12-22", "ALFA", 42, "1400"},       {"2026-12-22", "BETA", 20, "2400"},
+    {"2026-12-22", "NOWA", 12.5f, "100"},     {"2026-12-22", "ZACH BANK", 130, "9"},
+};
+// Sessions 2 and 4 have labels of the program's own imports.
+const std::string EXPORT_WARNINGS =
+    "moxdb: pominieto sesje bez daty w etykiecie: 1\n"
+    "moxdb: sesje z importu programu (kursy: cena notowana / 1000): 2\n";
+
+using PriceList = std::vector<std::tuple<std::string, std::string, float>>;
+
+// The expected prices under the commodity names of one format, sorted as the clients' lists are
+// compared.
+PriceList expectedPrices(const std::map<std::string, std::string>& names) {
+  PriceList prices;
+  for (const ExportedPrice& p : EXPECTED_PRICES) {
+    auto name = names.find(p.code);
+    prices.emplace_back(p.date, name == names.end() ? p.code : name->second, p.close);
+  }
+  std::sort(prices.begin(), prices.end());
+  return prices;
+}
+
+std::string trimmed(const std::string& text) {
+  size_t first = text.find_first_not_of(' ');
+  size_t last = text.find_last_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
+// A client's figure as the float it came from: the export writes every digit the float needs.
+float figure(std::string text) {
+  if (text.rfind("PLN", 0) == 0) text = text.substr(3);
+  if (text.size() > 3 && text.compare(text.size() - 3, 3, "PLN") == 0)
+    text = text.substr(0, text.size() - 3);
+  return std::strtof(trimmed(text).c_str(), nullptr);
+}
+
+const std::map<std::string, std::string> LEDGER_NAMES = {{"4fun", "\"4fun\""},
+                                                         {"ZACH BANK", "\"ZACH BANK\""}};
+const std::map<std::string, std::string> BEANCOUNT_NAMES = {{"4fun", "X4FUN"},
+                                                            {"ZACH BANK", "ZACH_BANK"}};
+
+TEST(MoxdbExport, CsvHoldsEveryDatedCloseWithItsVolume) {
+  TempDir dir;
+  buildDatabase(dir);
+  ToolRun run = moxdb(dir, {"export", "--format", "csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, EXPORT_WARNINGS);
+  EXPECT_EQ(run.out.find('\r'), std::string::npos);
+  std::vector<std::string> rows = lines(run.out);
+  ASSERT_EQ(rows.size(), EXPECTED_PRICES.size() + 1);
+  EXPECT_EQ(rows[0], "date,code,close,volume");
+  for (size_t i = 0; i < EXPECTED_PRICES.size(); ++i) {
+    const ExportedPrice& p = EXPECTED_PRICES[i];
+    SCOPED_TRACE(rows[i + 1]);
+    std::vector<std::string> cells;
+    std::istringstream in(rows[i + 1]);
+    for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[0], p.date);
+    EXPECT_EQ(cells[1], p.code);
+    EXPECT_EQ(std::strtof(cells[2].c_str(), nullptr), p.close);
+    EXPECT_GE(cells[2].size() - cells[2].find('.'), 3u);  // two decimals at least
+    EXPECT_EQ(cells[3], p.volume);
+  }
+
+  // From a date on, into a file.
+  run = moxdb(dir, {"export", "--format=csv", "--from", "2026-12-18", "--output", "OUT.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  rows = lines(dir.read("OUT.csv"));
+  EXPECT_EQ(rows.size(), 1 + EXPECTED_PRICES.size() - 5);
+  for (size_t i = 1; i < rows.size(); ++i) EXPECT_GE(rows[i].substr(0, 10), "2026-12-18");
+}
+
+TEST(MoxdbExport, HledgerListsEveryPrice) {
+  TempDir dir;
+  buildDatabase(dir);
+  ToolRun run = moxdb(dir, {"export", "--format", "ledger", "--output", "prices.journal"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, EXPORT_WARNINGS);
+  ToolRun client = sh(dir, "hledger -f prices.journal prices");
+  ASSERT_EQ(client.status, 0) << client.err;
+  PriceList listed;
+  for (const std::string& line : lines(client.out)) {
+    // P DATE COMMODITY PRICE PLN, the commodity perhaps quoted with a blank inside.
+    ASSERT_EQ(line.rfind("P ", 0), 0u) << line;
+    const size_t priceEnd = line.rfind(' ');
+    const size_t priceStart = line.rfind(' ', priceEnd - 1);
+    EXPECT_EQ(line.substr(priceEnd + 1), "PLN");
+    listed.emplace_back(line.substr(2, 10), line.substr(13, priceStart - 13),
+                        figure(line.substr(priceStart + 1, priceEnd - priceStart - 1)));
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, expectedPrices(LEDGER_NAMES)) << client.out;
+}
+
+TEST(MoxdbExport, LedgerListsEveryPrice) {
+  TempDir dir;
+  buildDatabase(dir);
+  ToolRun run = moxdb(dir, {"export", "--format", "ledger", "--output", "prices.ledger"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Ledger's price report covers the commodities that postings hold, so a journal that holds
+  // each of them includes the export, which stays a file of prices alone.
+  std::string journal = "include prices.ledger\n\n2026-12-22 * holdings\n";
+  for (const char* name : {"ALFA", "BETA", "NOWA", "STARA", "\"4fun\"", "\"ZACH BANK\""})
+    journal += std::string("    Assets:Shares  1 ") + name + "\n";
+  journal += "    Equity\n";
+  dir.write("holdings.ledger", journal);
+  ToolRun client = sh(dir, "ledger -f holdings.ledger prices");
+  ASSERT_EQ(client.status, 0) << client.err;
+  EXPECT_EQ(client.err, "");
+  PriceList listed;
+  for (const std::string& line : lines(client.out)) {
+    // DATE COMMODITY PRICE, the date with slashes and the price as PLN40 or as 40 PLN.
+    std::string date = line.substr(0, 10);
+    std::replace(date.begin(), date.end(), '/', '-');
+    std::string rest = trimmed(line.substr(10));
+    if (rest.size() > 4 && rest.compare(rest.size() - 4, 4, " PLN") == 0)
+      rest.resize(rest.size() - 4);
+    const size_t priceStart = rest.rfind(' ');
+    ASSERT_NE(priceStart, std::string::npos) << line;
+    listed.emplace_back(date, trimmed(rest.substr(0, priceStart)),
+                        figure(rest.substr(priceStart + 1)));
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, expectedPrices(LEDGER_NAMES)) << client.out;
+}
+
+TEST(MoxdbExport, BeancountAcceptsTheFileAndReadsEveryPrice) {
+  TempDir dir;
+  buildDatabase(dir);
+  ToolRun run = moxdb(dir, {"export", "--format", "beancount", "--output", "prices.beancount"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, EXPORT_WARNINGS);
+  ToolRun check = sh(dir, "bean-check prices.beancount");
+  EXPECT_EQ(check.status, 0) << check.err << check.out;
+  EXPECT_EQ(check.out + check.err, "");
+
+  ToolRun report = sh(dir, "bean-report prices.beancount all_prices");
+  ASSERT_EQ(report.status, 0) << report.err;
+  PriceList listed;
+  for (const std::string& line : lines(report.out)) {
+    std::vector<std::string> words = fields(line);  // DATE price NAME NUMBER PLN
+    if (words.empty()) continue;
+    ASSERT_EQ(words.size(), 5u) << line;
+    EXPECT_EQ(words[1], "price");
+    EXPECT_EQ(words[4], "PLN");
+    listed.emplace_back(words[0], words[2], figure(words[3]));
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, expectedPrices(BEANCOUNT_NAMES)) << report.out;
+}
+
+TEST(MoxdbExport, RefusesNamesThatWouldMixOrCannotBeWritten) {
+  struct Case {
+    const char* name;
+    std::string companies;
+    std::map<std::string, int> statusOf;  // by format
+    std::string message;
+  };
+  const Case cases[] = {
+      {"one beancount name for two codes",
+       "company 101 code ALFA\ncompany 102 code alfa\n",
+       {{"csv", 0}, {"ledger", 0}, {"beancount", 1}},
+       "spolki 101 \"ALFA\" i 102 \"alfa\" mialyby ten sam kod ALFA"},
+      {"one code twice",
+       "company 101 code ALFA\ncompany 102 code ALFA\n",
+       {{"csv", 1}, {"ledger", 1}, {"beancount", 1}},
+       "spolki 101 \"ALFA\" i 102 \"ALFA\" mialyby ten sam kod"},
+      {"the currency",
+       "company 101 code PLN\n",
+       {{"csv", 0}, {"ledger", 1}, {"beancount", 1}},
+       "kod spolki 101 \"PLN\" to nazwa waluty PLN"},
+      {"a quote inside",
+       "company 101 code \"A\\\"B\"\n",
+       {{"csv", 0}, {"ledger", 1}, {"beancount", 0}},
+       "kodu spolki 101 \"A\"B\" nie da sie zapisac"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string text = c.companies + "session 1 label 2026-12-22\n";
+    for (const std::string& line : lines(c.companies))
+      text += "quote " + line.substr(line.find("code ") + 5) + " 10 - 0 1\n";
+    buildDatabase(dir, text);
+    for (const auto& [format, status] : c.statusOf) {
+      SCOPED_TRACE(format);
+      ToolRun run = moxdb(dir, {"export", "--format", format});
+      EXPECT_EQ(run.status, status) << run.err;
+      if (status != 0) {
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+      } else if (format == "csv" && c.companies.find('\\') != std::string::npos) {
+        EXPECT_NE(run.out.find("2026-12-22,\"A\"\"B\",10.00,1\n"), std::string::npos) << run.out;
+      }
+    }
+  }
+}
+
+TEST(MoxdbExport, BeancountNamesFollowItsRules) {
+  struct Case {
+    const char* code;
+    const char* name;  // empty: none
+  };
+  const Case cases[] = {
+      {"PKOBP", "PKOBP"}, {"cd-projekt", "CD-PROJEKT"},
+      {"4fun", "X4FUN"},  {"ZACH BANK", "ZACH_BANK"},
+      {"A", "XA"},        {"AB-", "AB"},
+      {"A.B'C", "A.B'C"}, {"\xA3OD\xAF", "X_OD"},
+      {"---", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::optional<std::string> name = beancountCommodity(c.code);
+    EXPECT_EQ(name.value_or(""), c.name);
+  }
+}
+
+TEST(MoxdbExport, RefusesBadUsageAndTheDatabaseAsOutput) {
+  TempDir dir;
+  buildDatabase(dir);
+  const std::string database = dir.read("MOX.DAT");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"export"}, 2, "brak --format"},
+      {{"export", "--format", "qif"}, 2, "--format"},
+      {{"export", "--format", "csv", "--from", "22.12.2026"}, 2, "--from"},
+      {{"export", "--format", "csv", "--from", "2026-02-30"}, 2, "--from"},
+      {{"export", "--format", "csv", "--output", "MOX.DAT"}, 1, "nie zapisze wyniku na plik bazy"},
+      {{"export", "--format", "csv", "--output", "./MOX.DAT"}, 1, "nie zapisze wyniku na plik"},
+      {{"export", "--format", "csv", "--output", "MOX.OLD"}, 1, "nie zapisze wyniku na plik"},
+      {{"export", "--format", "csv", "--output", "NOWHERE/OUT.csv"}, 1, "nie moge utworzyc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    ToolRun run = moxdb(dir, c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(dir.read("MOX.DAT"), database);
+  EXPECT_FALSE(dir.exists("MOX.OLD"));
+
+  // A full disk is a failure, not a short file reported as done.
+  ToolRun full = sh(dir, shellWord(MOXDB_BINARY) + " export --format csv > /dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("blad zapisu"), std::string::npos) << full.err;
+}
+
+}  // namespace

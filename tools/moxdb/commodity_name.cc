@@ -1,0 +1,42 @@
+#include "tools/moxdb/commodity_name.h"
+
+namespace {
+
+bool isUpper(char ch) {
+  return ch >= 'A' && ch <= 'Z';
+}
+bool isAlphanumeric(char ch) {
+  return isUpper(ch) || (ch >= '0' && ch <= '9');
+}
+
+}  // namespace
+
+std::string trimmedCode(const char* bytes, size_t count) {
+  size_t first = 0;
+  while (first < count && (bytes[first] == ' ' || bytes[first] == '\0')) ++first;
+  while (count > first && (bytes[count - 1] == ' ' || bytes[count - 1] == '\0')) --count;
+  return std::string(bytes + first, count - first);
+}
+
+std::optional<std::string> ledgerCommodity(const std::string& code) {
+  if (code.empty()) return std::nullopt;
+  bool letters = true;
+  for (char ch : code) {
+    if (ch < ' ' || ch > '~' || ch == '"') return std::nullopt;
+    if (!isUpper(ch) && !(ch >= 'a' && ch <= 'z')) letters = false;
+  }
+  return letters ? code : "\"" + code + "\"";
+}
+
+std::optional<std::string> beancountCommodity(const std::string& code) {
+  std::string name;
+  for (char ch : code) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    const bool allowed = isAlphanumeric(ch) || ch == '\'' || ch == '.' || ch == '_' || ch == '-';
+    name += allowed ? ch : '_';
+  }
+  while (!name.empty() && !isAlphanumeric(name.back())) name.pop_back();
+  if (name.empty()) return std::nullopt;
+  if (!isUpper(name[0]) || name.size() < 2) name.insert(name.begin(), 'X');
+  return name;  // at most 11 characters: a code holds ten
+}

@@ -1,0 +1,27 @@
+// A holding line of the portfolio file, cut into code and count exactly as the program cuts it,
+// with the count read whole and an optional purchase price after it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "database/quote_database.h"
+
+struct HoldingLine {
+  CompanyCode code;  // ten characters, blank-padded, '_' standing for a blank, as the program
+  // The first run of digits after the code, read whole (0 without one); false when too large.
+  uint64_t count = 0;
+  bool countFits = true;
+  int16_t programCount = 0;  // the count as the program holds it, after its 16-bit wrap
+  bool hasPurchase = false;
+  double purchase = 0;
+  // The word after the count when it starts with a digit but is no price ("38.50zl").
+  std::string badPurchase;
+};
+
+// `piece` is what the program reads as one line: at most 79 characters, its line end included.
+HoldingLine readHolding(const char* piece, int length);
+
+// Whether the program takes the piece as a holding: the list ends at one not starting with a
+// letter.
+bool startsHolding(const char* piece, int length);

@@ -1,0 +1,128 @@
+// moxdb show: one line per company and one for WIG: the latest close, its changes, and the
+// range over the stored window.
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "tools/moxdb/moxdb.h"
+#include "tools/moxdb/output_file.h"
+#include "tools/moxdb/stored_quotes.h"
+#include "tools/moxdb/text_table.h"
+
+namespace {
+
+constexpr int DEFAULT_SESSIONS = 20;
+
+QuoteDatabase showDatabase;  // some 190 KB, too much for a stack
+
+std::string percentText(double change) {
+  return stringFormat("%+.2f", change);
+}
+
+// A company not quoted at the newest session shows its own latest close and that session's
+// date, so a suspended share keeps its last price and says how old it is.
+std::vector<Cell> seriesRow(const QuoteDatabase& db, const std::string& code,
+                            const std::string& name, const std::function<float(int)>& value,
+                            int sessions) {
+  std::vector<Cell> row{{code}, {name}};
+  int latest = db.sessionCount - 1;
+  while (latest >= 0 && !isPrice(value(latest))) --latest;
+  if (latest < 0) {
+    for (int i = 0; i < 7; ++i) row.push_back({"-"});
+    return row;
+  }
+  const double close = value(latest);
+  row.push_back({sessionText(db, latest)});
+  row.push_back({priceText(value(latest))});
+
+  const int previous = latest - 1;
+  if (previous >= 0 && isPrice(value(previous))) {
+    const double change = close - value(previous);
+    row.push_back({priceChangeText(change, value(latest), value(previous)), toneOf(change)});
+    row.push_back({percentText(change / value(previous) * 100.0), toneOf(change)});
+  } else {
+    row.push_back({"-"});
+    row.push_back({"-"});
+  }
+
+  const int start = latest - sessions;
+  if (sessions > 0 && start >= 0 && isPrice(value(start))) {
+    const double change = close - value(start);
+    row.push_back({percentText(change / value(start) * 100.0), toneOf(change)});
+  } else {
+    row.push_back({"-"});
+  }
+
+  float highest = value(latest);
+  float lowest = highest;
+  for (int r = 0; r < db.sessionCount; ++r) {
+    const float v = value(r);
+    if (!isPrice(v)) continue;
+    if (v > highest) highest = v;
+    if (v < lowest) lowest = v;
+  }
+  row.push_back({priceText(highest)});
+  row.push_back({priceText(lowest)});
+  return row;
+}
+
+}  // namespace
+
+int runShow(const std::vector<std::string>& words) {
+  Arguments arguments;
+  std::string problem;
+  if (!parseArguments(words, {}, {"--db", "--sessions", "--color"}, arguments, problem))
+    return usageError("show", problem);
+  if (!arguments.positional.empty()) return usageError("show", "za duzo argumentow");
+
+  int sessions = DEFAULT_SESSIONS;
+  if (arguments.values.count("--sessions") > 0) {
+    const std::string text = arguments.value("--sessions", "");
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), sessions);
+    if (error != std::errc() || end != text.data() + text.size() || sessions < 1 ||
+        sessions >= MAX_SESSIONS)
+      return usageError("show", stringFormat("--sessions: liczba od 1 do %d, nie \"%s\"",
+                                             MAX_SESSIONS - 1, text.c_str()));
+  }
+  ColourMode mode = ColourMode::automatic;
+  if (!parseColourMode(arguments.value("--color", "auto"), mode))
+    return usageError("show", "--color: auto, always albo never");
+
+  const std::string path = arguments.value("--db", "MOX.DAT");
+  QuoteDatabase& db = showDatabase;
+  if (!loadQuotes(path, db, problem)) return fail(problem);
+  if (db.sessionCount == 0) {
+    std::printf("%s: brak sesji\n", path.c_str());
+    return STATUS_OK;
+  }
+  // With fewer stored sessions the change reaches back as far as they do.
+  if (sessions > db.sessionCount - 1) sessions = db.sessionCount - 1;
+
+  TextTable table;
+  table.rightAligned = {false, false, false, true, true, true, true, true, true};
+  table.rows.push_back({{"Kod"},
+                        {"Nazwa"},
+                        {"Sesja"},
+                        {"Kurs"},
+                        {"Zmiana"},
+                        {"Zm. %"},
+                        {stringFormat("%d ses. %%", sessions)},
+                        {"Maks."},
+                        {"Min."}});
+  table.rows.push_back(seriesRow(
+      db, "WIG", "indeks", [&db](int row) { return wigAt(db, row); }, sessions));
+  for (int c = 0; c < db.companyCount; ++c)
+    table.rows.push_back(seriesRow(
+        db, shownCode(db, c), shownName(db, c), [&db, c](int row) { return closeAt(db, c, row); },
+        sessions));
+
+  const bool colour =
+      colourWanted(mode, isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"), std::getenv("TERM"));
+  std::string text = table.render(colour);
+  if (programImportLabel(db.sessionLabels[db.sessionCount - 1])) text += PROGRAM_PRICES_NOTE;
+  if (!writeOutput("", text, problem)) return fail(problem);
+  return STATUS_OK;
+}

@@ -1,0 +1,104 @@
+#include "tools/moxdb/stored_quotes.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "database/format.h"
+#include "tools/moxdb/moxdb.h"
+#include "tools/moxdb/session_date.h"
+
+bool loadQuotes(const std::string& path, QuoteDatabase& db, std::string& problem) {
+  DatabaseCheck check;
+  LoadStatus status = readDatabase(path.c_str(), db, check);
+  if (status == LoadStatus::cannotOpen) {
+    problem = stringFormat("nie moge otworzyc pliku %s", path.c_str());
+    return false;
+  }
+  if (status != LoadStatus::ok) {
+    problem = stringFormat("plik %s jest uszkodzony (szczegoly: moxdb check %s)", path.c_str(),
+                           path.c_str());
+    return false;
+  }
+  return true;
+}
+
+float closeAt(const QuoteDatabase& db, int c, int row) {
+  if (c < 0 || c >= db.companyCount || row < 0 || row >= db.sessionCount) return 0.0f;
+  return db.priceTable[c][row];
+}
+
+float wigAt(const QuoteDatabase& db, int row) {
+  if (row < 0 || row >= db.sessionCount) return 0.0f;
+  return db.wigTable[row];
+}
+
+bool isPrice(float value) {
+  return std::isfinite(value) && value > 0.0f;
+}
+
+std::string shownText(const char* bytes, size_t count) {
+  size_t first = 0;
+  while (first < count && (bytes[first] == ' ' || bytes[first] == '\0')) ++first;
+  while (count > first && (bytes[count - 1] == ' ' || bytes[count - 1] == '\0')) --count;
+  std::string text(bytes + first, count - first);
+  for (char& ch : text)
+    if (ch < ' ' || ch > '~') ch = '?';
+  return text;
+}
+
+std::string shownCode(const QuoteDatabase& db, int c) {
+  return shownText(db.companyCodes[c].data(), CODE_LENGTH);
+}
+
+std::string shownName(const QuoteDatabase& db, int c) {
+  const LabelField& name = db.companies[c].nameField;
+  return shownText(reinterpret_cast<const char*>(name.bytes.data() + 1), CODE_LENGTH);
+}
+
+std::string sessionText(const QuoteDatabase& db, int row) {
+  const LabelField& label = db.sessionLabels[row];
+  if (auto date = labelDate(label)) return isoText(*date);
+  size_t length = label.bytes[0] > CODE_LENGTH ? CODE_LENGTH : label.bytes[0];
+  return shownText(reinterpret_cast<const char*>(label.bytes.data() + 1), length);
+}
+
+bool programImportLabel(const LabelField& label) {
+  if (!labelDate(label)) return false;
+  const size_t length = label.bytes[0];
+  return !(length == CODE_LENGTH && label.bytes[5] == '-' && label.bytes[8] == '-');
+}
+
+const char* const PROGRAM_PRICES_NOTE =
+    "Sesja z importu programu: kursy jak w bazie, cena notowana / 1000.\n";
+const char* const PROGRAM_VALUES_NOTE =
+    "Sesja z importu programu: kursy jak w bazie (cena notowana / 1000), kwoty w tysiacach.\n";
+
+std::string priceText(float value) {
+  char text[64];
+  auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  if (error != std::errc()) return stringFormat("%.2f", static_cast<double>(value));
+  std::string shown(text, end);
+  if (!std::isfinite(value)) return shown;
+  size_t point = shown.find('.');
+  if (point == std::string::npos) {
+    shown += ".00";
+  } else if (shown.size() - point - 1 < 2) {
+    shown.append(2 - (shown.size() - point - 1), '0');
+  }
+  return shown;
+}
+
+namespace {
+int decimalsOf(const std::string& text) {
+  size_t point = text.find('.');
+  return point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+}
+}  // namespace
+
+std::string priceChangeText(double change, float price, float other) {
+  int decimals = std::max(decimalsOf(priceText(price)), decimalsOf(priceText(other)));
+  // A float needs at most nine significant digits; more decimals would show only its noise.
+  if (decimals > 9) decimals = 9;
+  return stringFormat("%+.*f", decimals, change);
+}

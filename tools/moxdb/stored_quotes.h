@@ -1,0 +1,39 @@
+// Reading a database for display and export: the program's loader, and the stored figures as
+// the views show them.
+#pragma once
+
+#include <string>
+
+#include "database/quote_database.h"
+
+// Loads `path` with the program's loader; false with `problem` set (in Polish) when the file
+// cannot be opened or the program would refuse it.
+bool loadQuotes(const std::string& path, QuoteDatabase& db, std::string& problem);
+
+// The close of company `c` at `row`; 0 outside the stored sessions and outside its window, as
+// the program reads such rows.
+float closeAt(const QuoteDatabase& db, int c, int row);
+float wigAt(const QuoteDatabase& db, int row);
+// A stored figure that is a price: positive and finite. A 0 is a session without a quote.
+bool isPrice(float value);
+
+// A code, name or label for a terminal or a text file: blanks and NULs trimmed at both ends,
+// any byte that is not printable ASCII shown as '?'.
+std::string shownText(const char* bytes, size_t count);
+std::string shownCode(const QuoteDatabase& db, int c);
+std::string shownName(const QuoteDatabase& db, int c);
+// The session's date as YYYY-MM-DD, or its label's text when the label is no date.
+std::string sessionText(const QuoteDatabase& db, int row);
+
+// Whether the label has the form of the program's own imports (a date other than YYYY-MM-DD,
+// the form moxdb gives its sessions): their prices are stored as the quoted price / 1000.
+bool programImportLabel(const LabelField& label);
+// The lines show and value print under their tables when the newest session is such a one.
+extern const char* const PROGRAM_PRICES_NOTE;
+extern const char* const PROGRAM_VALUES_NOTE;
+
+// A stored price with at least two decimals, more only when the stored float needs them to read
+// back (0.0125): the shortest text that gives the same float.
+std::string priceText(float value);
+// A change between prices, signed, with as many decimals as the prices show.
+std::string priceChangeText(double change, float price, float other);

@@ -1,0 +1,62 @@
+#include "tools/moxdb/text_table.h"
+
+#include <cstring>
+
+namespace {
+const char* const GREEN = "\x1b[32m";
+const char* const RED = "\x1b[31m";
+const char* const RESET = "\x1b[0m";
+}  // namespace
+
+std::string TextTable::render(bool colour) const {
+  std::vector<size_t> widths(rightAligned.size(), 0);
+  for (const auto& row : rows)
+    for (size_t i = 0; i < row.size() && i < widths.size(); ++i)
+      if (row[i].text.size() > widths[i]) widths[i] = row[i].text.size();
+  std::string out;
+  for (const auto& row : rows) {
+    std::string line;
+    for (size_t i = 0; i < row.size() && i < widths.size(); ++i) {
+      if (i > 0) line += "  ";
+      const Cell& cell = row[i];
+      const std::string padding(widths[i] - cell.text.size(), ' ');
+      if (rightAligned[i]) line += padding;
+      if (colour && cell.tone != 0) {
+        line += cell.tone > 0 ? GREEN : RED;
+        line += cell.text;
+        line += RESET;
+      } else {
+        line += cell.text;
+      }
+      if (!rightAligned[i]) line += padding;
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+int toneOf(double change) {
+  return change > 0 ? 1 : change < 0 ? -1 : 0;
+}
+
+bool parseColourMode(const std::string& text, ColourMode& mode) {
+  if (text == "auto") {
+    mode = ColourMode::automatic;
+  } else if (text == "always") {
+    mode = ColourMode::always;
+  } else if (text == "never") {
+    mode = ColourMode::never;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool colourWanted(ColourMode mode, bool outputIsTerminal, const char* noColor, const char* term) {
+  if (mode != ColourMode::automatic) return mode == ColourMode::always;
+  if (!outputIsTerminal) return false;
+  if (noColor != nullptr && noColor[0] != '\0') return false;
+  return term == nullptr || std::strcmp(term, "dumb") != 0;
+}

@@ -1,0 +1,27 @@
+// Columns aligned for a terminal or a pipe, with rises and falls optionally coloured.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Cell {
+  std::string text;
+  int tone = 0;  // > 0 a rise (green), < 0 a fall (red), 0 plain
+};
+
+struct TextTable {
+  std::vector<bool> rightAligned;       // one per column
+  std::vector<std::vector<Cell>> rows;  // the first is the heading
+
+  // Cells padded to each column's widest, two blanks apart, trailing blanks dropped.
+  std::string render(bool colour) const;
+};
+
+// The tone of a change: its sign, or 0 for none.
+int toneOf(double change);
+
+// Whether a view colours its output: always, never, or (auto) only on a terminal and unless
+// NO_COLOR is set (to anything but an empty text) or TERM is dumb.
+enum class ColourMode { automatic, always, never };
+bool parseColourMode(const std::string& text, ColourMode& mode);
+bool colourWanted(ColourMode mode, bool outputIsTerminal, const char* noColor, const char* term);
