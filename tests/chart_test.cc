@@ -275,15 +275,18 @@ TEST_F(ChartTool, WrongCallsAndUnknownCodesAreRefused) {
       {{"chart", "ALFA", "GAMMA"}, 1, "GAMMA: brak kursow w pokazanych sesjach"},
       {{"chart", "--db", "NONE.DAT", "ALFA"}, 1, "nie moge otworzyc pliku NONE.DAT"},
       {{"chart", "--db", "MOX.txt", "ALFA"}, 1, "uszkodzony"},
+      {{"chart", "--svg", "./MOX.DAT", "ALFA"}, 1, "./MOX.DAT to baza"},
       {{"chart", "--sessions", "1", "--svg", "x.svg", "ALFA", "BETA"}, 0, ""},
       {{"chart", "--sessions", "3", "--svg", "x.svg", "alfa", "BETA"}, 0, ""},
   };
+  const std::string database = dir_.read("MOX.DAT");
   for (const Case& c : cases) {
     RunResult result = moxdb(dir_, c.arguments);
     SCOPED_TRACE(c.arguments.back());
     EXPECT_EQ(result.status, c.status) << result.output;
     EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
   }
+  EXPECT_EQ(dir_.read("MOX.DAT"), database) << "the database is kept";
 }
 
 TEST_F(ChartTool, DatesOfEveryLabelFormAndGapsBeforeTheFirstSessionAndAtZeroPrices) {
@@ -359,10 +362,10 @@ struct PaneCapture {
   std::string text, withColours;
   bool ok = false;
 };
-PaneCapture chartInPane(const TempDir& dir, const std::string& locale) {
+PaneCapture chartInPane(const TempDir& dir, const std::string& environment) {
   TempDir control;
   std::string tmux = "env -u TMUX tmux -u -f /dev/null -S " + control.path() + "/tmux";
-  control.write("run.sh", "cd " + dir.path() + " && env -u COLUMNS -u NO_COLOR LC_ALL=" + locale +
+  control.write("run.sh", "cd " + dir.path() + " && env -u COLUMNS -u NO_COLOR " + environment +
                               " " + MOXDB_BINARY + " chart --height 8 ALFA\n" + "touch " +
                               control.path() + "/done\nexec sleep 600\n");
   PaneCapture capture;
@@ -395,7 +398,7 @@ std::pair<int, int> filledColumns(const std::string& line) {
 
 TEST_F(ChartTool, OnATerminalTheChartFillsTheWidthWithItsScaleOnTheLeft) {
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
-  PaneCapture pane = chartInPane(dir_, "C.UTF-8");
+  PaneCapture pane = chartInPane(dir_, "LC_ALL=C.UTF-8");
   ASSERT_TRUE(pane.ok) << pane.text;
   std::vector<std::string> rows = lines(pane.text);
   ASSERT_GE(rows.size(), 11u) << pane.text;
@@ -421,11 +424,18 @@ TEST_F(ChartTool, OnATerminalTheChartFillsTheWidthWithItsScaleOnTheLeft) {
   EXPECT_NE(pane.text.find("2026-01-02"), std::string::npos) << pane.text;
   EXPECT_NE(pane.text.find("2026-01-09"), std::string::npos) << pane.text;
   EXPECT_NE(pane.withColours.find("\x1b[31m"), std::string::npos) << pane.withColours;
+
+  for (const char* plain : {"LC_ALL=C.UTF-8 NO_COLOR=1", "LC_ALL=C.UTF-8 TERM=dumb"}) {
+    PaneCapture uncoloured = chartInPane(dir_, plain);
+    ASSERT_TRUE(uncoloured.ok) << plain;
+    EXPECT_NE(uncoloured.text.find("15.00"), std::string::npos) << plain << uncoloured.text;
+    EXPECT_EQ(uncoloured.withColours.find("\x1b[3"), std::string::npos) << plain;
+  }
 }
 
 TEST_F(ChartTool, InTheCLocaleTheChartIsAscii) {
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
-  PaneCapture pane = chartInPane(dir_, "C");
+  PaneCapture pane = chartInPane(dir_, "LC_ALL=C");
   ASSERT_TRUE(pane.ok) << pane.text;
   for (unsigned char byte : pane.text) ASSERT_LT(byte, 0x80) << pane.text;
   std::vector<std::string> rows = lines(pane.text);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 #include "database/format.h"
@@ -173,6 +174,9 @@ int runChart(const std::vector<std::string>& words) {
     for (const ChartSeries& series : codes)
       options.title += (options.title.empty() ? "" : ", ") + series.label;
     const std::string file = arguments.value("--svg", "");
+    std::error_code error;
+    if (std::filesystem::equivalent(file, path, error))
+      return fail(stringFormat("%s to baza, nie plik na wykres", file.c_str()));
     if (!writeFile(file, svgChart(chart, options)))
       return fail(stringFormat("blad zapisu pliku %s", file.c_str()));
     return STATUS_OK;
