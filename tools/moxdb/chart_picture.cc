@@ -308,7 +308,9 @@ std::string textChart(const ChartData& chart, const TextChartOptions& options) {
     std::string date = plainText(chart.dates[points[n]]);
     int column = xOf(points[n]) / cellWidth;
     int length = static_cast<int>(date.size());
-    int start = n == 0 ? column : n == 1 ? column - length + 1 : column - length / 2;
+    // The first date starts at its point, the last ends at its, the middle (or a lone one) is
+    // centred on its.
+    int start = count == 1 || n == 2 ? column - length / 2 : n == 0 ? column : column - length + 1;
     start += margin;
     if (start < 0 || start + length > static_cast<int>(dateLine.size())) continue;
     // A date keeps a blank between itself and those already placed.
@@ -467,8 +469,9 @@ std::string svgChart(const ChartData& chart, const SvgChartOptions& options) {
   for (size_t n = 0; n < points.size(); ++n) {
     if (points[n] >= chart.dates.size()) continue;
     if (n == 2 && plotWidth < 300) continue;
-    const char* anchor = n == 0 ? "start" : n == 1 ? "end" : "middle";
-    double x = n == 0 ? left : n == 1 ? left + plotWidth : xOf(points[n]);
+    bool centred = count == 1 || n == 2;
+    const char* anchor = centred ? "middle" : n == 0 ? "start" : "end";
+    double x = centred ? xOf(points[n]) : n == 0 ? left : left + plotWidth;
     svg += "<text x=\"" + number(x) + "\" y=\"" + number(top + plotHeight + 18) +
            "\" text-anchor=\"" + anchor + "\">" + xmlText(chart.dates[points[n]]) + "</text>\n";
   }
