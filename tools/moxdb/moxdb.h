@@ -60,3 +60,4 @@ int runSplit(const std::vector<std::string>& words);
 int runShow(const std::vector<std::string>& words);
 int runValue(const std::vector<std::string>& words);
 int runExport(const std::vector<std::string>& words);
+int runChart(const std::vector<std::string>& words);

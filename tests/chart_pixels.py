@@ -1,0 +1,70 @@
+"""Checks a browser's rendering of a chart: the pixels of one series' colour lie inside the plot
+(or on the legend's sample of it) and run from the plot's lower left to its upper right.
+
+Usage: chart_pixels.py CHART.svg SCREENSHOT.png COLOUR
+Prints what it found; exits 1 when the picture is not so.
+"""
+import sys
+import xml.etree.ElementTree as ElementTree
+
+from PIL import Image
+
+NS = "{http://www.w3.org/2000/svg}"
+
+
+def main():
+    svg_path, png_path, colour = sys.argv[1:4]
+    want = tuple(int(colour[i : i + 2], 16) for i in (1, 3, 5))
+    root = ElementTree.parse(svg_path).getroot()
+    plot = next(e for e in root.iter(NS + "rect") if e.get("id") == "plot")
+    left, top = float(plot.get("x")), float(plot.get("y"))
+    right, bottom = left + float(plot.get("width")), top + float(plot.get("height"))
+    legend = next(e for e in root.iter(NS + "g") if e.get("id") == "legend")
+    samples = []
+    for line in legend.iter(NS + "line"):
+        if line.get("stroke") == colour:
+            x1, x2 = float(line.get("x1")), float(line.get("x2"))
+            y = float(line.get("y1"))
+            samples.append((x1 - 3, y - 4, x2 + 3, y + 4))
+
+    image = Image.open(png_path).convert("RGB")
+    width, height = image.size
+    pixels = image.load()
+    inside, outside = [], []
+    for y in range(height):
+        for x in range(width):
+            if max(abs(a - b) for a, b in zip(pixels[x, y], want)) > 24:
+                continue
+            if left <= x <= right and top <= y <= bottom:
+                inside.append((x, y))
+            elif not any(a <= x <= c and b <= y <= d for a, b, c, d in samples):
+                outside.append((x, y))
+    print(f"size {width}x{height} plot {left},{top},{right},{bottom}")
+    print(f"inside {len(inside)} outside {len(outside)} {outside[:5]}")
+    if not inside:
+        return 1
+    span = right - left
+    first = [y for x, y in inside if x < left + span / 10]
+    last = [y for x, y in inside if x > right - span / 10]
+    print(f"left third rows {min(first, default=-1)}..{max(first, default=-1)}")
+    print(f"right third rows {min(last, default=-1)}..{max(last, default=-1)}")
+    xs = [x for x, _ in inside]
+    covered = len(set(xs))
+    print(f"columns {min(xs)}..{max(xs)}, {covered} of them coloured")
+    good = (
+        not outside
+        and first
+        and last
+        # a rising line: low on the left, high on the right, across the whole plot
+        and min(first) > top + 0.8 * (bottom - top)
+        and max(last) < top + 0.2 * (bottom - top)
+        and min(xs) < left + 12
+        and max(xs) > right - 12
+        and covered == max(xs) - min(xs) + 1  # one unbroken line
+    )
+    print("good" if good else "bad")
+    return 0 if good else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

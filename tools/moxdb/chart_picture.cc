@@ -1,0 +1,511 @@
+#include "tools/moxdb/chart_picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+bool hasValue(double value) {
+  return std::isfinite(value) && value > 0;
+}
+
+// Whatever a picture shows of a label: printable ASCII, so that neither a terminal nor an XML
+// reader is handed control bytes or broken UTF-8.
+std::string plainText(const std::string& text) {
+  std::string plain = text;
+  for (char& c : plain)
+    if (c < 0x20 || c > 0x7E) c = '?';
+  return plain;
+}
+
+std::string price(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+struct Scale {
+  double low = 0, high = 1;
+};
+
+// The lowest and highest value drawn, so the scale's ends are the extremes themselves.
+Scale scaleOf(const ChartData& chart) {
+  double low = std::numeric_limits<double>::infinity(), high = -low;
+  for (const ChartSeries& series : chart.series)
+    for (double value : series.values)
+      if (hasValue(value)) {
+        low = std::min(low, value);
+        high = std::max(high, value);
+      }
+  if (!(low <= high)) return {};
+  if (low == high) {
+    double pad = std::max(high * 0.01, 0.01);
+    return {low - pad, high + pad};
+  }
+  return {low, high};
+}
+
+size_t pointCount(const ChartData& chart) {
+  size_t count = chart.dates.size();
+  for (const ChartSeries& series : chart.series) count = std::max(count, series.values.size());
+  return count;
+}
+
+double valueAt(const ChartSeries& series, size_t i) {
+  return i < series.values.size() ? series.values[i] : std::numeric_limits<double>::quiet_NaN();
+}
+
+// The first, middle and last point: the ones that get a date below the plot.
+std::vector<size_t> datedPoints(size_t count) {
+  std::vector<size_t> points;
+  if (count == 0) return points;
+  points.push_back(0);
+  if (count > 1) points.push_back(count - 1);
+  if (count > 2) points.push_back((count - 1) / 2);
+  return points;
+}
+
+// ---- the terminal chart -------------------------------------------------------------------
+
+const char* const ANSI_COLOURS[] = {"31", "34", "32", "35", "33", "36"};
+const char ASCII_MARKS[] = {'*', '+', 'o', 'x', '#', '@'};
+constexpr size_t PALETTE = sizeof ASCII_MARKS;
+
+// The bit of dot (dx, dy) in a braille cell.
+constexpr uint8_t BRAILLE_BITS[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}};
+
+std::string brailleCell(uint8_t bits) {
+  std::string cell(3, '\0');
+  cell[0] = static_cast<char>(0xE2);
+  cell[1] = static_cast<char>(0xA0 | (bits >> 6));
+  cell[2] = static_cast<char>(0x80 | (bits & 0x3F));
+  return cell;
+}
+
+// One series' dots. In braille without colour, every series after the first draws only every
+// (k+1)th dot of its path, so the lines differ by their dotting.
+class DotCanvas {
+ public:
+  DotCanvas(int columns, int rows, bool braille, int spacing)
+      : columns_(columns),
+        braille_(braille),
+        spacing_(spacing),
+        cells_(static_cast<size_t>(columns * rows), 0) {}
+
+  int dotWidth() const { return braille_ ? columns_ * 2 : columns_; }
+  uint8_t cell(int column, int row) const { return cells_[index(column, row)]; }
+
+  void dot(int x, int y) {
+    if (step_++ % spacing_ != 0) return;
+    if (!braille_) {
+      cells_[index(x, y)] = 1;
+      return;
+    }
+    cells_[index(x / 2, y / 4)] |= BRAILLE_BITS[x % 2][y % 4];
+  }
+  // A straight run of dots from one point to the next; the first end is already drawn.
+  void line(int x0, int y0, int x1, int y1) {
+    int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int error = dx + dy;
+    while (x0 != x1 || y0 != y1) {
+      int twice = 2 * error;
+      if (twice >= dy) {
+        error += dy;
+        x0 += sx;
+      }
+      if (twice <= dx) {
+        error += dx;
+        y0 += sy;
+      }
+      dot(x0, y0);
+    }
+  }
+
+ private:
+  size_t index(int column, int row) const {
+    return static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column);
+  }
+  int columns_;
+  bool braille_;
+  int spacing_;
+  int step_ = 0;
+  std::vector<uint8_t> cells_;
+};
+
+std::string coloured(const std::string& text, size_t series, bool colour) {
+  if (!colour) return text;
+  return std::string("\x1b[") + ANSI_COLOURS[series % PALETTE] + "m" + text + "\x1b[0m";
+}
+
+// What the legend shows before a series' label: a short flat piece of its line.
+std::string legendMark(size_t series, const TextChartOptions& options) {
+  if (!options.braille) return std::string(3, ASCII_MARKS[series % PALETTE]);
+  int spacing = options.colour ? 1 : static_cast<int>(series) + 1;
+  DotCanvas sample(3, 1, true, spacing);
+  sample.dot(0, 1);
+  sample.line(0, 1, 5, 1);
+  std::string mark;
+  for (int column = 0; column < 3; ++column) mark += brailleCell(sample.cell(column, 0));
+  return mark;
+}
+
+}  // namespace
+
+std::vector<ChartSeries> chartLines(const std::vector<ChartSeries>& codes,
+                                    const ChartSeries& index) {
+  std::vector<ChartSeries> lines;
+  if (codes.empty()) return lines;
+  const ChartSeries& first = codes[0];
+  auto rebased = [&](const ChartSeries& series, ChartSeries& line) {
+    size_t count = std::min(series.values.size(), first.values.size());
+    for (size_t i = 0; i < count; ++i) {
+      if (!hasValue(series.values[i]) || !hasValue(first.values[i])) continue;
+      double factor = first.values[i] / series.values[i];
+      line.label = series.label + " (w skali " + first.label + ")";
+      line.values = series.values;
+      for (double& value : line.values)
+        if (hasValue(value)) value *= factor;
+      return true;
+    }
+    return false;
+  };
+
+  double lowestHigh = std::numeric_limits<double>::infinity(), highestHigh = 0;
+  for (const ChartSeries& code : codes) {
+    double high = 0;
+    for (double value : code.values)
+      if (hasValue(value)) high = std::max(high, value);
+    if (high == 0) continue;
+    lowestHigh = std::min(lowestHigh, high);
+    highestHigh = std::max(highestHigh, high);
+  }
+  bool rebaseCodes = highestHigh > lowestHigh * REBASE_SPREAD;
+
+  lines.push_back(first);
+  ChartSeries line;
+  if (rebased(index, line)) lines.push_back(line);
+  for (size_t i = 1; i < codes.size(); ++i) {
+    if (rebaseCodes && rebased(codes[i], line))
+      lines.push_back(line);
+    else
+      lines.push_back(codes[i]);
+  }
+  return lines;
+}
+
+std::string textChart(const ChartData& chart, const TextChartOptions& options) {
+  const int rows = std::max(options.rows, 2);
+  const Scale scale = scaleOf(chart);
+  const int dotsPerRow = options.braille ? 4 : 1;
+  const int dotHeight = rows * dotsPerRow;
+
+  // Labels on the top and bottom rows (the extremes), the middle one and, when there is room,
+  // the quarters.
+  std::vector<std::string> rowLabels(static_cast<size_t>(rows));
+  std::vector<int> labelled = {0, rows - 1};
+  if (rows >= 5) labelled.push_back((rows - 1) / 2);
+  if (rows >= 9) {
+    labelled.push_back((rows - 1) / 4);
+    labelled.push_back(3 * (rows - 1) / 4);
+  }
+  for (int row : labelled) {
+    double centre = row * dotsPerRow + (dotsPerRow - 1) / 2.0;
+    double value = row == 0 ? scale.high
+                   : row == rows - 1
+                       ? scale.low
+                       : scale.high - (scale.high - scale.low) * centre / (dotHeight - 1);
+    rowLabels[static_cast<size_t>(row)] = price(value);
+  }
+  size_t labelWidth = 0;
+  for (const std::string& label : rowLabels) labelWidth = std::max(labelWidth, label.size());
+  const int margin = static_cast<int>(labelWidth) + 2;  // a blank and the axis
+  const int columns = std::max(options.width - margin, 10);
+
+  const size_t count = pointCount(chart);
+  std::vector<DotCanvas> canvases;
+  for (size_t k = 0; k < chart.series.size(); ++k) {
+    int spacing = options.braille && !options.colour ? static_cast<int>(k) + 1 : 1;
+    canvases.emplace_back(columns, rows, options.braille, spacing);
+  }
+  const int dotWidth = canvases.empty() ? columns : canvases[0].dotWidth();
+  auto xOf = [&](size_t i) {
+    if (count < 2) return (dotWidth - 1) / 2;
+    return static_cast<int>(
+        std::lround(static_cast<double>(i) * (dotWidth - 1) / static_cast<double>(count - 1)));
+  };
+  auto yOf = [&](double value) {
+    double y = (scale.high - value) / (scale.high - scale.low) * (dotHeight - 1);
+    return std::clamp(static_cast<int>(std::lround(y)), 0, dotHeight - 1);
+  };
+  for (size_t k = 0; k < chart.series.size(); ++k) {
+    bool previous = false;
+    int px = 0, py = 0;
+    for (size_t i = 0; i < count; ++i) {
+      double value = valueAt(chart.series[k], i);
+      if (!hasValue(value)) {
+        previous = false;
+        continue;
+      }
+      int x = xOf(i), y = yOf(value);
+      if (previous)
+        canvases[k].line(px, py, x, y);
+      else
+        canvases[k].dot(x, y);
+      previous = true;
+      px = x;
+      py = y;
+    }
+  }
+
+  std::string text;
+  const char* tick = options.braille ? "\u2524" : "+";
+  const char* bar = options.braille ? "\u2502" : "|";
+  for (int row = 0; row < rows; ++row) {
+    const std::string& label = rowLabels[static_cast<size_t>(row)];
+    text += std::string(labelWidth - label.size(), ' ') + label + " ";
+    text += label.empty() ? bar : tick;
+    std::string cells;
+    size_t kept = 0;  // bytes of `cells` up to its last drawn cell
+    int current = -1;
+    for (int column = 0; column < columns; ++column) {
+      int owner = -1;
+      uint8_t bits = 0;
+      // The first series is drawn over the others.
+      for (size_t k = chart.series.size(); k-- > 0;) {
+        uint8_t cell = canvases[k].cell(column, row);
+        if (cell == 0) continue;
+        bits = options.braille ? static_cast<uint8_t>(bits | cell) : cell;
+        owner = static_cast<int>(k);
+      }
+      if (owner < 0) {
+        cells += ' ';
+        continue;
+      }
+      if (options.colour && owner != current) {
+        cells += std::string("\x1b[") + ANSI_COLOURS[static_cast<size_t>(owner) % PALETTE] + "m";
+        current = owner;
+      }
+      cells += options.braille ? brailleCell(bits)
+                               : std::string(1, ASCII_MARKS[static_cast<size_t>(owner) % PALETTE]);
+      kept = cells.size();
+    }
+    cells.resize(kept);
+    if (current >= 0) cells += "\x1b[0m";
+    text += cells + "\n";
+  }
+
+  // The axis with a tick under each dated point, and the dates.
+  const int cellWidth = options.braille ? 2 : 1;
+  std::string dateLine(static_cast<size_t>(margin + columns), ' ');
+  std::vector<bool> ticks(static_cast<size_t>(columns), false);
+  std::vector<size_t> points = datedPoints(count);
+  for (size_t n = 0; n < points.size(); ++n) {
+    if (points[n] >= chart.dates.size()) continue;
+    std::string date = plainText(chart.dates[points[n]]);
+    int column = xOf(points[n]) / cellWidth;
+    int length = static_cast<int>(date.size());
+    // The first date starts at its point, the last ends at its, the middle (or a lone one) is
+    // centred on its.
+    int start = count == 1 || n == 2 ? column - length / 2 : n == 0 ? column : column - length + 1;
+    start += margin;
+    if (start < 0 || start + length > static_cast<int>(dateLine.size())) continue;
+    // A date keeps a blank between itself and those already placed.
+    int from = std::max(start - 1, 0);
+    int to = std::min(start + length + 1, static_cast<int>(dateLine.size()));
+    if (dateLine.find_first_not_of(' ', static_cast<size_t>(from)) < static_cast<size_t>(to))
+      continue;
+    dateLine.replace(static_cast<size_t>(start), date.size(), date);
+    ticks[static_cast<size_t>(column)] = true;
+  }
+  text += std::string(labelWidth + 1, ' ') + (options.braille ? "\u2514" : "+");
+  for (int column = 0; column < columns; ++column) {
+    bool marked = ticks[static_cast<size_t>(column)];
+    text += options.braille ? (marked ? "\u252c" : "\u2500") : (marked ? "+" : "-");
+  }
+  text += "\n";
+  dateLine.erase(dateLine.find_last_not_of(' ') + 1);
+  text += dateLine + "\n";
+
+  // The legend, wrapped at the chart's width.
+  std::string line(static_cast<size_t>(margin), ' ');
+  int used = margin;
+  bool empty = true;
+  for (size_t k = 0; k < chart.series.size(); ++k) {
+    std::string label = plainText(chart.series[k].label);
+    int length = 3 + 1 + static_cast<int>(label.size());
+    if (!empty && used + 3 + length > margin + columns) {
+      text += line + "\n";
+      line.assign(static_cast<size_t>(margin), ' ');
+      used = margin;
+      empty = true;
+    }
+    if (!empty) {
+      line += "   ";
+      used += 3;
+    }
+    line += coloured(legendMark(k, options), k, options.colour) + " " + label;
+    used += length;
+    empty = false;
+  }
+  if (!empty) text += line + "\n";
+  return text;
+}
+
+// ---- the SVG --------------------------------------------------------------------------------
+
+namespace {
+
+const char* const SVG_COLOURS[] = {"#d62728", "#1f77b4", "#2ca02c",
+                                   "#9467bd", "#ff7f0e", "#8c564b"};
+
+std::string xmlText(const std::string& text) {
+  std::string escaped;
+  for (char c : plainText(text)) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&apos;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string number(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+}  // namespace
+
+const char* svgColour(size_t index) {
+  return SVG_COLOURS[index % PALETTE];
+}
+
+std::string svgChart(const ChartData& chart, const SvgChartOptions& options) {
+  const double width = std::max(options.width, 200), height = std::max(options.height, 150);
+  const Scale scale = scaleOf(chart);
+  const size_t count = pointCount(chart);
+  constexpr int GRID = 5;  // horizontal grid lines, the extremes included
+
+  std::vector<std::string> priceLabels;
+  size_t labelWidth = 0;
+  for (int n = 0; n < GRID; ++n) {
+    double value =
+        n == GRID - 1 ? scale.low : scale.high - (scale.high - scale.low) * n / (GRID - 1);
+    priceLabels.push_back(price(value));
+    labelWidth = std::max(labelWidth, priceLabels.back().size());
+  }
+  // Room for the labels at about 7 pixels a character of 12-pixel type.
+  const double left = 14 + 7.0 * static_cast<double>(labelWidth);
+  const double top = options.title.empty() ? 16 : 36;
+  const double bottom = 40 + 20.0 * static_cast<double>(chart.series.size());
+  const double plotWidth = std::max(width - left - 24, 40.0);
+  const double plotHeight = std::max(height - top - bottom, 40.0);
+  // The lines keep clear of the plot's frame by more than their own width.
+  const double inset = 6;
+  auto xOf = [&](size_t i) {
+    if (count < 2) return left + plotWidth / 2;
+    return left + inset +
+           (plotWidth - 2 * inset) * static_cast<double>(i) / static_cast<double>(count - 1);
+  };
+  auto yOf = [&](double value) {
+    return top + inset + (plotHeight - 2 * inset) * (scale.high - value) / (scale.high - scale.low);
+  };
+
+  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width) + "\" height=\"" +
+         number(height) + "\" viewBox=\"0 0 " + number(width) + " " + number(height) +
+         "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  if (!options.title.empty())
+    svg += "<text x=\"" + number(left) + "\" y=\"22\" font-size=\"14\" font-weight=\"bold\">" +
+           xmlText(options.title) + "</text>\n";
+
+  svg += "<g stroke=\"#dddddd\" stroke-width=\"1\">\n";
+  for (int n = 0; n < GRID; ++n) {
+    double y = top + inset + (plotHeight - 2 * inset) * n / (GRID - 1);
+    svg += "<line x1=\"" + number(left) + "\" y1=\"" + number(y) + "\" x2=\"" +
+           number(left + plotWidth) + "\" y2=\"" + number(y) + "\"/>\n";
+  }
+  std::vector<size_t> points = datedPoints(count);
+  for (size_t point : points)
+    svg += "<line x1=\"" + number(xOf(point)) + "\" y1=\"" + number(top) + "\" x2=\"" +
+           number(xOf(point)) + "\" y2=\"" + number(top + plotHeight) + "\"/>\n";
+  svg += "</g>\n";
+  svg += "<rect id=\"plot\" x=\"" + number(left) + "\" y=\"" + number(top) + "\" width=\"" +
+         number(plotWidth) + "\" height=\"" + number(plotHeight) +
+         "\" fill=\"none\" stroke=\"#555555\" stroke-width=\"1\"/>\n";
+
+  svg += "<g fill=\"#222222\" text-anchor=\"end\">\n";
+  for (int n = 0; n < GRID; ++n) {
+    double y = top + inset + (plotHeight - 2 * inset) * n / (GRID - 1);
+    svg += "<text x=\"" + number(left - 6) + "\" y=\"" + number(y + 4) + "\">" +
+           priceLabels[static_cast<size_t>(n)] + "</text>\n";
+  }
+  svg += "</g>\n";
+
+  // Dates: the first from the plot's left edge, the last up to its right, the middle centred
+  // when the plot is wide enough for three.
+  svg += "<g fill=\"#222222\">\n";
+  for (size_t n = 0; n < points.size(); ++n) {
+    if (points[n] >= chart.dates.size()) continue;
+    if (n == 2 && plotWidth < 300) continue;
+    bool centred = count == 1 || n == 2;
+    const char* anchor = centred ? "middle" : n == 0 ? "start" : "end";
+    double x = centred ? xOf(points[n]) : n == 0 ? left : left + plotWidth;
+    svg += "<text x=\"" + number(x) + "\" y=\"" + number(top + plotHeight + 18) +
+           "\" text-anchor=\"" + anchor + "\">" + xmlText(chart.dates[points[n]]) + "</text>\n";
+  }
+  svg += "</g>\n";
+
+  // The series, the first one last so that it lies on top.
+  for (size_t k = chart.series.size(); k-- > 0;) {
+    std::vector<std::string> runs(1);
+    for (size_t i = 0; i < count; ++i) {
+      double value = valueAt(chart.series[k], i);
+      if (!hasValue(value)) {
+        if (!runs.back().empty()) runs.emplace_back();
+        continue;
+      }
+      runs.back() += (runs.back().empty() ? "" : " ") + number(xOf(i)) + "," + number(yOf(value));
+    }
+    for (std::string& run : runs) {
+      if (run.empty()) continue;
+      if (run.find(' ') == std::string::npos) run += " " + run;  // a lone point shows as a dot
+      svg += "<polyline fill=\"none\" stroke=\"" + std::string(svgColour(k)) +
+             "\" stroke-width=\"2\" stroke-linejoin=\"round\" stroke-linecap=\"round\" points=\"" +
+             run + "\"/>\n";
+    }
+  }
+
+  svg += "<g id=\"legend\" fill=\"#222222\">\n";
+  for (size_t k = 0; k < chart.series.size(); ++k) {
+    double y = top + plotHeight + 40 + 20.0 * static_cast<double>(k);
+    svg += "<line x1=\"" + number(left) + "\" y1=\"" + number(y - 4) + "\" x2=\"" +
+           number(left + 24) + "\" y2=\"" + number(y - 4) + "\" stroke=\"" + svgColour(k) +
+           "\" stroke-width=\"3\"/>\n";
+    svg += "<text x=\"" + number(left + 32) + "\" y=\"" + number(y) + "\">" +
+           xmlText(chart.series[k].label) + "</text>\n";
+  }
+  svg += "</g>\n</svg>\n";
+  return svg;
+}
