@@ -308,6 +308,9 @@ TEST_F(ChartTool, DatesOfEveryLabelFormAndGapsBeforeTheFirstSessionAndAtZeroPric
   EXPECT_NE(text.output.find("2026-01-09"), std::string::npos) << text.output;
   EXPECT_EQ(text.output.find('\x1b'), std::string::npos) << "colour on a pipe";
   for (const std::string& line : lines(text.output)) EXPECT_LE(line.size(), 60u) << line;
+  RunResult forced = moxdb(dir_, {"chart", "--color=always", "--width", "60", "ALFA"});
+  EXPECT_NE(forced.output.find("\x1b[31m"), std::string::npos) << "--color=always on a pipe";
+  EXPECT_EQ(moxdb(dir_, {"chart", "--color=sometimes", "ALFA"}).status, 2);
 }
 
 TEST_F(ChartTool, TheSvgIsWellFormedAndABrowserDrawsTheRisingLineInThePlot) {

@@ -21,6 +21,7 @@
 #include "tools/moxdb/chart_picture.h"
 #include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/session_date.h"
+#include "tools/moxdb/text_table.h"
 
 namespace {
 
@@ -88,14 +89,6 @@ bool utf8Locale() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
-bool colourTerminal() {
-  const char* noColour = std::getenv("NO_COLOR");
-  if (noColour != nullptr && *noColour != '\0') return false;
-  const char* term = std::getenv("TERM");
-  if (term != nullptr && std::strcmp(term, "dumb") == 0) return false;
-  return isatty(STDOUT_FILENO) != 0;
-}
-
 bool writeFile(const std::string& path, const std::string& text) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
@@ -110,10 +103,14 @@ bool writeFile(const std::string& path, const std::string& text) {
 int runChart(const std::vector<std::string>& words) {
   Arguments arguments;
   std::string problem;
-  if (!parseArguments(words, {"--ascii"}, {"--db", "--sessions", "--svg", "--width", "--height"},
-                      arguments, problem))
+  if (!parseArguments(words, {"--ascii"},
+                      {"--db", "--sessions", "--svg", "--width", "--height", "--color"}, arguments,
+                      problem))
     return usageError("chart", problem);
   if (arguments.positional.empty()) return usageError("chart", "brak kodu spolki");
+  ColourMode colourMode;
+  if (!parseColourMode(arguments.value("--color", "auto"), colourMode))
+    return usageError("chart", "--color: auto, always albo never");
   const bool svg = arguments.values.count("--svg") > 0;
   int sessions = MAX_SESSIONS, width = 0, height = 0;
   if (arguments.values.count("--sessions") &&
@@ -188,7 +185,8 @@ int runChart(const std::vector<std::string>& words) {
   options.width = width > 0 ? width : terminalWidth();
   if (height > 0) options.rows = height;
   options.braille = !arguments.has("--ascii") && utf8Locale();
-  options.colour = colourTerminal();
+  options.colour = colourWanted(colourMode, isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"),
+                                std::getenv("TERM"));
   std::string text = textChart(chart, options);
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
     return fail("blad zapisu na standardowe wyjscie");

@@ -71,7 +71,7 @@ const Command COMMANDS[] = {
      runExport},
     {"chart", "kursy spolek i WIG jako wykres na terminalu albo w pliku SVG",
      "Uzycie: moxdb chart [--db PLIK] [--sessions N] [--svg PLIK_SVG] [--ascii]\n"
-     "                    [--width N] [--height N] KOD...\n"
+     "                    [--width N] [--height N] [--color=auto|always|never] KOD...\n"
      "\n"
      "Rysuje kursy zamkniecia spolek KOD (z bazy PLIK, domyslnie MOX.DAT) z calego okna sesji\n"
      "albo z ostatnich N sesji, a obok WIG przeliczony na skale pierwszej spolki. Gdy\n"
@@ -80,7 +80,8 @@ const Command COMMANDS[] = {
      "\n"
      "Na terminalu: wykres z punktow Braille'a na cala szerokosc terminala; --ascii, albo\n"
      "locale bez UTF-8, rysuje znakami ASCII. --width to liczba kolumn, --height liczba\n"
-     "wierszy wykresu (domyslnie 16). Kolory tylko na terminalu, bez NO_COLOR i TERM=dumb.\n"
+     "wierszy wykresu (domyslnie 16). Kolory tylko na terminalu, bez NO_COLOR i TERM=dumb,\n"
+     "chyba ze --color=always.\n"
      "\n"
      "--svg PLIK_SVG zapisuje wykres jako plik SVG (--width i --height w pikselach,\n"
      "domyslnie 800 na 450) i nic nie wypisuje.\n",
