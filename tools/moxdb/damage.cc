@@ -28,7 +28,7 @@ std::string truncatedSection(const DatabaseCheck& check, const QuoteDatabase& db
       return stringFormat("etykiety i wartosci WIG %d sesji", db.sessionCount);
     case DatabaseSection::quotes:
       return stringFormat("notowania spolki %d: %d sesji po %zu bajtow", check.company + 1,
-                        db.companies[check.company].sessionSpan, QUOTE_BYTES);
+                          db.companies[check.company].sessionSpan, QUOTE_BYTES);
     case DatabaseSection::end:
       break;
   }
@@ -63,7 +63,7 @@ std::string describeDamage(const DatabaseCheck& check, const QuoteDatabase& db, 
       return "plik jest poprawny";
     case DatabaseDamage::truncated:
       return stringFormat("plik konczy sie za wczesnie (%s): potrzeba %zu bajtow, jest %zu",
-                        truncatedSection(check, db).c_str(), check.needed, size);
+                          truncatedSection(check, db).c_str(), check.needed, size);
     case DatabaseDamage::negativeCompanyCount:
       return stringFormat("liczba spolek (companyCount) %ld jest ujemna", check.value);
     case DatabaseDamage::tooManyCompanies:

@@ -259,7 +259,7 @@ LabelField makeField(const FieldText& text, uint8_t pad) {
 std::string fieldCharacters(const Token& token, const char* what, int line) {
   if (token.text.size() > CODE_LENGTH)
     throw TextError{line, stringFormat("%s: tekst \"%s\" dluzszy niz %d bajtow", what,
-                                   token.text.c_str(), CODE_LENGTH)};
+                                       token.text.c_str(), CODE_LENGTH)};
   return token.text;
 }
 
