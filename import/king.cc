@@ -1,7 +1,5 @@
 #include "import/king.h"
 
-#include <cstdio>
-
 #include "database/quote_database.h"
 #include "import/import_rules.h"
 #include "import/teletext.h"
@@ -13,7 +11,7 @@ bool akcjeAt(int position) {
   return sameLetters(lineBuffer + position, "AKCJE", 5);
 }
 
-bool skipToResultsHeader(FILE* file) {
+bool skipToResultsHeader(InputFile& file) {
   while (readImportLine(file)) {
     if (lineContains("WYNIKI SESJI")) return true;
   }
@@ -43,7 +41,7 @@ void takeLineIndex() {
 // A company's block: its first line in the buffer, then two more lines whose third carries the
 // note number. Those two are read blindly, so a block cut short by the end of the file leaves the
 // first line, its note-number columns blanked, in the buffer.
-void consumeBlock(int c, FILE* file, int shift) {
+void consumeBlock(int c, InputFile& file, int shift) {
   ++matchedCount;
   takePrice(c, lineBuffer, 30 - shift);
   matchNote(c, readField(lineBuffer, 40 - shift, 2));
@@ -56,7 +54,7 @@ void consumeBlock(int c, FILE* file, int shift) {
   echoMatch(c);
 }
 
-void readBlockDataLine(FILE* file) {
+void readBlockDataLine(InputFile& file) {
   if (lineBuffer[29] == '(') lineBuffer[29] = ' ';
   if (lineBuffer[28] == '(') lineBuffer[28] = ' ';
   // Any character at all before the code column moves the code, price and note one to the left.
@@ -97,17 +95,17 @@ void takeLineLayoutLabel() {
 
 void importKingFile() {
   nameAlreadyGiven = 0;
-  FILE* file = askForAndOpenImportFile();
+  InputFile& file = askForAndOpenImportFile();
   while (readImportLine(file)) {
     if (lineContains("WYNIKI SESJI")) {
       while (readImportLine(file)) {
         if (akcjeAt(28)) {
-          std::fclose(file);
+          closeInputFile(file);
           importKingLineLayout();
           return;
         }
         if (akcjeAt(1)) {
-          std::fclose(file);
+          closeInputFile(file);
           importKingBlockLayout();
           return;
         }
@@ -115,31 +113,34 @@ void importKingFile() {
       // The end of the file came first: the last line read is still in the buffer.
     }
     if (lineContains("Telegazeta")) {
-      std::fclose(file);
+      closeInputFile(file);
       nameAlreadyGiven = 1;
       importTeletext();
       return;
     }
   }
+  closeInputFile(file);
   failRun("\n\n\aNieprawidlowy format pliku wynikow ! ");
 }
 
 void importKingBlockLayout() {
   matchedCount = 0;
-  FILE* file = openImportFile();
+  InputFile& file = openImportFile();
   if (skipToResultsHeader(file)) {
     setIncomingLabel(lineBuffer + 46, 10);
     while (readImportLine(file)) readBlockDataLine(file);
   }
+  closeInputFile(file);
   closeImport();
 }
 
 void importKingLineLayout() {
   matchedCount = 0;
-  FILE* file = openImportFile();
+  InputFile& file = openImportFile();
   if (skipToResultsHeader(file)) {
     takeLineLayoutLabel();
     while (readImportLine(file)) readLineDataLine();
   }
+  closeInputFile(file);
   closeImport();
 }
