@@ -378,7 +378,8 @@ TEST(FileKinds, ResultsPortfolioAndExportNamesThatAreNoRegularFileAreRefused) {
   const Choice choices[] = {{"results file", "2", "\n\n Nie moge otworzyc pliku "},
                             {"portfolio", "5", "\a\n\n Nie moge otworzyc pliku "},
                             {"export", "4", "\n\n Nie moge otworzyc pliku "}};
-  const char* names[] = {"/dev/zero", "/dev/urandom", "/dev/null", "FIFO", "DIR", "DANGLING"};
+  const char* names[] = {"/dev/zero", "/dev/urandom", "/dev/null", "FIFO",
+                         "DIR",       "DANGLING",     "ZEROLINK"};
   for (const Choice& choice : choices) {
     for (const char* name : names) {
       SCOPED_TRACE(std::string(choice.what) + " " + name);
@@ -387,6 +388,7 @@ TEST(FileKinds, ResultsPortfolioAndExportNamesThatAreNoRegularFileAreRefused) {
       ASSERT_EQ(mkfifo((dir.path() + "/FIFO").c_str(), 0644), 0);
       ASSERT_EQ(mkdir((dir.path() + "/DIR").c_str(), 0755), 0);
       ASSERT_EQ(symlink((outside.path() + "/none").c_str(), (dir.path() + "/DANGLING").c_str()), 0);
+      ASSERT_EQ(symlink("/dev/zero", (dir.path() + "/ZEROLINK").c_str()), 0);
       RunResult result = runIn(dir, choice.input + name + "\n1\n", limited());
       const bool exportCreates = choice.input == "4" && std::string(name) == "DANGLING";
       if (exportCreates) {
