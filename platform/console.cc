@@ -188,7 +188,8 @@ void consoleStart() {
     terminalSaved = true;
     const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
     for (int signalNumber : signals) signal(signalNumber, onSignal);
-    signal(SIGTSTP, onStop);
+    // A parent that ignores stops (no job control) keeps them ignored.
+    if (signal(SIGTSTP, onStop) == SIG_IGN) signal(SIGTSTP, SIG_IGN);
     signal(SIGCONT, onContinue);
   }
 }
@@ -261,19 +262,18 @@ const char* terminalSafe(const char* text) {
   static char shown[3][TOKEN_CAPACITY + 1];
   static int next = 0;
   if (!outputIsTerminal) return text;
-  size_t length = std::strlen(text);
-  bool control = false;
-  for (size_t i = 0; i < length; ++i) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    control = control || byte < 0x20 || byte == 0x7F;
-  }
-  if (!control || length > TOKEN_CAPACITY) return text;
   char* copy = shown[next];
-  next = (next + 1) % 3;
-  for (size_t i = 0; i <= length; ++i) {
+  bool changed = false;
+  size_t i = 0;
+  for (; text[i] != '\0' && i < TOKEN_CAPACITY; ++i) {
     auto byte = static_cast<unsigned char>(text[i]);
-    copy[i] = i < length && (byte < 0x20 || byte == 0x7F) ? '?' : text[i];
+    bool control = byte < 0x20 || byte == 0x7F;
+    copy[i] = control ? '?' : text[i];
+    changed = changed || control;
   }
+  copy[i] = '\0';
+  if (!changed && text[i] == '\0') return text;
+  next = (next + 1) % 3;
   return copy;
 }
 

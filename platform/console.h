@@ -31,7 +31,7 @@ bool readFileName(size_t maxLength, const char** name);
 
 // On a terminal, `text` with every control byte (below 20h, and 7Fh) shown as '?', so that codes
 // from someone's database or a typed name cannot drive the terminal; elsewhere `text` itself.
-// Each result lasts for the next three calls.
+// A result holds until the third call after it.
 const char* terminalSafe(const char* text);
 
 // atol on a typed answer, kept as its low 16 bits.
