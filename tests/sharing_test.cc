@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/files.h"
 
 #ifndef __has_feature
 #define __has_feature(x) 0
@@ -415,22 +416,36 @@ TEST(FileKinds, APortfolioFileOfAnotherKindIsPassedOverForTheTypedName) {
 
 // ---- The new file cannot be redirected ----
 
+// The new file, and the copy that stands in for the backup's link where links fail: a link
+// planted right after the old name is removed makes the step fail, and the file it leads to is
+// untouched.
 TEST(PlantedLink, ALinkPlantedBetweenTheRemovalAndTheCreationIsNeverWrittenThrough) {
-  TempDir dir, outside;
-  const std::string start = database(ONE_COMPANY);
-  dir.write({{"MOX.DAT", start}, {"A.TXT", page("12.03.97")}});
-  outside.write("victim", "precious");
-  RunOptions options = limited();
-  options.environment = {std::string("LD_PRELOAD=") + FAULT_SHIM,
-                         "MERKASTO_FAULT_AT=unlink MOX.NEW 1", "MERKASTO_FAULT_ACTION=plant",
-                         "MERKASTO_FAULT_PLANT=" + outside.path() + "/victim"};
-  if (UNDER_ASAN) options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-  RunResult result = runIn(dir, "2A.TXT\n", options);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_TRUE(endsWith(result.output, crlf(CANNOT_CREATE_NEW))) << result.output;
-  EXPECT_EQ(outside.read("victim"), "precious");
-  EXPECT_EQ(dir.read("MOX.DAT"), start);
-  EXPECT_FALSE(dir.exists("MOX.OLD"));
+  struct Case {
+    const char* removal;
+    bool links;
+    std::string message;
+    bool newFileLeft;
+  } cases[] = {{"unlink MOX.NEW 1", true, CANNOT_CREATE_NEW, false},
+               {"unlink MOX.OLD 1", false, CANNOT_RENAME_NEW, true}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.removal);
+    TempDir dir, outside;
+    const std::string start = database(ONE_COMPANY);
+    dir.write({{"MOX.DAT", start}, {"A.TXT", page("12.03.97")}});
+    outside.write("victim", "precious");
+    RunOptions options = limited();
+    options.environment = {
+        std::string("LD_PRELOAD=") + FAULT_SHIM, std::string("MERKASTO_FAULT_AT=") + test.removal,
+        "MERKASTO_FAULT_ACTION=plant", "MERKASTO_FAULT_PLANT=" + outside.path() + "/victim"};
+    if (!test.links) options.environment.push_back("MERKASTO_FAULT_NO_LINKS=1");
+    if (UNDER_ASAN) options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    RunResult result = runIn(dir, "2A.TXT\n", options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(endsWith(result.output, crlf(test.message))) << result.output;
+    EXPECT_EQ(outside.read("victim"), "precious");
+    EXPECT_EQ(dir.read("MOX.DAT"), start);
+    EXPECT_EQ(result.files.count("MOX.NEW"), test.newFileLeft ? 1u : 0u);  // the new database
+  }
 }
 
 // ---- Modes, descriptors, names, counters ----
@@ -634,6 +649,34 @@ TEST(MoxdbBuild, OfTwoBuildsToOneNewNameTheSecondFailsAndNoTemporaryIsLeft) {
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.output, "moxdb: blad zapisu pliku tymczasowego obok OUT.DAT\n");
   EXPECT_EQ(dir.files().size(), 1u);
+}
+
+// Beneath the lock, the publishing step itself never replaces whatever has the name.
+TEST(RenameIfAbsent, LeavesAnyExistingNameAsItWas) {
+  for (const char* existing : {"file", "link", "dangling link", "nothing"}) {
+    SCOPED_TRACE(existing);
+    TempDir dir;
+    const std::string from = dir.path() + "/new", to = dir.path() + "/OUT.DAT";
+    dir.write("new", "new");
+    dir.write("other", "other");
+    const std::string kind = existing;
+    if (kind == "file") dir.write("OUT.DAT", "old");
+    if (kind == "link" || kind == "dangling link") {
+      ASSERT_EQ(symlink(kind == "link" ? "other" : "none", to.c_str()), 0);
+    }
+    const auto before = snapshot(dir.path(), {"OUT.DAT", "other"});
+    bool exists = false;
+    const bool moved = renameIfAbsent(from.c_str(), to.c_str(), &exists);
+    EXPECT_EQ(moved, kind == "nothing");
+    EXPECT_EQ(exists, kind != "nothing");
+    if (moved) {
+      EXPECT_EQ(dir.read("OUT.DAT"), "new");
+      EXPECT_FALSE(dir.exists("new"));
+    } else {
+      EXPECT_EQ(snapshot(dir.path(), {"OUT.DAT", "other"}), before);
+      EXPECT_EQ(dir.read("new"), "new");
+    }
+  }
 }
 
 }  // namespace
