@@ -21,7 +21,17 @@ LoadStatus readDatabase(const char* path, QuoteDatabase& db, DatabaseCheck& chec
   return check.damage == DatabaseDamage::none ? LoadStatus::ok : LoadStatus::damaged;
 }
 
+namespace {
+void sayWaiting() {
+  consolePrint("\n\n Baza jest uzywana przez inny program, czekam... \n");
+  consoleFlush();
+}
+}  // namespace
+
 void loadDatabase() {
+  // Held until the run ends: whichever choice follows, no other run may save in between.
+  if (!lockDatabaseFolder("MOX.DAT", sayWaiting))
+    failRun("\n\n Nie moge otworzyc pliku MOX.DAT \n");
   DatabaseCheck check;
   LoadStatus status = readDatabase("MOX.DAT", quoteDatabase, check);
   if (status == LoadStatus::cannotOpen) failRun("\n\n Nie moge otworzyc pliku MOX.DAT \n");

@@ -100,6 +100,9 @@ SaveStatus writeNewDatabase(const DatabaseFiles& files, const QuoteDatabase& db)
 // The old database becomes the backup and the fresh file the database, which exists throughout.
 SaveStatus rotateDatabase(const DatabaseFiles& files);
 
+// False when a full window has dropped as many sessions as the 16-bit count holds: one more
+// would wrap it negative, into a file the loader refuses.
+bool windowCanAdvance(const QuoteDatabase& db);
 // Counts the incoming row as the newest session, exactly as every import does.
 void advanceWindow(QuoteDatabase& db);
 // Makes the incoming row a stored session, as a save followed by a load would, so that another

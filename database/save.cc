@@ -10,9 +10,12 @@ uint8_t fileBytes[MAX_DATABASE_BYTES];
 SaveStatus writeNewDatabase(const DatabaseFiles& files, const QuoteDatabase& db) {
   size_t size = serializeDatabase(db, fileBytes);
   // A leftover new file may be another name of the database; truncating it in place would empty
-  // the database, so the new file always starts as a file of its own.
+  // the database, so the new file always starts as a file of its own. Created exclusively, so a
+  // link planted under the name after the removal is never written through. It keeps the old
+  // database's permissions: a private database stays private.
   removeFile(files.fresh);
-  FileStatus status = writeFileDurably(files.fresh, fileBytes, size);
+  FileStatus status =
+      createFileDurably(files.fresh, fileBytes, size, regularFileMode(files.current));
   if (status == FileStatus::cannotOpen) return SaveStatus::cannotCreate;
   if (status != FileStatus::ok) {
     // An incomplete file must never be mistaken for, or rotated into, the database.
@@ -30,7 +33,9 @@ SaveStatus rotateDatabase(const DatabaseFiles& files) {
   // of a mistaken split), so then nothing is replaced and the new one stays where it was written.
   if (!linkOrCopyFile(files.current, files.backup) || !renameFile(files.fresh, files.current))
     return SaveStatus::cannotRotate;
-  syncDirectory(".");
+  // Not checked: the rename has happened and cannot be undone, so the new database is in place
+  // either way; only its survival of a crash in the next moments would be unsure.
+  syncFolderOf(files.current);
   return SaveStatus::ok;
 }
 

@@ -1,5 +1,11 @@
+#include <cstdint>
+
 #include "database/format.h"
 #include "database/quote_database.h"
+
+bool windowCanAdvance(const QuoteDatabase& db) {
+  return db.sessionCount < MAX_SESSIONS || db.droppedCount < INT16_MAX;
+}
 
 void advanceWindow(QuoteDatabase& db) {
   if (db.sessionCount < MAX_SESSIONS) {

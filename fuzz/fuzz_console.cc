@@ -53,6 +53,15 @@ const char* readToken() {
   return answerList[nextAnswer++];
 }
 
+bool readFileName(size_t maxLength, const char** name) {
+  *name = readToken();
+  return std::strlen(*name) <= maxLength;
+}
+
+const char* terminalSafe(const char* text) {
+  return text;
+}
+
 void endRun(int status) {
   runEndStatus = status;
   if (runEndJump == nullptr) std::abort();  // a run ended outside any target's operation

@@ -16,11 +16,6 @@
 
 namespace {
 
-// The readers keep their file open until the run ends, which here is a jump back to the target;
-// the files opened during an operation are closed after it, so none pile up across inputs.
-bool trackFiles = false;
-std::vector<FILE*> openedFiles;
-
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "fuzz check failed: %s\n", what);
   std::abort();
@@ -37,25 +32,6 @@ MoxFile withCodes(int sessions, int16_t droppedCount) {
 }
 
 }  // namespace
-
-extern "C" FILE* __real_fopen(const char* path, const char* mode);
-extern "C" int __real_fclose(FILE* file);
-
-extern "C" FILE* __wrap_fopen(const char* path, const char* mode) {
-  FILE* file = __real_fopen(path, mode);
-  if (file != nullptr && trackFiles) openedFiles.push_back(file);
-  return file;
-}
-
-extern "C" int __wrap_fclose(FILE* file) {
-  for (size_t i = 0; i < openedFiles.size(); ++i) {
-    if (openedFiles[i] == file) {
-      openedFiles.erase(openedFiles.begin() + static_cast<long>(i));
-      break;
-    }
-  }
-  return __real_fclose(file);
-}
 
 const std::vector<FixedDatabase>& fixedDatabases() {
   static const std::vector<FixedDatabase> databases = [] {
@@ -97,10 +73,10 @@ void enterScratchDirectory() {
 }
 
 void writeScratchFile(const char* name, const uint8_t* data, size_t size) {
-  FILE* file = __real_fopen(name, "wb");
+  FILE* file = std::fopen(name, "wb");
   if (file == nullptr) fail("cannot write the input file");
   if (size > 0 && std::fwrite(data, 1, size, file) != size) fail("short input file");
-  __real_fclose(file);
+  std::fclose(file);
 }
 
 bool runOperation(const QuoteDatabase* start, std::vector<const char*> answers,
@@ -112,12 +88,10 @@ bool runOperation(const QuoteDatabase* start, std::vector<const char*> answers,
 
   std::jmp_buf jump;
   runEndJump = &jump;
-  trackFiles = true;
+  // A reader's file left open by a jump is closed when the next run opens one.
   bool returned = setjmp(jump) == 0;
   if (returned) operation();
-  trackFiles = false;
   runEndJump = nullptr;
-  while (!openedFiles.empty()) __wrap_fclose(openedFiles.back());
   if (!returned && runEndStatus != 1) fail("an operation ended the run with status 0");
   return returned;
 }

@@ -13,22 +13,26 @@ char scratchField[SCRATCH_FIELD_SIZE];
 int16_t matchedCount;
 const char* const noteTexts[7] = {"  ", "rk", "rs", "ok", "os", "nk", "ns"};
 
-FILE* askForAndOpenImportFile() {
+namespace {
+InputFile importFile;
+}
+
+InputFile& askForAndOpenImportFile() {
   if (!nameAlreadyGiven) {
     consolePrint("\n\nPodaj nazwe pliku z nowymi wynikami : ");
-    const char* name = readToken();
-    // A longer name is never cut to a shorter one that might exist.
-    if (std::strlen(name) > MAX_FILE_NAME) failRun("\n\n Nie moge otworzyc pliku %s \n", name);
+    const char* name;
+    if (!readFileName(MAX_FILE_NAME, &name))
+      failRun("\n\n Nie moge otworzyc pliku %s \n", terminalSafe(name));
     std::strcpy(importFileName, name);
   }
   return openImportFile();
 }
 
-FILE* openImportFile() {
-  FILE* file = std::fopen(importFileName, "rb");
-  if (file == nullptr) failRun("\n\n Nie moge otworzyc pliku %s \n", importFileName);
+InputFile& openImportFile() {
+  if (!openInputFile(importFile, importFileName))
+    failRun("\n\n Nie moge otworzyc pliku %s \n", terminalSafe(importFileName));
   resetLineBuffer();
-  return file;
+  return importFile;
 }
 
 void resetLineBuffer() {
@@ -36,8 +40,8 @@ void resetLineBuffer() {
   lineBuffer[LINE_BUFFER_SIZE - 1] = '\0';
 }
 
-bool readImportLine(FILE* file) {
-  return std::fgets(lineBuffer, LINE_BUFFER_SIZE, file) != nullptr;
+bool readImportLine(InputFile& file) {
+  return readBinaryLine(file, lineBuffer, LINE_BUFFER_SIZE) > 0;
 }
 
 char* readField(const char* line, int position, int length) {
@@ -120,7 +124,7 @@ void takeNoteNumber(int c, const char* line, int position, char* text) {
 
 void echoMatch(int c, const char* noteNumberText) {
   consolePrint("\n %d %s  \t%6.0f \t%s %s \t%8.0f", quoteDatabase.companies[c].companyNumber,
-               quoteDatabase.companyCodes[c].data(),
+               terminalSafe(quoteDatabase.companyCodes[c].data()),
                static_cast<double>(quoteDatabase.priceTable[c][INCOMING_ROW]),
                noteTexts[quoteDatabase.noteCodeTable[c][INCOMING_ROW]], noteNumberText,
                static_cast<double>(quoteDatabase.secondTable[c][INCOMING_ROW]));
@@ -155,6 +159,9 @@ bool lineContains(const char* needle) {
 void closeImport() {
   QuoteDatabase& db = quoteDatabase;
   if (matchedCount == 0) failRun("\n\n\aNieprawidlowy format pliku wynikow ! ");
+  if (!windowCanAdvance(db))
+    failRun("\n\n Baza osiagnela najwiekszy numer sesji (%d), nowej sesji nie mozna dopisac \n",
+            INT16_MAX + MAX_SESSIONS);
   consolePrint("\n\n     WIG \t%10.1f", static_cast<double>(db.wigTable[INCOMING_ROW]));
   advanceWindow(db);
   consolePrint("\n\nLiczba spolek w bazie wynosi %d", db.companyCount);

@@ -3,7 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+
+#include "platform/files.h"
 
 #include "platform/text_file.h"
 
@@ -17,16 +18,17 @@ extern int16_t matchedCount;
 extern const char* const noteTexts[7];
 
 // Asks for the name unless it was already given, then opens the file for binary reading; a name
-// that cannot be opened ends the run.
-FILE* askForAndOpenImportFile();
+// that cannot be opened, or names no regular file, ends the run. One file is open at a time; the
+// reader closes it with closeInputFile.
+InputFile& askForAndOpenImportFile();
 // Opens `importFileName` again, or ends the run.
-FILE* openImportFile();
+InputFile& openImportFile();
 
 // Fills the line buffer with spaces; done before a file's first line is read.
 void resetLineBuffer();
 // Reads at most 79 characters, line end included, into the line buffer. At the end of the file
 // it returns false and the buffer keeps its previous contents.
-bool readImportLine(FILE* file);
+bool readImportLine(InputFile& file);
 
 // Copies `length` raw characters at `position` of `line` into the scratch field and ends them
 // with a NUL. Positions past the line buffer read as spaces.

@@ -1,6 +1,5 @@
 #include "import/king.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "database/quote_database.h"
@@ -39,7 +38,7 @@ bool akcjeAt(int position) {
   return sameLetters(lineBuffer + position, "AKCJE", 5);
 }
 
-bool skipToResultsHeader(FILE* file) {
+bool skipToResultsHeader(InputFile& file) {
   while (readImportLine(file)) {
     if (lineContains("WYNIKI SESJI")) return true;
   }
@@ -69,7 +68,7 @@ void takeLineIndex() {
 // A company's block: its first line in the buffer, then two more lines whose third carries the
 // note number. Those two are read blindly, so a block cut short by the end of the file leaves the
 // first line, its note-number columns blanked, in the buffer.
-void consumeBlock(int c, FILE* file, int shift) {
+void consumeBlock(int c, InputFile& file, int shift) {
   const QuoteColumns& columns = BLOCK_COLUMNS[shift];
   char first[LINE_BUFFER_SIZE];
   std::memcpy(first, lineBuffer, sizeof first);
@@ -80,7 +79,7 @@ void consumeBlock(int c, FILE* file, int shift) {
   takeQuote(c, columns, first, lineBuffer);
 }
 
-void readBlockDataLine(FILE* file) {
+void readBlockDataLine(InputFile& file) {
   // An opening bracket in the two columns before the price is not part of it.
   const int price = BLOCK_COLUMNS[0].price;
   if (lineBuffer[price - 1] == '(') lineBuffer[price - 1] = ' ';
@@ -115,17 +114,17 @@ void takeLineLayoutLabel() {
 
 void importKingFile() {
   nameAlreadyGiven = 0;
-  FILE* file = askForAndOpenImportFile();
+  InputFile& file = askForAndOpenImportFile();
   while (readImportLine(file)) {
     if (lineContains("WYNIKI SESJI")) {
       while (readImportLine(file)) {
         if (akcjeAt(LINE_LAYOUT_AKCJE)) {
-          std::fclose(file);
+          closeInputFile(file);
           importKingLineLayout();
           return;
         }
         if (akcjeAt(BLOCK_LAYOUT_AKCJE)) {
-          std::fclose(file);
+          closeInputFile(file);
           importKingBlockLayout();
           return;
         }
@@ -133,31 +132,34 @@ void importKingFile() {
       // The end of the file came first: the last line read is still in the buffer.
     }
     if (lineContains("Telegazeta")) {
-      std::fclose(file);
+      closeInputFile(file);
       nameAlreadyGiven = 1;
       importTeletext();
       return;
     }
   }
+  closeInputFile(file);
   failRun("\n\n\aNieprawidlowy format pliku wynikow ! ");
 }
 
 void importKingBlockLayout() {
   matchedCount = 0;
-  FILE* file = openImportFile();
+  InputFile& file = openImportFile();
   if (skipToResultsHeader(file)) {
     setIncomingLabel(lineBuffer + BLOCK_LABEL_POSITION, LABEL_LENGTH);
     while (readImportLine(file)) readBlockDataLine(file);
   }
+  closeInputFile(file);
   closeImport();
 }
 
 void importKingLineLayout() {
   matchedCount = 0;
-  FILE* file = openImportFile();
+  InputFile& file = openImportFile();
   if (skipToResultsHeader(file)) {
     takeLineLayoutLabel();
     while (readImportLine(file)) readLineDataLine();
   }
+  closeInputFile(file);
   closeImport();
 }

@@ -1,7 +1,5 @@
 #include "import/teletext.h"
 
-#include <cstdio>
-
 #include "database/quote_database.h"
 #include "import/import_rules.h"
 
@@ -44,13 +42,13 @@ void readDataLine() {
 
 void importTeletext() {
   matchedCount = 0;
-  FILE* file = askForAndOpenImportFile();
+  InputFile& file = askForAndOpenImportFile();
   bool headerFound = false;
   while (!headerFound && readImportLine(file)) headerFound = lineContains(PAGE_HEADER);
   if (headerFound) {
     setIncomingLabel(lineBuffer + DATE_POSITION, DATE_LENGTH);
     while (readImportLine(file)) readDataLine();
   }
-  std::fclose(file);
+  closeInputFile(file);
   closeImport();
 }

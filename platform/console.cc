@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/files.h"
 
 namespace {
 
@@ -29,16 +32,13 @@ size_t inputStart = 0;
 size_t inputEnd = 0;
 
 char token[TOKEN_CAPACITY];
+size_t tokenLength = 0;
+bool tokenCut = false;
 
-void writeAll(const char* bytes, size_t size) {
-  while (size > 0) {
-    ssize_t written = write(STDOUT_FILENO, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // nowhere left to show it; the run's files matter more
-    bytes += written;
-    size -= static_cast<size_t>(written);
-  }
-}
+// The key mode to set again when a stopped run continues.
+volatile sig_atomic_t inKeyMode = 0;
+cc_t keyMinimum = 1;
+cc_t keyTenths = 0;
 
 void putOutput(const char* bytes, size_t size) {
   if (outputLength + size > sizeof outputBuffer) consoleFlush();
@@ -63,8 +63,38 @@ void emit(const char* bytes, size_t size) {
               size - at < sizeof outputBuffer / 2 ? size - at : sizeof outputBuffer / 2);
 }
 
+void emitFormatted(const char* format, va_list arguments) {
+  static char text[TOKEN_CAPACITY + 1024];
+  int length = vsnprintf(text, sizeof text, format, arguments);
+  if (length < 0) return;
+  emit(text,
+       static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1);
+}
+
 void restoreTerminal() {
   if (terminalSaved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+}
+
+void applyKeyMode() {
+  termios raw = savedTerminal;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON));
+  raw.c_cc[VMIN] = keyMinimum;
+  raw.c_cc[VTIME] = keyTenths;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
+
+void setKeyMode(cc_t minimum, cc_t tenths) {
+  inKeyMode = 0;
+  keyMinimum = minimum;
+  keyTenths = tenths;
+  inKeyMode = 1;
+  applyKeyMode();
+}
+
+void leaveKeyMode() {
+  inKeyMode = 0;
+  restoreTerminal();
 }
 
 void onSignal(int signalNumber) {
@@ -73,13 +103,24 @@ void onSignal(int signalNumber) {
   raise(signalNumber);
 }
 
-void setKeyMode(cc_t minimum, cc_t tenths) {
-  termios raw = savedTerminal;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON));
-  raw.c_cc[VMIN] = minimum;
-  raw.c_cc[VTIME] = tenths;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+// The shell gets its terminal back as it was while the run is stopped.
+void onStop(int) {
+  int savedErrno = errno;
+  restoreTerminal();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);  // stopped here until continued
+  signal(SIGTSTP, onStop);
+  errno = savedErrno;
+}
+
+void onContinue(int) {
+  int savedErrno = errno;
+  if (inKeyMode) applyKeyMode();
+  errno = savedErrno;
 }
 
 // Next input byte, or -1 at the end of input (or, in key mode with a timeout, when none came).
@@ -122,6 +163,12 @@ void consumeEscapeSequence() {
 }  // namespace
 
 void consoleStart() {
+  // Opening the lowest free descriptor fills each gap in turn.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int opened = open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) close(opened);
+  }
   inputIsTerminal = isatty(STDIN_FILENO);
   outputIsTerminal = isatty(STDOUT_FILENO);
   if (outputIsTerminal) {
@@ -134,22 +181,22 @@ void consoleStart() {
     terminalSaved = true;
     const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
     for (int signalNumber : signals) signal(signalNumber, onSignal);
+    // A parent that ignores stops (no job control) keeps them ignored.
+    if (signal(SIGTSTP, onStop) == SIG_IGN) signal(SIGTSTP, SIG_IGN);
+    signal(SIGCONT, onContinue);
   }
 }
 
 void consolePrint(const char* format, ...) {
-  static char text[TOKEN_CAPACITY + 1024];
   va_list arguments;
   va_start(arguments, format);
-  int length = vsnprintf(text, sizeof text, format, arguments);
+  emitFormatted(format, arguments);
   va_end(arguments);
-  if (length < 0) return;
-  emit(text,
-       static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1);
 }
 
 void consoleFlush() {
-  writeAll(outputBuffer, outputLength);
+  // A failure leaves nowhere to show it; the run's files matter more.
+  writeAll(STDOUT_FILENO, outputBuffer, outputLength);
   outputLength = 0;
 }
 
@@ -169,10 +216,10 @@ int readKeyWithEcho() {
   int byte = nextByte();
   if (byte == 0x1b) {
     consumeEscapeSequence();
-    restoreTerminal();
+    leaveKeyMode();
     return NO_CHARACTER_KEY;
   }
-  restoreTerminal();
+  leaveKeyMode();
   if (byte < 0) endOfInput();
   char echo = static_cast<char>(byte);
   emit(&echo, 1);
@@ -185,29 +232,54 @@ const char* readToken() {
   while (byte >= 0 && std::isspace(byte));
   if (byte < 0) endOfInput();
   size_t length = 0;
+  tokenCut = false;
   while (byte >= 0 && !std::isspace(byte)) {
-    if (length < sizeof token - 1) token[length++] = static_cast<char>(byte);
+    if (length < sizeof token - 1)
+      token[length++] = static_cast<char>(byte);
+    else
+      tokenCut = true;
     byte = nextByte();
   }
   if (byte >= 0) unreadByte();  // the white space after a token belongs to the next read
   token[length] = '\0';
+  tokenLength = length;
   return token;
+}
+
+bool readFileName(size_t maxLength, const char** name) {
+  *name = readToken();
+  return !tokenCut && tokenLength <= maxLength && std::memchr(token, '\0', tokenLength) == nullptr;
+}
+
+const char* terminalSafe(const char* text) {
+  static char shown[3][TOKEN_CAPACITY + 1];
+  static int next = 0;
+  if (!outputIsTerminal) return text;
+  char* copy = shown[next];
+  bool changed = false;
+  size_t i = 0;
+  for (; text[i] != '\0' && i < TOKEN_CAPACITY; ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    bool control = byte < 0x20 || byte == 0x7F;
+    copy[i] = control ? '?' : text[i];
+    changed = changed || control;
+  }
+  copy[i] = '\0';
+  if (!changed && text[i] == '\0') return text;
+  next = (next + 1) % 3;
+  return copy;
 }
 
 void endRun(int status) {
   consoleFlush();
-  restoreTerminal();
+  leaveKeyMode();
   std::exit(status);
 }
 
 void failRun(const char* format, ...) {
-  static char text[TOKEN_CAPACITY + 1024];
   va_list arguments;
   va_start(arguments, format);
-  int length = vsnprintf(text, sizeof text, format, arguments);
+  emitFormatted(format, arguments);
   va_end(arguments);
-  if (length > 0)
-    emit(text,
-         static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1);
   endRun(1);
 }

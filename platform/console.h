@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Remembers the terminal's settings so that every way out restores them.
+// Opens closed standard descriptors on /dev/null, so that no file the run opens takes their
+// place, and remembers the terminal's settings so that every way out, and a stop, restores them.
 void consoleStart();
 
 // printf-style output; "\n" goes out as CR LF, and the DOS letter A2h as UTF-8 on a UTF-8 terminal.
@@ -23,6 +24,15 @@ int readKeyWithEcho();
 // the buffer are consumed but not kept, so such a token is never mistaken for a shorter one.
 constexpr size_t TOKEN_CAPACITY = 4096;
 const char* readToken();
+// One typed file name. False when it can name no file: longer than `maxLength` (a longer name is
+// never cut to a shorter one that might exist) or holding a NUL byte. `name` is then still the
+// typed text, up to a NUL, for the message.
+bool readFileName(size_t maxLength, const char** name);
+
+// On a terminal, `text` with every control byte (below 20h, and 7Fh) shown as '?', so that codes
+// from someone's database or a typed name cannot drive the terminal; elsewhere `text` itself.
+// A result holds until the third call after it.
+const char* terminalSafe(const char* text);
 
 [[noreturn]] void endRun(int status);
 [[noreturn]] void failRun(const char* format, ...) __attribute__((format(printf, 1, 2)));

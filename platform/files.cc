@@ -7,38 +7,81 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 namespace {
 
-bool writeAllTo(int fd, const uint8_t* bytes, size_t size) {
-  while (size > 0) {
-    ssize_t written = write(fd, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<size_t>(written);
+// Clears O_NONBLOCK again once the file is known to be regular, and refuses anything else.
+int keepIfRegular(int fd) {
+  struct stat info;
+  if (fd < 0) return -1;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return -1;
   }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+int openRegular(const char* path, int extraFlags) {
+  int fd;
+  do fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | extraFlags);
+  while (fd < 0 && errno == EINTR);
+  return keepIfRegular(fd);
+}
+
+// The folder part of `path` ("." for a bare name); false when it does not fit.
+bool folderOf(const char* path, char (&folder)[4096]) {
+  std::string_view text(path);
+  size_t slash = text.rfind('/');
+  if (slash == std::string_view::npos) {
+    std::strcpy(folder, ".");
+    return true;
+  }
+  size_t length = slash == 0 ? 1 : slash;
+  if (length >= sizeof folder) return false;
+  std::memcpy(folder, path, length);
+  folder[length] = '\0';
   return true;
 }
 
+mode_t defaultMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Writes, syncs and closes `fd`; every step checked.
+bool finishFile(int fd, const uint8_t* bytes, size_t size) {
+  bool ok = writeAll(fd, bytes, size);
+  // Without the sync a crash after the rename could leave the name pointing at unwritten data.
+  if (ok && fsync(fd) != 0) ok = false;
+  if (close(fd) != 0) ok = false;
+  return ok;
+}
+
 bool copyFile(const char* from, const char* to) {
-  int in = open(from, O_RDONLY | O_CLOEXEC);
+  int in = openRegular(from, O_NOFOLLOW);
   if (in < 0) return false;
-  int out = open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  struct stat info;
+  int out = fstat(in, &info) != 0
+                ? -1
+                : open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (out < 0) {
     close(in);
     return false;
   }
   static uint8_t chunk[65536];
-  bool ok = true;
+  bool ok = fchmod(out, info.st_mode & 07777) == 0;
   for (;;) {
     ssize_t got = read(in, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) ok = false;
     if (got <= 0) break;
-    if (!writeAllTo(out, chunk, static_cast<size_t>(got))) {
+    if (!writeAll(out, chunk, static_cast<size_t>(got))) {
       ok = false;
       break;
     }
@@ -51,11 +94,92 @@ bool copyFile(const char* from, const char* to) {
   return ok;
 }
 
+int refill(InputFile& file) {
+  ssize_t got;
+  do got = read(file.fd, file.buffer, sizeof file.buffer);
+  while (got < 0 && errno == EINTR);
+  file.start = 0;
+  file.end = got > 0 ? static_cast<size_t>(got) : 0;
+  return file.end > 0 ? file.buffer[file.start] : -1;
+}
+
+int peekByte(InputFile& file) {
+  return file.start < file.end ? file.buffer[file.start] : refill(file);
+}
+
+int readLine(InputFile& file, char* line, int size, bool dropCarriageReturns) {
+  int length = 0;
+  while (length < size - 1) {
+    int ch = peekByte(file);
+    if (ch < 0) break;
+    ++file.start;
+    if (ch == '\r' && dropCarriageReturns && peekByte(file) == '\n') {
+      ++file.start;
+      ch = '\n';
+    }
+    line[length++] = static_cast<char>(ch);
+    if (ch == '\n') break;
+  }
+  if (length > 0) line[length] = '\0';
+  return length;
+}
+
 }  // namespace
+
+bool writeAll(int fd, const void* bytes, size_t size) {
+  const char* at = static_cast<const char*>(bytes);
+  while (size > 0) {
+    ssize_t written = write(fd, at, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    at += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+int openRegularFile(const char* path) {
+  return openRegular(path, 0);
+}
+
+int openRegularOutput(const char* path, unsigned mode) {
+  int fd;
+  // Without a reader a FIFO then refuses at once instead of waiting for one.
+  do fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
+  while (fd < 0 && errno == EINTR);
+  fd = keepIfRegular(fd);
+  if (fd >= 0 && ftruncate(fd, 0) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool openInputFile(InputFile& file, const char* path) {
+  closeInputFile(file);  // a run ended half-way through a read (as the fuzz targets do) leaks none
+  file.fd = openRegularFile(path);
+  file.start = file.end = 0;
+  return file.fd >= 0;
+}
+
+void closeInputFile(InputFile& file) {
+  if (file.fd >= 0) close(file.fd);
+  file.fd = -1;
+}
+
+int readBinaryLine(InputFile& file, char* line, int size) {
+  return readLine(file, line, size, false);
+}
+
+int readTextLine(InputFile& file, char* line, int size) {
+  return readLine(file, line, size, true);
+}
 
 FileStatus readFilePrefix(const char* path, uint8_t* buffer, size_t capacity, size_t* size) {
   *size = 0;
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  // Not through a symbolic link: the rotation renames and links names in this folder, and done
+  // through a link it would strand or destroy the file the link leads to.
+  int fd = openRegular(path, O_NOFOLLOW);
   if (fd < 0) return FileStatus::cannotOpen;
   while (*size < capacity) {
     ssize_t got = read(fd, buffer + *size, capacity - *size);
@@ -74,16 +198,35 @@ FileStatus readFilePrefix(const char* path, uint8_t* buffer, size_t capacity, si
 FileStatus writeFileDurably(const char* path, const uint8_t* bytes, size_t size) {
   int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return FileStatus::cannotOpen;
-  bool ok = writeAllTo(fd, bytes, size);
-  // Without the sync a crash after the rename could leave the name pointing at unwritten data.
-  if (ok && fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  return ok ? FileStatus::ok : FileStatus::ioError;
+  return finishFile(fd, bytes, size) ? FileStatus::ok : FileStatus::ioError;
+}
+
+FileStatus createFileDurably(const char* path, const uint8_t* bytes, size_t size, int mode) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                mode == NO_MODE ? 0666 : 0600);
+  if (fd < 0) return FileStatus::cannotOpen;
+  // Set after creation, so the umask cannot widen or narrow what the old file allowed.
+  if (mode != NO_MODE && fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+    close(fd);
+    return FileStatus::ioError;
+  }
+  return finishFile(fd, bytes, size) ? FileStatus::ok : FileStatus::ioError;
+}
+
+int regularFileMode(const char* path) {
+  struct stat info;
+  if (lstat(path, &info) != 0 || !S_ISREG(info.st_mode)) return NO_MODE;
+  return static_cast<int>(info.st_mode & 07777);
 }
 
 bool fileExists(const char* path) {
   struct stat info;
-  return stat(path, &info) == 0;
+  return lstat(path, &info) == 0;
+}
+
+bool existsButIsNotRegular(const char* path) {
+  struct stat info;
+  return lstat(path, &info) == 0 && !S_ISREG(info.st_mode);
 }
 
 bool removeFile(const char* path) {
@@ -100,45 +243,87 @@ bool renameFile(const char* from, const char* to) {
   return std::rename(from, to) == 0;
 }
 
-bool syncDirectory(const char* path) {
-  int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool renameIfAbsent(const char* from, const char* to, bool* exists) {
+  *exists = false;
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno == EINVAL || errno == ENOSYS) {
+    // A file system without the flag: a link also fails rather than replace.
+    if (link(from, to) == 0) {
+      unlink(from);
+      return true;
+    }
+  }
+  *exists = errno == EEXIST;
+  return false;
+}
+
+FileStatus writeTemporaryBeside(const char* target, const uint8_t* bytes, size_t size, int mode,
+                                char* name, size_t nameCapacity) {
+  int length = std::snprintf(name, nameCapacity, "%s.moxdb-XXXXXX", target);
+  if (length < 0 || static_cast<size_t>(length) >= nameCapacity) return FileStatus::cannotOpen;
+  int fd = mkostemp(name, O_CLOEXEC);  // O_EXCL under a random name
+  if (fd < 0) return FileStatus::cannotOpen;
+  mode_t wanted = mode == NO_MODE ? defaultMode() : static_cast<mode_t>(mode);
+  bool ok = fchmod(fd, wanted) == 0;
+  if (!ok) close(fd);
+  if (!ok || !finishFile(fd, bytes, size)) {
+    unlink(name);
+    return FileStatus::ioError;
+  }
+  return FileStatus::ok;
+}
+
+bool syncFolderOf(const char* path) {
+  char folder[4096];
+  if (!folderOf(path, folder)) return false;
+  int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = fsync(fd) == 0;
   close(fd);
   return ok;
 }
 
-bool sameFile(const char* a, const char* b) {
-  struct stat first, second;
-  if (stat(a, &first) != 0 || stat(b, &second) != 0) return false;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 bool lockDatabaseFolder(const char* databasePath, void (*waiting)()) {
   // The folder, not the database: the rotation replaces MOX.DAT, and a lock on a replaced file
   // would no longer keep anyone out.
-  std::string_view path(databasePath);
-  size_t slash = path.rfind('/');
-  char folder[4096] = ".";
-  if (slash != std::string_view::npos) {
-    size_t length = slash == 0 ? 1 : slash;
-    if (length >= sizeof folder) return false;
-    std::memcpy(folder, databasePath, length);
-    folder[length] = '\0';
-  }
+  char folder[4096];
+  if (!folderOf(databasePath, folder)) return false;
   int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;  // held until the process ends
-  if (errno != EWOULDBLOCK) {
+  // A second lock of a folder this process holds would wait for itself forever.
+  static struct {
+    dev_t device;
+    ino_t inode;
+  } held[16];
+  static int heldCount;
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
     close(fd);
     return false;
   }
-  if (waiting != nullptr) waiting();
-  while (flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
+  for (int i = 0; i < heldCount; ++i) {
+    if (held[i].device == info.st_dev && held[i].inode == info.st_ino) {
+      close(fd);
+      return true;
+    }
+  }
+  if (heldCount == 16) {
+    close(fd);
+    return false;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK) {
       close(fd);
       return false;
     }
+    if (waiting != nullptr) waiting();
+    while (flock(fd, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        close(fd);
+        return false;
+      }
+    }
   }
-  return true;
+  held[heldCount++] = {info.st_dev, info.st_ino};
+  return true;  // the descriptor stays open, and the lock held, until the process ends
 }

@@ -1,5 +1,7 @@
-// File-system access for the database files: whole-file reads, a checked and synced write, and
-// the steps of the backup rotation. Each returns a plain result so callers decide what to say.
+// File-system access, the one seam every file the program or the companion tool opens goes
+// through: opens that take regular files only, buffered line reads, whole-file reads, checked and
+// synced writes that never follow a planted link, the steps of the backup rotation and the lock
+// that keeps a second run out. Each returns a plain result so callers decide what to say.
 #pragma once
 
 #include <cstddef>
@@ -7,24 +9,66 @@
 
 enum class FileStatus { ok, cannotOpen, ioError };
 
-// Reads at most `capacity` bytes from the start of the file; `size` receives the count read.
+// Writes every byte, retrying interrupted and partial writes; false on any other failure.
+bool writeAll(int fd, const void* bytes, size_t size);
+
+// Opens a file for reading, or -1. Anything that is not a regular file (a directory, a device, a
+// FIFO) counts as unopenable: a FIFO is opened without waiting for a writer so that the check
+// cannot block, and a device such as /dev/zero would never end.
+int openRegularFile(const char* path);
+// Opens a file for writing, created with `mode` (umask applied) if missing, or -1. An existing
+// file that is not regular is refused before anything is written to it; a regular one is then
+// truncated.
+int openRegularOutput(const char* path, unsigned mode);
+
+// A file read in buffered pieces. Every reader closes what it opened.
+struct InputFile {
+  int fd = -1;
+  size_t start = 0;
+  size_t end = 0;
+  unsigned char buffer[4096];
+};
+bool openInputFile(InputFile& file, const char* path);
+void closeInputFile(InputFile& file);
+// Reads at most size - 1 bytes up to and including a line end into `line` and ends them with a
+// NUL, as fgets does. Returns the count read, or 0 at the end of the file (or on a read error);
+// the line then keeps its previous contents.
+int readBinaryLine(InputFile& file, char* line, int size);
+// The same, except that a CR directly before an LF is dropped as it is read, as DOS text mode did.
+int readTextLine(InputFile& file, char* line, int size);
+
+// Reads at most `capacity` bytes from the start of a regular file; `size` receives the count read.
 FileStatus readFilePrefix(const char* path, uint8_t* buffer, size_t capacity, size_t* size);
 
 // Creates or truncates the file, writes every byte, syncs it to disk and closes it; every step is
 // checked. After `ioError` the caller removes the incomplete file.
 FileStatus writeFileDurably(const char* path, const uint8_t* bytes, size_t size);
+// The same for a file that must not exist yet: never follows a link planted under the name, and
+// fails with `cannotOpen` when the name exists. The file gets exactly `mode`, or with
+// `NO_MODE` the default mode less the umask.
+constexpr int NO_MODE = -1;
+FileStatus createFileDurably(const char* path, const uint8_t* bytes, size_t size, int mode);
+// The permission bits of an existing regular file (links not followed), or NO_MODE.
+int regularFileMode(const char* path);
 
 bool fileExists(const char* path);
+// True when `path` exists and is not a regular file (a symbolic link counts as not regular).
+bool existsButIsNotRegular(const char* path);
 bool removeFile(const char* path);  // true also when there was nothing to remove
-// Makes `to` a second name of `from`, or a synced copy of it where links are not possible.
+// Makes `to` a second name of `from`, or a synced copy of it where links are not possible; `to`
+// must not exist.
 bool linkOrCopyFile(const char* from, const char* to);
 // Atomically replaces `to` by `from`.
 bool renameFile(const char* from, const char* to);
-// Makes the directory's latest renames and links survive a crash.
-bool syncDirectory(const char* path);
-// True when both names lead to the same existing file.
-bool sameFile(const char* a, const char* b);
+// Gives `from` the name `to` only if `to` does not exist; `exists` tells that case apart.
+bool renameIfAbsent(const char* from, const char* to, bool* exists);
+// Writes the bytes durably to a new file beside `target` under a name no other run can guess,
+// which `name` receives; the file is removed again on any failure.
+FileStatus writeTemporaryBeside(const char* target, const uint8_t* bytes, size_t size, int mode,
+                                char* name, size_t nameCapacity);
+// Makes the latest renames and links in the folder that holds `path` survive a crash.
+bool syncFolderOf(const char* path);
 // Takes the exclusive lock on the folder of `databasePath`, held until the process ends, so that
 // one run at a time changes a database. `waiting` is called once before waiting for another
-// holder; false when the folder cannot be opened or locked.
+// holder; false when the folder cannot be opened or locked. Taking it again is a no-op.
 bool lockDatabaseFolder(const char* databasePath, void (*waiting)());

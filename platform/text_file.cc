@@ -11,22 +11,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
+
 namespace {
 
 void flushOutput(TextOutput& out) {
-  const char* bytes = out.buffer;
-  size_t size = out.length;
+  if (!out.failed && !writeAll(out.fd, out.buffer, out.length)) out.failed = true;
   out.length = 0;
-  while (size > 0 && !out.failed) {
-    ssize_t written = write(out.fd, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      out.failed = true;
-      break;
-    }
-    bytes += written;
-    size -= static_cast<size_t>(written);
-  }
 }
 
 void putOutput(TextOutput& out, char byte) {
@@ -69,9 +60,7 @@ bool sameDirectoryAsCurrent(const char* directory) {
 }  // namespace
 
 bool openTextOutput(TextOutput& out, const char* path) {
-  int fd;
-  do fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  while (fd < 0 && errno == EINTR);
+  int fd = openRegularOutput(path, 0666);
   if (fd < 0) return false;
   out.fd = fd;
   out.failed = false;
@@ -137,35 +126,4 @@ bool leadsToFileHere(const char* path, const char* name) {
   if (slash == resolved) return sameDirectoryAsCurrent("/");
   *slash = '\0';
   return sameDirectoryAsCurrent(resolved);
-}
-
-FILE* openTextInput(const char* path) {
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return nullptr;
-  // A directory opens for reading here but holds no lines; DOS refused to open one at all.
-  struct stat info;
-  if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
-    std::fclose(file);
-    return nullptr;
-  }
-  return file;
-}
-
-int readTextLine(FILE* file, char* line, int size) {
-  int length = 0;
-  while (length < size - 1) {
-    int ch = std::getc(file);
-    if (ch == EOF) break;
-    if (ch == '\r') {
-      int next = std::getc(file);
-      if (next == '\n')
-        ch = '\n';
-      else if (next != EOF)
-        std::ungetc(next, file);
-    }
-    line[length++] = static_cast<char>(ch);
-    if (ch == '\n') break;
-  }
-  if (length > 0) line[length] = '\0';
-  return length;
 }

@@ -1,9 +1,8 @@
 // Text files in the DOS form the users keep: the export table written with CR LF line ends and
-// every write checked, and the portfolio read with CR LF taken as one line end.
+// every write checked. (The portfolio is read with readTextLine of platform/files.h.)
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 
 // The longest file name taken; a longer one is refused, never cut to a shorter one.
 constexpr int MAX_FILE_NAME = 255;
@@ -18,7 +17,7 @@ struct TextOutput {
   char buffer[8192];
 };
 
-// Creates or truncates the file for writing.
+// Creates or truncates the file for writing; anything but a regular file is refused.
 bool openTextOutput(TextOutput& out, const char* path);
 void textPrint(TextOutput& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // `prefix`, then `value` with `precision` decimals, exactly as "%s%.*f" prints them. The export's
@@ -31,10 +30,3 @@ bool closeTextOutput(TextOutput& out);
 // True when writing to `path` would write the file `name` of the current directory: the same
 // existing file by any path or link, or, while neither exists, a path that would create it.
 bool leadsToFileHere(const char* path, const char* name);
-
-// Opens a file for reading; nullptr when it cannot be opened or is a directory.
-FILE* openTextInput(const char* path);
-// Reads at most size - 1 characters up to and including a line end into `line` and ends them
-// with a NUL; a CR directly before an LF is dropped as it is read, as DOS text mode did. Returns
-// the count read, or 0 at the end of the file (the buffer then keeps its contents).
-int readTextLine(FILE* file, char* line, int size);

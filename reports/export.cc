@@ -23,11 +23,10 @@ bool namesDatabaseFile(const char* name) {
 // The file is opened before the session is asked for, so it exists even if no answer comes.
 void openExportFile() {
   consolePrint("\n\nPodaj nazwe pliku do kt\xA2rego beda wpisywane kursy : ");
-  const char* name = readToken();
-  // A longer name is never cut to a shorter one that might exist.
-  if (std::strlen(name) > MAX_FILE_NAME || namesDatabaseFile(name) ||
+  const char* name;
+  if (!readFileName(MAX_FILE_NAME, &name) || namesDatabaseFile(name) ||
       !openTextOutput(exportFile, name))
-    failRun("\n\n Nie moge otworzyc pliku %s \n", name);
+    failRun("\n\n Nie moge otworzyc pliku %s \n", terminalSafe(name));
   std::strcpy(exportFileName, name);
 }
 
@@ -64,5 +63,6 @@ void exportPrices() {
   openExportFile();
   const int session = askFirstSession();
   writeTable(session - quoteDatabase.droppedCount - 1);
-  if (!closeTextOutput(exportFile)) failRun("\n\n Blad zapisu pliku %s \n", exportFileName);
+  if (!closeTextOutput(exportFile))
+    failRun("\n\n Blad zapisu pliku %s \n", terminalSafe(exportFileName));
 }

@@ -1,12 +1,10 @@
 #include "reports/portfolio.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "database/quote_database.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
 #include "platform/typed_number.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -18,15 +16,14 @@ CompanyCode holdingCode;
 float totalNow;
 float totalBefore;
 
-FILE* openPortfolioFile() {
-  FILE* file = openTextInput("MERKASTO.PFL");
-  if (file != nullptr) return file;
+InputFile portfolioFile;
+
+void openPortfolioFile() {
+  if (openInputFile(portfolioFile, "MERKASTO.PFL")) return;
   consolePrint("\n\nPodaj nazwe pliku z opisem portfela akcji : ");
-  const char* name = readToken();
-  // A longer name is never cut to a shorter one that might exist.
-  if (std::strlen(name) <= MAX_FILE_NAME) file = openTextInput(name);
-  if (file == nullptr) failRun("\a\n\n Nie moge otworzyc pliku %s \n", name);
-  return file;
+  const char* name;
+  if (!readFileName(MAX_FILE_NAME, &name) || !openInputFile(portfolioFile, name))
+    failRun("\a\n\n Nie moge otworzyc pliku %s \n", terminalSafe(name));
 }
 
 bool isLetter(char ch) {
@@ -38,8 +35,8 @@ bool isDigit(char ch) {
 
 // The next holding line; the list ends at the end of the file or at a piece that does not start
 // with a letter, which a blank line never does.
-bool readHoldingLine(FILE* file) {
-  holdingLength = readTextLine(file, holdingLine, LINE_BUFFER_SIZE);
+bool readHoldingLine() {
+  holdingLength = readTextLine(portfolioFile, holdingLine, LINE_BUFFER_SIZE);
   return holdingLength > 0 && isLetter(holdingLine[0]);
 }
 
@@ -91,8 +88,9 @@ void valueHolding() {
   const float now = toFloat32(shares * static_cast<double>(price));
   const float before =
       toFloat32(shares * static_cast<double>(priceAt(quoteDatabase.sessionCount - 2, c)));
-  consolePrint("\n %s \t%5d \t%10.1f \t%11.1f \t%+11.1f", quoteDatabase.companyCodes[c].data(),
-               shares, static_cast<double>(price), static_cast<double>(now),
+  consolePrint("\n %s \t%5d \t%10.1f \t%11.1f \t%+11.1f",
+               terminalSafe(quoteDatabase.companyCodes[c].data()), shares,
+               static_cast<double>(price), static_cast<double>(now),
                static_cast<double>(now) - static_cast<double>(before));
   totalBefore = toFloat32(static_cast<double>(totalBefore) + static_cast<double>(before));
   totalNow = toFloat32(static_cast<double>(totalNow) + static_cast<double>(now));
@@ -101,13 +99,13 @@ void valueHolding() {
 }  // namespace
 
 void valuePortfolio() {
-  FILE* file = openPortfolioFile();
+  openPortfolioFile();
   consolePrint("\n  Spolka      L. akcji       Cena           Wartosc         Zmiana");
   consolePrint("\n");
   totalNow = 0.0f;
   totalBefore = 0.0f;
-  while (readHoldingLine(file)) valueHolding();
-  std::fclose(file);
+  while (readHoldingLine()) valueHolding();
+  closeInputFile(portfolioFile);
   consolePrint("\n\n Aktualna wartosc akcji w portfelu wynosi  %.1f tys.",
                static_cast<double>(totalNow));
   consolePrint("\n Zmiana wartosci od ostatniej sesji wynosi %.1f tys.\n",

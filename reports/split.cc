@@ -11,7 +11,7 @@ void listCompanies() {
   for (int i = 0; i < quoteDatabase.companyCount; ++i) {
     const char* format = i % 4 == 0 ? "\n%d : %s   " : "%d : %s   ";
     consolePrint(format, quoteDatabase.companies[i].companyNumber,
-                 quoteDatabase.companyCodes[i].data());
+                 terminalSafe(quoteDatabase.companyCodes[i].data()));
   }
 }
 

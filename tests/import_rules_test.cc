@@ -3,6 +3,7 @@
 #include "import/import_rules.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <limits>
@@ -20,15 +21,21 @@ std::string bufferBytes() {
 
 // Reads `text` as a results file, piece by piece, and returns each buffer the reads leave.
 std::vector<std::string> readPieces(const std::string& text, int reads) {
-  FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-  EXPECT_NE(file, nullptr);
+  char path[] = "/tmp/merkasto-pieces-XXXXXX";
+  int fd = mkstemp(path);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fd);
+  InputFile file;
+  EXPECT_TRUE(openInputFile(file, path));
+  unlink(path);
   std::vector<std::string> buffers;
   resetLineBuffer();
   for (int i = 0; i < reads; ++i) {
     bool got = readImportLine(file);
     buffers.push_back((got ? "" : "EOF:") + bufferBytes());
   }
-  std::fclose(file);
+  closeInputFile(file);
   return buffers;
 }
 

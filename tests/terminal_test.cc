@@ -1,7 +1,10 @@
 // The program on a real terminal, a tmux pane: keys without Enter, escape sequences of function
-// and cursor keys, clearing, the DOS letter in a UTF-8 locale, echo of typed answers, and the
-// terminal's settings after every way the run ends.
+// and cursor keys, clearing, the DOS letter in a UTF-8 locale, echo of typed answers, control
+// bytes from a database, the terminal's settings after every way the run ends and while it is
+// stopped, and the wait for another run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -42,19 +45,31 @@ int occurrences(const std::string& text, const std::string& piece) {
 // `stty -g` before and after the program and the program's exit status.
 class TerminalRun {
  public:
-  explicit TerminalRun(const FileMap& files) {
+  enum class Mode {
+    plain,
+    jobControl,    // the script stops with the program on Ctrl-Z, records `stty -g`, then `fg`
+    folderLocked,  // another holder has the database's folder locked while the program starts
+  };
+
+  explicit TerminalRun(const FileMap& files, Mode mode = Mode::plain) {
     work_.write(files);
     socket_ = control_.path() + "/tmux";
+    if (mode == Mode::folderLocked) {
+      lockHolder_ = open(work_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (lockHolder_ < 0 || flock(lockHolder_, LOCK_EX) != 0) return;
+    }
+    const std::string stopped = control_.path() + "/stopped";
+    const std::string run = mode == Mode::jobControl
+                                ? "set -m\n" + std::string(MERKASTO_BINARY) + "\nstty -g > " +
+                                      stopped + ".tmp\nmv " + stopped + ".tmp " + stopped + "\nfg\n"
+                                : std::string(MERKASTO_BINARY) + "\n";
     control_.write("run.sh",
                    "trap : INT\n"  // the shell outlives a Ctrl-C meant for the program
                    "stty -g > " +
                        control_.path() +
                        "/before\n"
                        "cd " +
-                       work_.path() + "\n" + MERKASTO_BINARY +
-                       "\n"
-                       "echo $? > " +
-                       control_.path() +
+                       work_.path() + "\n" + run + "echo $? > " + control_.path() +
                        "/status.tmp\n"
                        "stty -g > " +
                        control_.path() +
@@ -70,6 +85,7 @@ class TerminalRun {
   }
   ~TerminalRun() {
     if (started_) std::system((tmux() + " kill-server 2>/dev/null").c_str());
+    if (lockHolder_ >= 0) close(lockHolder_);
   }
 
   bool started() const { return started_; }
@@ -102,6 +118,14 @@ class TerminalRun {
   int status() const { return std::atoi(control_.read("status").c_str()); }
   std::string settingsBefore() const { return control_.read("before"); }
   std::string settingsAfter() const { return control_.read("after"); }
+  bool stopped() const {
+    return waitFor([&] { return control_.exists("stopped"); });
+  }
+  std::string settingsWhileStopped() const { return control_.read("stopped"); }
+  void releaseLock() {
+    close(lockHolder_);
+    lockHolder_ = -1;
+  }
 
  private:
   std::string tmux() const { return "env -u TMUX tmux -u -f /dev/null -S " + socket_; }
@@ -109,6 +133,7 @@ class TerminalRun {
   TempDir work_, control_;
   std::string socket_;
   bool started_ = false;
+  int lockHolder_ = -1;
 };
 
 #define START_OR_SKIP(run)                                                            \
@@ -209,6 +234,72 @@ TEST(Terminal, CtrlCAtTheMenuOrAtAQuestionRestoresTheTerminal) {
     expectRestored(run);
     EXPECT_EQ(run.status(), 128 + 2);  // ended by the signal itself
     EXPECT_FALSE(run.work().exists("MOX.OLD"));
+  }
+}
+
+std::string builtDatabase(const std::string& text) {
+  TempDir dir;
+  dir.write("db.txt", text);
+  RunOptions options;
+  options.arguments = {"build", "db.txt", "MOX.DAT"};
+  EXPECT_EQ(runIn(dir, "", options, MOXDB_BINARY).status, 0);
+  return dir.read("MOX.DAT");
+}
+
+TEST(Terminal, ControlBytesOfACodeAreShownAsQuestionMarksWhilePipedOutputKeepsThem) {
+  // ESC [2J clears a screen; BEL rings.
+  const FileMap files{{"MOX.DAT", builtDatabase("company 101 code \"A\\x1b[2J\\x07B\"\n")}};
+  TerminalRun run(files);
+  START_OR_SKIP(run);
+  run.keys("3");
+  EXPECT_TRUE(run.waitForScreen("101 : A?[2J?B")) << run.screen();
+  EXPECT_NE(run.screen().find("Kod spolki"), std::string::npos);
+  run.keys("C-c");
+  expectRestored(run);
+
+  RunResult piped = runMerkasto(files, "3");
+  EXPECT_NE(piped.output.find("101 : A\x1b[2J\x07"
+                              "B"),
+            std::string::npos)
+      << piped.output;
+}
+
+TEST(Terminal, CtrlZGivesTheShellItsTerminalAndFgTheKeysBack) {
+  TerminalRun run(DATABASE, TerminalRun::Mode::jobControl);
+  START_OR_SKIP(run);
+  run.keys("C-z");
+  ASSERT_TRUE(run.stopped()) << run.screen();
+  EXPECT_EQ(run.settingsWhileStopped(), run.settingsBefore()) << "stopped with the keys raw";
+  // Continued: one key without Enter is a choice again.
+  ASSERT_TRUE(run.waitForScreen(MENU_PROMPT)) << run.screen();
+  run.keys("3");
+  ASSERT_TRUE(run.waitForScreen("split akcji :")) << run.screen();
+  run.keys("C-c");
+  expectRestored(run);
+  EXPECT_FALSE(run.work().exists("MOX.OLD"));
+}
+
+TEST(Terminal, ARunWaitingForTheFolderSaysSoOnceAndCtrlCEndsTheWait) {
+  for (bool interrupted : {true, false}) {
+    SCOPED_TRACE(interrupted ? "interrupted" : "let in");
+    TerminalRun run(DATABASE, TerminalRun::Mode::folderLocked);
+    if (!run.started()) GTEST_SKIP() << "tmux cannot start a server here";
+    ASSERT_TRUE(run.waitForScreen("Baza jest uzywana przez inny program, czekam..."))
+        << run.screen();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(occurrences(run.everything(), "czekam"), 1);
+    EXPECT_EQ(run.screen().find("Wczytywanie"), std::string::npos) << "loaded while locked";
+    if (interrupted) {
+      run.keys("C-c");
+      expectRestored(run);
+      EXPECT_EQ(run.status(), 128 + 2);
+      continue;
+    }
+    run.releaseLock();
+    ASSERT_TRUE(run.waitForScreen(MENU_PROMPT)) << run.screen();
+    run.keys("0");
+    expectRestored(run);
+    EXPECT_EQ(run.status(), 0);
   }
 }
 

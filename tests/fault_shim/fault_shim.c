@@ -6,6 +6,9 @@
  *                               the number-th such call (counted from 1) is the faulty one
  *   MERKASTO_FAULT_ACTION=fail  that call does nothing and fails with EIO (ENOSPC for write)
  *   MERKASTO_FAULT_ACTION=die   that call is made, then the process is killed with SIGKILL
+ *   MERKASTO_FAULT_ACTION=plant that call (on a name) is made, then a symbolic link to
+ *                               MERKASTO_FAULT_PLANT is planted under the name, as a hostile user
+ *                               racing the program would
  *   MERKASTO_FAULT_SHORT=n      every write of a traced file writes at most n bytes
  *   MERKASTO_FAULT_NO_LINKS=1   every link fails with EXDEV, as across file systems
  *   MERKASTO_FAULT_NAMES=a b    the names traced besides MOX.DAT, MOX.NEW, MOX.OLD and "."
@@ -97,6 +100,11 @@ static int isFaulty(const char* call, const char* name) {
 static int dies(void) {
   const char* action = getenv("MERKASTO_FAULT_ACTION");
   return action != NULL && strcmp(action, "die") == 0;
+}
+
+static int plants(void) {
+  const char* action = getenv("MERKASTO_FAULT_ACTION");
+  return action != NULL && strcmp(action, "plant") == 0;
 }
 
 static void die(void) {
@@ -196,11 +204,16 @@ static int nameCall(const char* call, const char* name, int (*perform)(const cha
                     const char* a, const char* b) {
   if (name == NULL) return perform(a, b);
   int faulty = isFaulty(call, name);
-  if (faulty && !dies()) {
+  if (faulty && !dies() && !plants()) {
     errno = EIO;
     return -1;
   }
   int result = perform(a, b);
+  if (faulty && plants()) {
+    const char* target = getenv("MERKASTO_FAULT_PLANT");
+    if (target == NULL || symlink(target, name) != 0) abort();
+    return result;
+  }
   if (faulty) die();
   return result;
 }

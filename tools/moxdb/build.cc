@@ -1,11 +1,10 @@
 // moxdb build: a database from its text form; only a file the program will load is written.
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "database/format.h"
 #include "platform/files.h"
 #include "tools/moxdb/damage.h"
+#include "tools/moxdb/database_change.h"
 #include "tools/moxdb/database_text.h"
 #include "tools/moxdb/moxdb.h"
 
@@ -16,17 +15,13 @@ QuoteDatabase textDatabase;
 QuoteDatabase fileDatabase;
 uint8_t fileImage[MAX_DATABASE_BYTES];
 
-// A name beside the target, so the rename stays inside one directory and so is atomic.
-std::string temporaryName(const std::string& target) {
-  for (int attempt = 0;; ++attempt) {
-    std::string name =
-        stringFormat("%s.moxdb-%ld-%d", target.c_str(), static_cast<long>(getpid()), attempt);
-    if (!fileExists(name.c_str())) return name;
-  }
-}
-
 std::string existsMessage(const std::string& path) {
   return stringFormat("plik %s juz istnieje; --force go zastapi", path.c_str());
+}
+
+std::string notRegularMessage(const std::string& path) {
+  return stringFormat("%s nie jest zwyklym plikiem; --force zastepuje tylko zwykle pliki",
+                      path.c_str());
 }
 
 }  // namespace
@@ -42,7 +37,9 @@ int runBuild(const std::vector<std::string>& words) {
   const std::string& outPath = arguments.positional[1];
   const bool force = arguments.has("--force");
 
+  if (!lockFolderOf(outPath, problem)) return fail(problem);
   if (!force && fileExists(outPath.c_str())) return fail(existsMessage(outPath));
+  if (existsButIsNotRegular(outPath.c_str())) return fail(notRegularMessage(outPath));
   std::vector<uint8_t> textBytes;
   if (!readInputFile(textPath, INPUT_LIMIT, textBytes, problem)) return fail(problem);
   std::vector<uint8_t> tail;
@@ -63,21 +60,27 @@ int runBuild(const std::vector<std::string>& words) {
     return fail(stringFormat("%s: wynik nie przeszedlby kontroli: %s", textPath.c_str(),
                              describeDamage(result, fileDatabase, image.size()).c_str()));
 
-  std::string temporary = temporaryName(outPath);
-  if (writeFileDurably(temporary.c_str(), image.data(), image.size()) != FileStatus::ok) {
-    removeFile(temporary.c_str());
-    return fail(stringFormat("blad zapisu pliku %s", temporary.c_str()));
+  // A replaced file keeps its permissions; a new one gets the usual ones less the umask.
+  const int mode = force ? regularFileMode(outPath.c_str()) : NO_MODE;
+  char temporary[4096];
+  if (writeTemporaryBeside(outPath.c_str(), image.data(), image.size(), mode, temporary,
+                           sizeof temporary) != FileStatus::ok)
+    return fail(stringFormat("blad zapisu pliku tymczasowego obok %s", outPath.c_str()));
+  // Published only if the name is still free, so of two builds racing to one new name the
+  // second fails instead of silently replacing the first.
+  bool exists = false;
+  bool placed = false;
+  if (!force)
+    placed = renameIfAbsent(temporary, outPath.c_str(), &exists);
+  else if (!existsButIsNotRegular(outPath.c_str()))
+    placed = renameFile(temporary, outPath.c_str());
+  if (!placed) {
+    removeFile(temporary);
+    if (exists) return fail(existsMessage(outPath));
+    if (existsButIsNotRegular(outPath.c_str())) return fail(notRegularMessage(outPath));
+    return fail(stringFormat("nie moge zapisac pliku %s", outPath.c_str()));
   }
-  // Checked again at the last moment: the text may have taken a while to read.
-  if (!force && fileExists(outPath.c_str())) {
-    removeFile(temporary.c_str());
-    return fail(existsMessage(outPath));
-  }
-  if (!renameFile(temporary.c_str(), outPath.c_str())) {
-    removeFile(temporary.c_str());
-    return fail(
-        stringFormat("nie moge zmienic nazwy pliku %s na %s", temporary.c_str(), outPath.c_str()));
-  }
+  syncFolderOf(outPath.c_str());  // as after the program's rotation: the file is in place anyway
   std::printf("Utworzony zostal plik %s: %d spolek, %d sesji\n", outPath.c_str(),
               textDatabase.companyCount, textDatabase.sessionCount);
   return STATUS_OK;

@@ -34,12 +34,15 @@ DatabaseChange changeOf(const std::string& databasePath) {
   return change;
 }
 
+bool lockFolderOf(const std::string& databasePath, std::string& problem) {
+  if (lockDatabaseFolder(databasePath.c_str(), sayWaiting)) return true;
+  problem = stringFormat("nie moge zablokowac katalogu bazy %s", databasePath.c_str());
+  return false;
+}
+
 bool lockAndLoad(DatabaseChange& change, QuoteDatabase& db, bool mayBeMissing,
                  std::string& problem) {
-  if (!lockDatabaseFolder(change.current.c_str(), sayWaiting)) {
-    problem = stringFormat("nie moge zablokowac katalogu bazy %s", change.current.c_str());
-    return false;
-  }
+  if (!lockFolderOf(change.current, problem)) return false;
   DatabaseCheck check;
   LoadStatus status = readDatabase(change.current.c_str(), db, check);
   change.existed = status != LoadStatus::cannotOpen;
@@ -71,8 +74,9 @@ bool saveChange(const DatabaseChange& change, const QuoteDatabase& db, std::stri
     return false;
   }
   // A database made by this change has nothing to back up.
+  bool exists = false;
   bool placed = change.existed ? rotateDatabase(files) == SaveStatus::ok
-                               : renameFile(files.fresh, files.current);
+                               : renameIfAbsent(files.fresh, files.current, &exists);
   if (!placed) {
     problem = stringFormat("nie moge zmienic nazwy pliku %s na %s", files.fresh, files.current);
     return false;

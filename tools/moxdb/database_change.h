@@ -18,6 +18,10 @@ struct DatabaseChange {
 
 DatabaseChange changeOf(const std::string& databasePath);
 
+// Takes the lock every run that writes a database in that folder takes, for the rest of the
+// run; says once on stderr that it waits for another holder. False with `problem` set.
+bool lockFolderOf(const std::string& databasePath, std::string& problem);
+
 // Locks the database's folder for the rest of the run, then loads the database into `db`. With
 // `mayBeMissing`, a database that does not exist yet loads as an empty one. False with `problem`
 // set (in Polish) when the folder cannot be locked or the file cannot be read or is damaged.

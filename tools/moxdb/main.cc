@@ -2,6 +2,7 @@
 // lives in a file of its own named after it.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,11 @@ int main(int argc, char** argv) {
         return STATUS_OK;
       }
     }
-    return command.run(words);
+    try {
+      return command.run(words);
+    } catch (const std::bad_alloc&) {
+      return fail("za malo pamieci");  // a clear failure, never an abort
+    }
   }
   return usageError(nullptr, stringFormat("nieznane polecenie \"%s\"", name.c_str()));
 }

@@ -1,9 +1,14 @@
 #include "tools/moxdb/moxdb.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/files.h"
 
 std::string stringFormat(const char* pattern, ...) {
   va_list arguments;
@@ -80,27 +85,40 @@ bool parseArguments(const std::vector<std::string>& words, const std::set<std::s
 
 bool readInputFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
                    std::string& problem) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
+  // Only a regular file: a device such as /dev/zero never ends and a FIFO may never deliver.
+  int fd = openRegularFile(path.c_str());
+  if (fd < 0) {
     problem = stringFormat("nie moge odczytac pliku %s", path.c_str());
     return false;
   }
+  const std::string tooLarge =
+      stringFormat("plik %s jest za duzy (wiecej niz %zu bajtow)", path.c_str(), limit);
+  struct stat info;
+  bool ok = fstat(fd, &info) == 0;
+  if (ok && static_cast<uintmax_t>(info.st_size) > limit) {
+    problem = tooLarge;
+    close(fd);
+    return false;
+  }
   bytes.clear();
+  if (ok) bytes.reserve(static_cast<size_t>(info.st_size));
   uint8_t chunk[65536];
-  size_t got;
-  bool ok = true;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    if (bytes.size() + got > limit) {
-      problem = stringFormat("plik %s jest za duzy (wiecej niz %zu bajtow)", path.c_str(), limit);
-      ok = false;
+  while (ok) {
+    ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
       break;
+    }
+    // The file may have grown since it was measured.
+    if (bytes.size() + static_cast<size_t>(got) > limit) {
+      problem = tooLarge;
+      close(fd);
+      return false;
     }
     bytes.insert(bytes.end(), chunk, chunk + got);
   }
-  if (ok && std::ferror(file)) {
-    problem = stringFormat("blad odczytu pliku %s", path.c_str());
-    ok = false;
-  }
-  std::fclose(file);
+  if (!ok) problem = stringFormat("blad odczytu pliku %s", path.c_str());
+  close(fd);
   return ok;
 }

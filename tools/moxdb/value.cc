@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "database/quote_database.h"
+#include "platform/files.h"
 #include "platform/text_file.h"
 #include "tools/moxdb/holding_line.h"
 #include "tools/moxdb/moxdb.h"
@@ -59,8 +60,8 @@ int runValue(const std::vector<std::string>& words) {
   QuoteDatabase& db = valueDatabase;
   if (!loadQuotes(path, db, problem)) return fail(problem);
 
-  FILE* file = openTextInput(portfolio.c_str());
-  if (file == nullptr) return fail(stringFormat("nie moge odczytac pliku %s", portfolio.c_str()));
+  InputFile file;
+  if (!openInputFile(file, portfolio.c_str())) return fail(stringFormat("nie moge odczytac pliku %s", portfolio.c_str()));
 
   // Read in the program's pieces of at most 79 characters, so that the same holdings come out;
   // messages count whole lines.
@@ -128,7 +129,7 @@ int runValue(const std::vector<std::string>& words) {
     }
     holdings.push_back(valued);
   }
-  std::fclose(file);
+  closeInputFile(file);
 
   double totalValue = 0;
   double totalChange = 0;

@@ -1,0 +1,682 @@
+// Runs that share a folder, and what a careless or hostile user can put under the names the
+// program and the companion tool use: links, directories, FIFOs, devices, closed descriptors,
+// NUL bytes in typed names, a session counter at its end. Each case runs under a time limit, so a
+// hang fails it instead of stalling the suite.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+#include "platform/files.h"
+
+#ifndef __has_feature
+#define __has_feature(x) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+constexpr bool UNDER_ASAN = true;
+#else
+constexpr bool UNDER_ASAN = false;
+#endif
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string NEW_DATABASE_MESSAGE = "\n\nUtworzony zostal nowy plik MOX.DAT\n";
+const std::string WAITING_MESSAGE = "\n\n Baza jest uzywana przez inny program, czekam... \n";
+const std::string CANNOT_OPEN_DATABASE = "\n\n Nie moge otworzyc pliku MOX.DAT \n";
+const std::string CANNOT_CREATE_NEW = "\n\n Nie moge utworzyc pliku MOX.NEW \n";
+const std::string CANNOT_RENAME_NEW = "\n\n Nie moge zmienic nazwy pliku MOX.NEW na MOX.DAT \n";
+const std::string MOXDB_WAITING = "moxdb: baza jest uzywana przez inny program, czekam...\n";
+constexpr int TIME_LIMIT_SECONDS = 5;
+
+std::string cannotOpen(const std::string& name) {
+  return "\n\n Nie moge otworzyc pliku " + name + " \n";
+}
+
+bool endsWith(const std::string& text, const std::string& ending) {
+  return text.size() >= ending.size() &&
+         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+bool contains(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
+
+RunOptions limited(std::vector<std::string> arguments = {}) {
+  RunOptions options;
+  options.arguments = std::move(arguments);
+  options.timeoutSeconds = TIME_LIMIT_SECONDS;
+  return options;
+}
+
+// The companion tool with its complaints joined to its output.
+RunResult moxdb(const TempDir& dir, std::vector<std::string> arguments) {
+  std::vector<std::string> words = {"-c", "exec \"$0\" \"$@\" 2>&1", MOXDB_BINARY};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return runIn(dir, "", limited(words), "/bin/sh");
+}
+
+// A database in the tool's text form, built by the tool itself.
+std::string database(const std::string& text) {
+  TempDir dir;
+  dir.write("db.txt", text);
+  RunResult built = moxdb(dir, {"build", "db.txt", "MOX.DAT"});
+  EXPECT_EQ(built.status, 0) << built.output;
+  return dir.read("MOX.DAT");
+}
+
+// One company with one stored session, so that every choice has something to work on.
+const std::string ONE_COMPANY =
+    "company 101 code \"ALFA\" name \"Alfa\" first 1 span 1\n"
+    "session 1 label \"11.03.97\" wig 1\n"
+    "quote ALFA 1 - 0 1\n";
+
+// A teletext page for ALFA, its session labelled `date`.
+std::string page(const std::string& date) {
+  return " AKCJE-rynek podstawowy   str.  " + date +
+         "\r\n"
+         " ALFA        125.000 rk 12       4.567,80\r\n"
+         " WIG          14.567,8\r\n";
+}
+
+// Every entry of a folder with its kind and contents, links by their target.
+std::map<std::string, std::string> snapshot(const std::string& folder,
+                                            const std::vector<std::string>& names) {
+  std::map<std::string, std::string> entries;
+  for (const std::string& name : names) {
+    const std::string path = folder + "/" + name;
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) continue;
+    if (S_ISLNK(info.st_mode)) {
+      char target[4096];
+      ssize_t length = readlink(path.c_str(), target, sizeof target);
+      entries[name] = "link " + std::string(target, length > 0 ? static_cast<size_t>(length) : 0);
+    } else if (S_ISREG(info.st_mode)) {
+      int fd = open(path.c_str(), O_RDONLY);
+      std::string bytes;
+      char chunk[4096];
+      ssize_t got;
+      while (fd >= 0 && (got = read(fd, chunk, sizeof chunk)) > 0)
+        bytes.append(chunk, static_cast<size_t>(got));
+      if (fd >= 0) close(fd);
+      entries[name] = "file " + bytes;
+    } else {
+      entries[name] = S_ISDIR(info.st_mode)    ? "directory"
+                      : S_ISFIFO(info.st_mode) ? "fifo"
+                                               : "device";
+    }
+  }
+  return entries;
+}
+
+// The program as a process of its own, its input a pipe fed when the test chooses.
+class Process {
+ public:
+  Process(const TempDir& dir, const char* binary, bool closeOutput = false) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe");
+    outputPath_ = io_.path() + "/output";
+    pid_ = fork();
+    if (pid_ == 0) {
+      int out = open(outputPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || dup2(pipeEnds[0], 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 ||
+          chdir(dir.path().c_str()) != 0)
+        _exit(127);
+      if (closeOutput) close(1);
+      close(pipeEnds[1]);
+      alarm(20);
+      execl(binary, binary, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(pipeEnds[0]);
+    input_ = pipeEnds[1];
+  }
+  ~Process() {
+    if (input_ >= 0) close(input_);
+    if (status_ < 0) {
+      kill(pid_, SIGKILL);
+      finish();
+    }
+  }
+  // Writes to the input; the last piece also ends it.
+  void feed(const std::string& text, bool last = true) {
+    EXPECT_EQ(write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    if (!last) return;
+    close(input_);
+    input_ = -1;
+  }
+  int finish() {
+    int waitStatus = 0;
+    while (status_ < 0 && waitpid(pid_, &waitStatus, 0) == pid_)
+      status_ = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+    return status_;
+  }
+  std::string output() const {
+    int fd = open(outputPath_.c_str(), O_RDONLY);
+    std::string bytes;
+    char chunk[4096];
+    ssize_t got;
+    while (fd >= 0 && (got = read(fd, chunk, sizeof chunk)) > 0)
+      bytes.append(chunk, static_cast<size_t>(got));
+    if (fd >= 0) close(fd);
+    return bytes;
+  }
+  bool waitForOutput(const std::string& piece) const {
+    for (int tries = 0; tries < 200; ++tries) {
+      if (contains(output(), piece)) return true;
+      std::this_thread::sleep_for(25ms);
+    }
+    return false;
+  }
+
+ private:
+  TempDir io_;
+  std::string outputPath_;
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int status_ = -1;
+};
+
+TEST(OneRunAtATime, ARunHeldAtTheMenuMakesTheNextWaitAndBothImportsAreKept) {
+  TempDir dir;
+  dir.write({{"MOX.DAT", database(ONE_COMPANY)},
+             {"A.TXT", page("12.03.97")},
+             {"B.TXT", page("13.03.97")}});
+  Process first(dir, MERKASTO_BINARY);
+  ASSERT_TRUE(first.waitForOutput("wybierz opcje : ")) << first.output();
+  Process second(dir, MERKASTO_BINARY);
+  second.feed("2B.TXT\n");
+  ASSERT_TRUE(second.waitForOutput("czekam")) << second.output();
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(second.output(), crlf(WAITING_MESSAGE)) << "the waiting run went on";
+  EXPECT_FALSE(dir.exists("MOX.OLD"));
+
+  first.feed("2A.TXT\n");
+  EXPECT_EQ(first.finish(), 0);
+  const std::string afterFirst = dir.read("MOX.DAT");
+  EXPECT_EQ(second.finish(), 0);
+  EXPECT_TRUE(endsWith(first.output(), crlf(NEW_DATABASE_MESSAGE))) << first.output();
+  EXPECT_TRUE(endsWith(second.output(), crlf(NEW_DATABASE_MESSAGE))) << second.output();
+  EXPECT_EQ(second.output().find(crlf(WAITING_MESSAGE)), 0u) << "said once, first";
+  EXPECT_EQ(second.output().find("czekam", crlf(WAITING_MESSAGE).size()), std::string::npos);
+
+  const std::string final = dir.read("MOX.DAT");
+  EXPECT_TRUE(contains(final, "12.03.97") && contains(final, "13.03.97"));
+  EXPECT_EQ(dir.read("MOX.OLD"), afterFirst) << "the backup is the state before the second save";
+}
+
+TEST(OneRunAtATime, PairsStartedTogetherKeepEveryImport) {
+  const std::string start = database(ONE_COMPANY);
+  int overlapped = 0;
+  for (int pair = 0; pair < 100; ++pair) {
+    SCOPED_TRACE("pair " + std::to_string(pair));
+    TempDir dir;
+    dir.write({{"MOX.DAT", start}, {"A.TXT", page("12.03.97")}, {"B.TXT", page("13.03.97")}});
+    Process first(dir, MERKASTO_BINARY), second(dir, MERKASTO_BINARY);
+    first.feed("2A.TXT\n");
+    second.feed("2B.TXT\n");
+    ASSERT_EQ(first.finish(), 0) << first.output();
+    ASSERT_EQ(second.finish(), 0) << second.output();
+    ASSERT_TRUE(endsWith(first.output(), crlf(NEW_DATABASE_MESSAGE)));
+    ASSERT_TRUE(endsWith(second.output(), crlf(NEW_DATABASE_MESSAGE)));
+    const std::string final = dir.read("MOX.DAT"), backup = dir.read("MOX.OLD");
+    ASSERT_TRUE(contains(final, "12.03.97") && contains(final, "13.03.97"));
+    ASSERT_NE(backup, final);
+    ASSERT_NE(backup, start) << "the backup is the state after the first save";
+    ASSERT_FALSE(dir.exists("MOX.NEW"));
+    overlapped += contains(first.output() + second.output(), "czekam");
+  }
+  std::printf("%d of 100 pairs overlapped\n", overlapped);
+}
+
+// ---- Files of every kind under each name ----
+
+enum class Kind {
+  linkToDatabase,
+  linkToNew,
+  linkToBackup,
+  linkElsewhere,
+  dangling,
+  directory,
+  fifo,
+  device
+};
+
+const char* kindName(Kind kind) {
+  static const char* const names[] = {"link to MOX.DAT",
+                                      "link to MOX.NEW",
+                                      "link to MOX.OLD",
+                                      "link elsewhere",
+                                      "dangling link",
+                                      "directory",
+                                      "FIFO",
+                                      "character device"};
+  return names[static_cast<int>(kind)];
+}
+
+// Puts a file of `kind` under `name`; false when this machine cannot make one (a device node
+// needs privileges).
+bool plant(const TempDir& dir, const TempDir& outside, const std::string& name, Kind kind) {
+  const std::string path = dir.path() + "/" + name;
+  switch (kind) {
+    case Kind::linkToDatabase:
+      return symlink("MOX.DAT", path.c_str()) == 0;
+    case Kind::linkToNew:
+      return symlink("MOX.NEW", path.c_str()) == 0;
+    case Kind::linkToBackup:
+      return symlink("MOX.OLD", path.c_str()) == 0;
+    case Kind::linkElsewhere:
+      return symlink((outside.path() + "/MOX.DAT").c_str(), path.c_str()) == 0;
+    case Kind::dangling:
+      return symlink((outside.path() + "/none").c_str(), path.c_str()) == 0;
+    case Kind::directory:
+      return mkdir(path.c_str(), 0755) == 0;
+    case Kind::fifo:
+      return mkfifo(path.c_str(), 0644) == 0;
+    case Kind::device:
+      return mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 5)) == 0;  // as /dev/zero
+  }
+  return false;
+}
+
+const std::vector<std::string> NAMES = {"MOX.DAT", "MOX.NEW", "MOX.OLD", "A.TXT"};
+const std::vector<Kind> ALL_KINDS = {Kind::linkToDatabase, Kind::linkToNew, Kind::linkToBackup,
+                                     Kind::linkElsewhere,  Kind::dangling,  Kind::directory,
+                                     Kind::fifo,           Kind::device};
+
+struct Planted {
+  TempDir dir, outside;
+  std::string start = database(ONE_COMPANY);
+  bool made = false;
+  Planted(const std::string& name, Kind kind, bool withDatabase) {
+    outside.write("MOX.DAT", "outside, not a database");
+    if (withDatabase) dir.write("MOX.DAT", start);
+    dir.write("A.TXT", page("12.03.97"));
+    made = plant(dir, outside, name, kind);
+  }
+};
+
+TEST(FileKinds, ADatabaseThatIsNoRegularFileIsRefusedBeforeAnythingIsWritten) {
+  for (Kind kind : ALL_KINDS) {
+    if (kind == Kind::linkToDatabase) continue;
+    SCOPED_TRACE(kindName(kind));
+    Planted planted("MOX.DAT", kind, false);
+    if (!planted.made) {
+      std::printf("skipped: cannot make a %s here\n", kindName(kind));
+      continue;
+    }
+    if (kind == Kind::linkToBackup || kind == Kind::linkToNew)
+      planted.dir.write(kind == Kind::linkToBackup ? "MOX.OLD" : "MOX.NEW", planted.start);
+    const auto before = snapshot(planted.dir.path(), NAMES);
+    RunResult result = runIn(planted.dir, "2A.TXT\n", limited());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, crlf(CANNOT_OPEN_DATABASE));
+    EXPECT_EQ(snapshot(planted.dir.path(), NAMES), before);
+    EXPECT_EQ(planted.outside.read("MOX.DAT"), "outside, not a database");
+  }
+}
+
+// A leftover new file or backup of any kind is removed, never written through, and the save
+// goes on; a directory cannot be removed, so the save stops there with the existing message.
+TEST(FileKinds, ANewFileOrBackupOfAnyKindIsReplacedAndNothingOutsideIsTouched) {
+  for (const char* name : {"MOX.NEW", "MOX.OLD"}) {
+    for (Kind kind : ALL_KINDS) {
+      if ((kind == Kind::linkToNew && std::string(name) == "MOX.NEW") ||
+          (kind == Kind::linkToBackup && std::string(name) == "MOX.OLD"))
+        continue;  // a link to itself: the same as a dangling one
+      SCOPED_TRACE(std::string(name) + " as a " + kindName(kind));
+      Planted planted(name, kind, true);
+      if (!planted.made) {
+        std::printf("skipped: cannot make a %s here\n", kindName(kind));
+        continue;
+      }
+      RunResult result = runIn(planted.dir, "2A.TXT\n", limited());
+      EXPECT_EQ(planted.outside.read("MOX.DAT"), "outside, not a database");
+      struct stat info;
+      ASSERT_EQ(lstat((planted.dir.path() + "/MOX.DAT").c_str(), &info), 0);
+      EXPECT_TRUE(S_ISREG(info.st_mode));
+      if (kind == Kind::directory) {
+        EXPECT_EQ(result.status, 1);
+        const bool isNew = std::string(name) == "MOX.NEW";
+        EXPECT_TRUE(endsWith(result.output, crlf(isNew ? CANNOT_CREATE_NEW : CANNOT_RENAME_NEW)))
+            << result.output;
+        EXPECT_EQ(planted.dir.read("MOX.DAT"), planted.start);
+        continue;
+      }
+      EXPECT_EQ(result.status, 0) << result.output;
+      EXPECT_TRUE(endsWith(result.output, crlf(NEW_DATABASE_MESSAGE))) << result.output;
+      EXPECT_TRUE(contains(planted.dir.read("MOX.DAT"), "12.03.97"));
+      ASSERT_EQ(lstat((planted.dir.path() + "/MOX.OLD").c_str(), &info), 0);
+      EXPECT_TRUE(S_ISREG(info.st_mode));
+      EXPECT_EQ(planted.dir.read("MOX.OLD"), planted.start);
+      EXPECT_FALSE(planted.dir.exists("MOX.NEW"));
+    }
+  }
+}
+
+// Typed names of files that are no regular file: refused at once with the cannot-open message,
+// never read forever or waited on.
+TEST(FileKinds, ResultsPortfolioAndExportNamesThatAreNoRegularFileAreRefused) {
+  struct Choice {
+    const char* what;
+    std::string input;  // the name follows
+    std::string message;
+  };
+  const Choice choices[] = {{"results file", "2", "\n\n Nie moge otworzyc pliku "},
+                            {"portfolio", "5", "\a\n\n Nie moge otworzyc pliku "},
+                            {"export", "4", "\n\n Nie moge otworzyc pliku "}};
+  const char* names[] = {"/dev/zero", "/dev/urandom", "/dev/null", "FIFO",
+                         "DIR",       "DANGLING",     "ZEROLINK"};
+  for (const Choice& choice : choices) {
+    for (const char* name : names) {
+      SCOPED_TRACE(std::string(choice.what) + " " + name);
+      TempDir dir, outside;
+      dir.write("MOX.DAT", database(ONE_COMPANY));
+      ASSERT_EQ(mkfifo((dir.path() + "/FIFO").c_str(), 0644), 0);
+      ASSERT_EQ(mkdir((dir.path() + "/DIR").c_str(), 0755), 0);
+      ASSERT_EQ(symlink((outside.path() + "/none").c_str(), (dir.path() + "/DANGLING").c_str()), 0);
+      ASSERT_EQ(symlink("/dev/zero", (dir.path() + "/ZEROLINK").c_str()), 0);
+      RunResult result = runIn(dir, choice.input + name + "\n1\n", limited());
+      const bool exportCreates = choice.input == "4" && std::string(name) == "DANGLING";
+      if (exportCreates) {
+        // A dangling link names a new file, as it always did: the table is written there.
+        EXPECT_EQ(result.status, 0) << result.output;
+        EXPECT_TRUE(contains(outside.read("none"), "\tWIG"));
+        continue;
+      }
+      EXPECT_EQ(result.status, 1) << result.output;
+      EXPECT_TRUE(endsWith(result.output, crlf(choice.message + name + " \n"))) << result.output;
+      EXPECT_FALSE(dir.exists("MOX.OLD"));
+    }
+  }
+}
+
+TEST(FileKinds, APortfolioFileOfAnotherKindIsPassedOverForTheTypedName) {
+  TempDir dir;
+  dir.write({{"MOX.DAT", database(ONE_COMPANY)}, {"P.PFL", "ALFA 10\r\n"}});
+  ASSERT_EQ(mkfifo((dir.path() + "/MERKASTO.PFL").c_str(), 0644), 0);
+  RunResult result = runIn(dir, "5P.PFL\n", limited());
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_TRUE(contains(result.output, "Podaj nazwe pliku z opisem portfela akcji : "));
+}
+
+// ---- The new file cannot be redirected ----
+
+// The new file, and the copy that stands in for the backup's link where links fail: a link
+// planted right after the old name is removed makes the step fail, and the file it leads to is
+// untouched.
+TEST(PlantedLink, ALinkPlantedBetweenTheRemovalAndTheCreationIsNeverWrittenThrough) {
+  struct Case {
+    const char* removal;
+    bool links;
+    std::string message;
+    bool newFileLeft;
+  } cases[] = {{"unlink MOX.NEW 1", true, CANNOT_CREATE_NEW, false},
+               {"unlink MOX.OLD 1", false, CANNOT_RENAME_NEW, true}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.removal);
+    TempDir dir, outside;
+    const std::string start = database(ONE_COMPANY);
+    dir.write({{"MOX.DAT", start}, {"A.TXT", page("12.03.97")}});
+    outside.write("victim", "precious");
+    RunOptions options = limited();
+    options.environment = {
+        std::string("LD_PRELOAD=") + FAULT_SHIM, std::string("MERKASTO_FAULT_AT=") + test.removal,
+        "MERKASTO_FAULT_ACTION=plant", "MERKASTO_FAULT_PLANT=" + outside.path() + "/victim"};
+    if (!test.links) options.environment.push_back("MERKASTO_FAULT_NO_LINKS=1");
+    if (UNDER_ASAN) options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    RunResult result = runIn(dir, "2A.TXT\n", options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(endsWith(result.output, crlf(test.message))) << result.output;
+    EXPECT_EQ(outside.read("victim"), "precious");
+    EXPECT_EQ(dir.read("MOX.DAT"), start);
+    EXPECT_EQ(result.files.count("MOX.NEW"), test.newFileLeft ? 1u : 0u);  // the new database
+  }
+}
+
+// ---- Modes, descriptors, names, counters ----
+
+mode_t modeOf(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+TEST(Permissions, TheNewDatabaseAndItsBackupKeepTheOldMode) {
+  for (bool links : {true, false}) {
+    for (mode_t mode : {0600, 0640, 0664}) {
+      SCOPED_TRACE(std::to_string(mode) + (links ? " linked" : " copied"));
+      TempDir dir;
+      dir.write({{"MOX.DAT", database(ONE_COMPANY)}, {"A.TXT", page("12.03.97")}});
+      ASSERT_EQ(chmod((dir.path() + "/MOX.DAT").c_str(), mode), 0);
+      RunOptions options = limited();
+      if (!links) {
+        options.environment = {std::string("LD_PRELOAD=") + FAULT_SHIM,
+                               "MERKASTO_FAULT_NO_LINKS=1"};
+        if (UNDER_ASAN) options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+      }
+      RunResult result = runIn(dir, "2A.TXT\n", options);
+      ASSERT_EQ(result.status, 0) << result.output;
+      EXPECT_EQ(modeOf(dir.path() + "/MOX.DAT"), mode);
+      EXPECT_EQ(modeOf(dir.path() + "/MOX.OLD"), mode);
+    }
+  }
+}
+
+TEST(Permissions, ABuiltDatabaseGetsTheUsualModeLessTheUmask) {
+  for (mode_t mask : {002, 077}) {
+    TempDir dir;
+    dir.write("db.txt", ONE_COMPANY);
+    mode_t old = umask(mask);
+    RunResult result = moxdb(dir, {"build", "db.txt", "NEW.DAT"});
+    umask(old);
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(modeOf(dir.path() + "/NEW.DAT"), 0666 & ~mask);
+  }
+}
+
+TEST(Descriptors, WithStandardOutputClosedNothingIsWrittenIntoTheExport) {
+  TempDir dir;
+  dir.write("MOX.DAT", database(ONE_COMPANY));
+  Process run(dir, MERKASTO_BINARY, true);
+  // Answered one at a time, so the prompt between is written out before the next answer.
+  run.feed("4OUT.TXT\n", false);
+  std::this_thread::sleep_for(200ms);
+  run.feed("1\n");
+  EXPECT_EQ(run.finish(), 0);
+  EXPECT_EQ(dir.read("OUT.TXT").substr(0, 5), "\tWIG\t") << "prompts written into the table";
+  EXPECT_FALSE(contains(dir.read("OUT.TXT"), "Podaj"));
+  EXPECT_EQ(run.output(), "");
+}
+
+TEST(TypedNames, ANameHoldingANulByteNamesNoFile) {
+  TempDir dir;
+  dir.write(
+      {{"MOX.DAT", database(ONE_COMPANY)}, {"A.TXT", page("12.03.97")}, {"P.PFL", "ALFA 10\r\n"}});
+  const std::string cut("\0junk", 5);
+  struct Case {
+    std::string input;
+    std::string message;
+  } cases[] = {{"2A.TXT" + cut + "\n", cannotOpen("A.TXT")},
+               {"5P.PFL" + cut + "\n", "\a" + cannotOpen("P.PFL")},
+               {"4OUT.TXT" + cut + "\n1\n", cannotOpen("OUT.TXT")}};
+  for (const Case& test : cases) {
+    RunResult result = runIn(dir, test.input, limited());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(endsWith(result.output, crlf(test.message))) << result.output;
+    EXPECT_FALSE(dir.exists("MOX.OLD"));
+    EXPECT_FALSE(dir.exists("OUT.TXT"));
+  }
+}
+
+std::string fullWindow(int dropped) {
+  std::string text = "dropped " + std::to_string(dropped) + "\n" +
+                     "company 101 code \"ALFA\" name \"Alfa\" first 1 span 300\n";
+  for (int session = 1; session <= 300; ++session)
+    text += "session " + std::to_string(dropped + session) + " label \"01.01.97\" wig 1\n" +
+            "quote ALFA 1 - 0 1\n";
+  return text;
+}
+
+TEST(SessionCounter, AnImportThatWouldWrapTheCounterIsRefusedBeforeAnythingIsWritten) {
+  const std::string last = database(fullWindow(32766));
+  RunResult fits =
+      runMerkasto({{"MOX.DAT", last}, {"A.TXT", page("12.03.97")}}, "2A.TXT\n", limited());
+  ASSERT_EQ(fits.status, 0) << fits.output;
+  ASSERT_TRUE(contains(fits.files["MOX.DAT"], "12.03.97"));
+
+  RunResult wraps = runMerkasto({{"MOX.DAT", fits.files["MOX.DAT"]}, {"A.TXT", page("13.03.97")}},
+                                "2A.TXT\n", limited());
+  EXPECT_EQ(wraps.status, 1);
+  EXPECT_TRUE(endsWith(
+      wraps.output,
+      crlf("\n\n Baza osiagnela najwiekszy numer sesji (33067), nowej sesji nie mozna dopisac \n")))
+      << wraps.output;
+  EXPECT_EQ(wraps.files.size(), 2u) << "nothing written";
+  EXPECT_EQ(wraps.files["MOX.DAT"], fits.files["MOX.DAT"]);
+}
+
+// ---- moxdb ----
+
+TEST(MoxdbInputs, DevicesFifosAndOverlongTextsAreRefusedAtOnce) {
+  TempDir dir, elsewhere;
+  ASSERT_EQ(mkfifo((dir.path() + "/fifo").c_str(), 0644), 0);
+  // Sparse: 1.5 GB of size, no space on the disk; outside the run's folder, which the harness
+  // reads back whole.
+  const std::string huge = elsewhere.path() + "/huge.txt";
+  int fd = open(huge.c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, 1536L << 20), 0);
+  close(fd);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"check", "/dev/zero"}, "moxdb: nie moge odczytac pliku /dev/zero\n"},
+      {{"check", "fifo"}, "moxdb: nie moge odczytac pliku fifo\n"},
+      {{"dump", "/dev/urandom"}, "moxdb: nie moge odczytac pliku /dev/urandom\n"},
+      {{"build", "/dev/zero", "OUT.DAT"}, "moxdb: nie moge odczytac pliku /dev/zero\n"},
+      {{"build", huge, "OUT.DAT"},
+       "moxdb: plik " + huge + " jest za duzy (wiecej niz 16777216 bajtow)\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.arguments[0] + " " + test.arguments[1]);
+    // Little memory: the refusal must not come after reading the file.
+    std::vector<std::string> words = {
+        "-c", UNDER_ASAN ? "exec \"$0\" \"$@\" 2>&1" : "ulimit -v 65536; exec \"$0\" \"$@\" 2>&1",
+        MOXDB_BINARY};
+    words.insert(words.end(), test.arguments.begin(), test.arguments.end());
+    RunOptions options = limited(words);
+    options.timeoutSeconds = 2;
+    auto started = std::chrono::steady_clock::now();
+    RunResult result = runIn(dir, "", options, "/bin/sh");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, test.message);
+    EXPECT_FALSE(dir.exists("OUT.DAT"));
+  }
+}
+
+TEST(MoxdbBuild, ForceReplacesOnlyRegularFiles) {
+  for (Kind kind :
+       {Kind::linkElsewhere, Kind::dangling, Kind::fifo, Kind::device, Kind::directory}) {
+    SCOPED_TRACE(kindName(kind));
+    TempDir dir, outside;
+    outside.write("MOX.DAT", "outside, not a database");
+    dir.write("db.txt", ONE_COMPANY);
+    if (!plant(dir, outside, "OUT.DAT", kind)) {
+      std::printf("skipped: cannot make a %s here\n", kindName(kind));
+      continue;
+    }
+    const auto before = snapshot(dir.path(), {"OUT.DAT"});
+    RunResult result = moxdb(dir, {"build", "--force", "db.txt", "OUT.DAT"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output,
+              "moxdb: OUT.DAT nie jest zwyklym plikiem; --force zastepuje tylko zwykle pliki\n");
+    EXPECT_EQ(snapshot(dir.path(), {"OUT.DAT"}), before);
+    EXPECT_EQ(outside.read("MOX.DAT"), "outside, not a database");
+    EXPECT_EQ(dir.files().size(), 1u) << "no temporary file left";
+  }
+  TempDir dir;
+  dir.write({{"db.txt", ONE_COMPANY}, {"OUT.DAT", "old"}});
+  ASSERT_EQ(chmod((dir.path() + "/OUT.DAT").c_str(), 0600), 0);
+  RunResult replaced = moxdb(dir, {"build", "--force", "db.txt", "OUT.DAT"});
+  EXPECT_EQ(replaced.status, 0) << replaced.output;
+  EXPECT_EQ(dir.read("OUT.DAT"), database(ONE_COMPANY));
+  EXPECT_EQ(modeOf(dir.path() + "/OUT.DAT"), 0600u);
+}
+
+TEST(MoxdbBuild, OfTwoBuildsToOneNewNameTheSecondFailsAndNoTemporaryIsLeft) {
+  const std::string exists = "moxdb: plik OUT.DAT juz istnieje; --force go zastapi\n";
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TempDir dir;
+    dir.write({{"one.txt", ONE_COMPANY}, {"two.txt", "company 101 code \"BETA\" name \"Beta\"\n"}});
+    RunResult first, second;
+    std::thread other([&] { second = moxdb(dir, {"build", "two.txt", "OUT.DAT"}); });
+    first = moxdb(dir, {"build", "one.txt", "OUT.DAT"});
+    other.join();
+    ASSERT_EQ(first.status + second.status, 1) << first.output << second.output;
+    const RunResult& loser = first.status == 1 ? first : second;
+    ASSERT_TRUE(loser.output == exists || loser.output == MOXDB_WAITING + exists) << loser.output;
+    const std::string built = dir.read("OUT.DAT");
+    ASSERT_TRUE(contains(built, first.status == 0 ? "ALFA" : "BETA"));
+    ASSERT_EQ(dir.files().size(), 3u) << "no temporary file left";
+  }
+  // A write that fails removes its temporary file too.
+  TempDir dir;
+  std::string many;
+  for (int c = 0; c < 25; ++c) many += "company " + std::to_string(101 + c) + " code \"C\"\n";
+  dir.write("db.txt", many);  // a database larger than the limit, a message within it
+  std::vector<std::string> words = {
+      "-c", "exec \"$0\" \"$@\" 2>&1", MOXDB_BINARY, "build", "db.txt", "OUT.DAT"};
+  RunOptions options = limited(words);
+  options.fileSizeLimit = 200;
+  RunResult failed = runIn(dir, "", options, "/bin/sh");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.output, "moxdb: blad zapisu pliku tymczasowego obok OUT.DAT\n");
+  EXPECT_EQ(dir.files().size(), 1u);
+}
+
+// Beneath the lock, the publishing step itself never replaces whatever has the name.
+TEST(RenameIfAbsent, LeavesAnyExistingNameAsItWas) {
+  for (const char* existing : {"file", "link", "dangling link", "nothing"}) {
+    SCOPED_TRACE(existing);
+    TempDir dir;
+    const std::string from = dir.path() + "/new", to = dir.path() + "/OUT.DAT";
+    dir.write("new", "new");
+    dir.write("other", "other");
+    const std::string kind = existing;
+    if (kind == "file") dir.write("OUT.DAT", "old");
+    if (kind == "link" || kind == "dangling link") {
+      ASSERT_EQ(symlink(kind == "link" ? "other" : "none", to.c_str()), 0);
+    }
+    const auto before = snapshot(dir.path(), {"OUT.DAT", "other"});
+    bool exists = false;
+    const bool moved = renameIfAbsent(from.c_str(), to.c_str(), &exists);
+    EXPECT_EQ(moved, kind == "nothing");
+    EXPECT_EQ(exists, kind != "nothing");
+    if (moved) {
+      EXPECT_EQ(dir.read("OUT.DAT"), "new");
+      EXPECT_FALSE(dir.exists("new"));
+    } else {
+      EXPECT_EQ(snapshot(dir.path(), {"OUT.DAT", "other"}), before);
+      EXPECT_EQ(dir.read("new"), "new");
+    }
+  }
+}
+
+}  // namespace
