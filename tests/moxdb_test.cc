@@ -1,6 +1,7 @@
 // The companion tool: dump and build give back every file the loader accepts byte for byte,
 // check names the damage, and build refuses bad text and existing files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -219,6 +220,11 @@ TEST(MoxdbCheck, AGoodFileAndAMissingOne) {
   check = moxdb(dir, {"check", "NONE.DAT"});
   EXPECT_EQ(check.status, 1);
   EXPECT_EQ(check.output, "moxdb: nie moge odczytac pliku NONE.DAT\n");
+  // A good database behind a link is still one the program refuses under that name.
+  ASSERT_EQ(symlink("MOX.DAT", (dir.path() + "/LINK.DAT").c_str()), 0);
+  check = moxdb(dir, {"check", "LINK.DAT"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.output, "LINK.DAT: program go nie wczyta: to dowiazanie, a nie zwykly plik\n");
 }
 
 // ---- build --------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/format.h"
+#include "platform/files.h"
 #include "tools/moxdb/codes_and_labels.h"
 #include "tools/moxdb/damage.h"
 #include "tools/moxdb/moxdb.h"
@@ -91,6 +92,11 @@ int runCheck(const std::vector<std::string>& words) {
 
   std::vector<uint8_t> bytes;
   if (!readInputFile(path, INPUT_LIMIT, bytes, problem)) return fail(problem);
+  // The program opens its database without following a link, so such a name is refused there.
+  if (existsButIsNotRegular(path.c_str())) {
+    std::printf("%s: program go nie wczyta: to dowiazanie, a nie zwykly plik\n", path.c_str());
+    return STATUS_FAILED;
+  }
   DatabaseCheck result = parseDatabase(bytes.data(), bytes.size(), fileDatabase);
   if (result.damage != DatabaseDamage::none) {
     std::printf("%s: uszkodzony: %s\n", path.c_str(),
