@@ -56,3 +56,4 @@ struct Command {
 int runDump(const std::vector<std::string>& words);
 int runBuild(const std::vector<std::string>& words);
 int runCheck(const std::vector<std::string>& words);
+int runImport(const std::vector<std::string>& words);

@@ -1,0 +1,40 @@
+// Readers of the end-of-day quote files that private investors download today. Each turns the
+// bytes of one file into plain rows; the layout is recognised from the content alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/moxdb/session_date.h"
+
+struct QuoteRow {
+  std::string ticker;  // as the file gives it, upper case
+  Date date;
+  double close;
+  double volume;  // 0 when the file has no volume column
+  int line;       // 1-based, for messages
+};
+
+enum class QuoteLayout {
+  daily,        // Date,Open,High,Low,Close[,Volume], Polish or English names; one ticker
+  adjusted,     // the same with Adj Close before Volume
+  manyTickers,  // <TICKER>,<PER>,<DATE>,<TIME>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>,<OPENINT>
+  tickerDaily,  // <TICKER>,<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>, header or none
+};
+
+struct QuoteFile {
+  QuoteLayout layout = QuoteLayout::daily;
+  bool oneTicker = true;  // the file holds one ticker's rows (named by the file or its column)
+  std::vector<QuoteRow> rows;
+};
+
+// The ticker a file or archive member is named for: the base name without its extension and
+// a trailing "_d", upper case ("dane/pko_d.csv" -> "PKO").
+std::string tickerOfName(std::string_view path);
+
+// Reads one file; `name` is used in messages and, for the one-ticker layouts, gives the ticker.
+// False with `problem` set to "NAME:LINE:COLUMN: what is wrong" (or "NAME: ...") in Polish.
+bool readQuoteFile(const std::string& name, std::string_view bytes, QuoteFile& file,
+                   std::string& problem);
