@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
 #include "import/import_rules.h"
+#include "platform/files.h"
 #include "platform/stream_kind.h"
 #include "tools/moxdb/database_change.h"
 #include "tools/moxdb/moxdb.h"
@@ -117,6 +119,30 @@ class Import {
 };
 
 QuoteDatabase database;
+
+// One buffer for every source file, its pages touched only as far as the largest file.
+std::unique_ptr<uint8_t[]> fileBuffer;
+
+bool readWholeFile(const std::string& path, std::string_view& text, std::string& problem) {
+  if (!fileBuffer) fileBuffer.reset(new uint8_t[INPUT_LIMIT + 1]);
+  size_t size = 0;
+  FileStatus status = readFilePrefix(path.c_str(), fileBuffer.get(), INPUT_LIMIT + 1, &size);
+  if (status == FileStatus::cannotOpen) {
+    problem = stringFormat("nie moge odczytac pliku %s", path.c_str());
+    return false;
+  }
+  if (status != FileStatus::ok) {
+    problem = stringFormat("blad odczytu pliku %s", path.c_str());
+    return false;
+  }
+  if (size > INPUT_LIMIT) {
+    problem =
+        stringFormat("plik %s jest za duzy (wiecej niz %zu bajtow)", path.c_str(), INPUT_LIMIT);
+    return false;
+  }
+  text = std::string_view(reinterpret_cast<const char*>(fileBuffer.get()), size);
+  return true;
+}
 
 std::string trimmedCode(const CompanyCode& code) {
   std::string text(code.data(), strnlen(code.data(), CODE_LENGTH));
@@ -248,11 +274,10 @@ bool Import::wantedMember(const std::string& member) {
 }
 
 bool Import::readSource(const std::string& path, std::string& problem) {
-  QuoteFile file;
+  static QuoteFile file;
   if (!isZipArchive(path)) {
-    std::vector<uint8_t> bytes;
-    if (!readInputFile(path, INPUT_LIMIT, bytes, problem)) return false;
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string_view text;
+    if (!readWholeFile(path, text, problem)) return false;
     return readQuoteFile(path, text, file, problem) && absorb(path, file, problem);
   }
   const bool showProgress = streamIsTerminal(stderr);
@@ -276,36 +301,44 @@ bool Import::readSource(const std::string& path, std::string& problem) {
 bool Import::absorb(const std::string& name, const QuoteFile& file, std::string& problem) {
   const int source = static_cast<int>(sourceNames_.size());
   sourceNames_.push_back(name);
-  const std::string* lastTicker = nullptr;
-  Series* series = nullptr;
-  for (const QuoteRow& row : file.rows) {
-    if (lastTicker == nullptr || row.ticker != *lastTicker) {
-      lastTicker = &row.ticker;
-      series = nullptr;
-      const Resolution resolution = resolve(row.ticker);
-      switch (resolution.target) {
-        case Target::index:
-        case Target::company:
-        case Target::newCompany:
-          series = &series_[resolution.code];
-          break;
-        case Target::tooLong:
-          if (file.oneTicker || add_) {
-            problem = stringFormat(
-                "%s:%d: ticker %s ma wiecej niz %d znakow; podaj jego kod w pliku --map",
-                name.c_str(), row.line, row.ticker.c_str(), CODE_LENGTH);
-            return false;
-          }
-          skipped_.insert(row.ticker);
-          break;
-        case Target::notInDatabase:
-          skipped_.insert(row.ticker);
-          break;
-      }
+  // Where each of the file's tickers goes: a series, or nowhere.
+  std::vector<Series*> seriesOfTicker;
+  for (const std::string& ticker : file.tickers) {
+    Series* series = nullptr;
+    const Resolution resolution = resolve(ticker);
+    switch (resolution.target) {
+      case Target::index:
+      case Target::company:
+      case Target::newCompany:
+        series = &series_[resolution.code];
+        break;
+      case Target::tooLong:
+        if (file.oneTicker || add_) {
+          int line = 0;
+          for (const QuoteRow& row : file.rows)
+            if (&file.tickers[row.ticker] == &ticker) {
+              line = row.line;
+              break;
+            }
+          problem =
+              stringFormat("%s:%d: ticker %s ma wiecej niz %d znakow; podaj jego kod w pliku --map",
+                           name.c_str(), line, ticker.c_str(), CODE_LENGTH);
+          return false;
+        }
+        skipped_.insert(ticker);
+        break;
+      case Target::notInDatabase:
+        skipped_.insert(ticker);
+        break;
     }
-    if (series != nullptr)
-      series->points.push_back(
-          {dayOf(row.date), toFloat32(row.close), toFloat32(row.volume), source, row.line});
+    seriesOfTicker.push_back(series);
+  }
+  for (const QuoteRow& row : file.rows) {
+    Series* series = seriesOfTicker[row.ticker];
+    if (series == nullptr) continue;
+    if (series->points.empty()) series->points.reserve(file.rows.size());
+    series->points.push_back(
+        {dayOf(row.date), toFloat32(row.close), toFloat32(row.volume), source, row.line});
   }
   return true;
 }
@@ -315,8 +348,10 @@ bool Import::absorb(const std::string& name, const QuoteFile& file, std::string&
 bool Import::mergeSeries(std::string& problem) {
   for (auto& [code, series] : series_) {
     std::vector<Point>& points = series.points;
-    std::stable_sort(points.begin(), points.end(),
-                     [](const Point& a, const Point& b) { return a.day < b.day; });
+    auto earlier = [](const Point& a, const Point& b) { return a.day < b.day; };
+    if (!std::is_sorted(points.begin(), points.end(), earlier))
+      std::stable_sort(points.begin(), points.end(), earlier);
+
     for (size_t i = 1; i < points.size(); ++i) {
       if (points[i].day != points[i - 1].day) continue;
       problem = stringFormat(

@@ -1,5 +1,7 @@
 #include "tools/moxdb/quote_files.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -88,32 +90,41 @@ bool saysNoData(std::string_view body) {
   return startsWithFolded(body, "brak danych") || startsWithFolded(body, "n/d");
 }
 
-// The fields of one line, with their byte columns (from 1) for messages.
+// The fields of one line, as found (blanks and quotes are trimmed only from those read), with
+// their byte columns (from 1) for messages. Fields past the last that any layout uses are only
+// counted.
 struct Fields {
-  std::vector<std::string_view> values;
-  std::vector<int> columns;
+  static constexpr size_t KEPT = 16;
+  std::array<std::string_view, KEPT> raw;
+  std::array<int, KEPT> columns;
+  size_t count = 0;
 
   void split(std::string_view line, char separator) {
-    values.clear();
-    columns.clear();
+    count = 0;
     size_t start = 0;
-    while (true) {
-      const size_t end = line.find(separator, start);
-      const size_t stop = end == std::string_view::npos ? line.size() : end;
-      values.push_back(trimmed(line.substr(start, stop - start)));
-      columns.push_back(static_cast<int>(start) + 1);
-      if (end == std::string_view::npos) return;
-      start = end + 1;
+    for (size_t i = 0; i <= line.size(); ++i) {
+      if (i < line.size() && line[i] != separator) continue;
+      if (count < KEPT) {
+        raw[count] = line.substr(start, i - start);
+        columns[count] = static_cast<int>(start) + 1;
+      }
+      ++count;
+      start = i + 1;
     }
   }
+  std::string_view value(size_t index) const { return trimmed(raw[index]); }
 };
 
 class Reader {
  public:
   Reader(const std::string& name, QuoteFile& file, std::string& problem)
-      : name_(name), file_(file), problem_(problem) {}
+      : name_(name), file_(file), problem_(problem) {
+    file_.rows.clear();
+    file_.tickers.clear();
+  }
 
   bool read(std::string_view bytes) {
+    file_.rows.reserve(bytes.size() / 32);
     if (bytes.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
       bytes.remove_prefix(BYTE_ORDER_MARK.size());
     const std::string_view body = trimmed(bytes);
@@ -139,12 +150,14 @@ class Reader {
         first = false;
         separator_ = line.find(';') != std::string_view::npos ? ';' : ',';
         if (!recognise(line, number)) return false;
+        if (layout_->ticker < 0) lastRowOf_.assign(1, -1);
         if (header_) continue;
       }
       if (!readRow(line, number)) return false;
     }
     file_.layout = layout_->layout;
     file_.oneTicker = layout_->ticker < 0;
+    if (file_.oneTicker) file_.tickers.assign(1, tickerOfName(name_));
     return true;
   }
 
@@ -162,21 +175,22 @@ class Reader {
   bool recognise(std::string_view line, int number) {
     fields_.split(line, separator_);
     std::string folded;
-    for (size_t i = 0; i < fields_.values.size(); ++i) {
+    const size_t count = std::min(fields_.count, Fields::KEPT);
+    for (size_t i = 0; i < count; ++i) {
       if (i > 0) folded += ',';
-      for (char ch : fields_.values[i]) folded += lower(ch);
+      for (char ch : fields_.value(i)) folded += lower(ch);
     }
     for (const HeaderLayout& layout : HEADERS) {
       if (folded == layout.header) {
         layout_ = &layout;
         header_ = true;
-        for (std::string_view value : fields_.values) names_.emplace_back(value);
+        for (size_t i = 0; i < count; ++i) names_.emplace_back(fields_.value(i));
         return true;
       }
     }
-    if (fields_.values.size() == HEADERLESS_COLUMNS &&
-        compactDate(fields_.values[static_cast<size_t>(HEADERLESS.date)]) &&
-        !fields_.values[0].empty()) {
+    if (fields_.count == HEADERLESS_COLUMNS &&
+        compactDate(fields_.value(static_cast<size_t>(HEADERLESS.date))) &&
+        !fields_.value(0).empty()) {
       layout_ = &HEADERLESS;
       header_ = false;
       for (const char* name :
@@ -202,19 +216,31 @@ class Reader {
       text = std::string_view(buffer, text.size());
     }
     double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    const char* const last = text.data() + text.size();
+    auto [end, error] = std::from_chars(text.data(), last, value);
+    if (error != std::errc() || end != last) return std::nullopt;
     return value;
+  }
+
+  // Volumes are mostly whole numbers, read digit by digit; the rest as any number.
+  std::optional<double> count(std::string_view text) const {
+    if (!text.empty() && text.size() <= 15) {
+      double whole = 0;
+      size_t i = 0;
+      for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        whole = whole * 10 + (text[i] - '0');
+      if (i == text.size()) return whole;
+    }
+    return number(text);
   }
 
   bool readRow(std::string_view line, int number) {
     fields_.split(line, separator_);
     const size_t expected = names_.size();
-    if (fields_.values.size() != expected)
-      return refuse(number,
-                    stringFormat("%zu kolumn zamiast %zu", fields_.values.size(), expected));
+    if (fields_.count != expected)
+      return refuse(number, stringFormat("%zu kolumn zamiast %zu", fields_.count, expected));
     const HeaderLayout& layout = *layout_;
-    auto value = [this](int index) { return fields_.values[static_cast<size_t>(index)]; };
+    auto value = [this](int index) { return fields_.value(static_cast<size_t>(index)); };
     auto column = [this](int index) { return fields_.columns[static_cast<size_t>(index)]; };
     if (layout.period >= 0) {
       std::string_view period = value(layout.period);
@@ -222,12 +248,12 @@ class Reader {
     }
     QuoteRow row;
     row.line = number;
+    row.ticker = 0;
     if (layout.ticker >= 0) {
       std::string_view ticker = value(layout.ticker);
       if (ticker.empty())
         return refuse(number, field(layout.ticker) + ": brak tickera", column(layout.ticker));
-      row.ticker.resize(ticker.size());
-      for (size_t i = 0; i < ticker.size(); ++i) row.ticker[i] = upper(ticker[i]);
+      row.ticker = tickerIndex(ticker);
     }
     std::string_view dateText = value(layout.date);
     std::optional<Date> date =
@@ -251,7 +277,7 @@ class Reader {
     row.close = *close;
     row.volume = 0;
     if (layout.volume >= 0) {
-      std::optional<double> volume = this->number(value(layout.volume));
+      std::optional<double> volume = count(value(layout.volume));
       if (!volume || *volume < 0)
         return refuse(
             number,
@@ -262,27 +288,45 @@ class Reader {
       row.volume = *volume;
     }
     if (!inOrder(row, column(layout.date))) return false;
-    file_.rows.push_back(std::move(row));
+    file_.rows.push_back(row);
     return true;
+  }
+
+  uint32_t tickerIndex(std::string_view text) {
+    std::vector<std::string>& tickers = file_.tickers;
+    auto same = [text](const std::string& ticker) {
+      if (ticker.size() != text.size()) return false;
+      for (size_t i = 0; i < text.size(); ++i)
+        if (ticker[i] != upper(text[i])) return false;
+      return true;
+    };
+    if (!tickers.empty() && same(tickers[lastTicker_])) return lastTicker_;
+    std::string ticker(text);
+    for (char& ch : ticker) ch = upper(ch);
+    auto [found, added] = indexOf_.emplace(ticker, static_cast<uint32_t>(tickers.size()));
+    if (added) {
+      tickers.push_back(ticker);
+      lastRowOf_.push_back(-1);
+    }
+    lastTicker_ = found->second;
+    return lastTicker_;
   }
 
   // Each ticker's dates rise through the file.
   bool inOrder(const QuoteRow& row, int column) {
-    const QuoteRow* previous = nullptr;
-    if (!file_.rows.empty() && file_.rows.back().ticker == row.ticker) {
-      previous = &file_.rows.back();
-    } else if (!file_.rows.empty()) {
-      const QuoteRow& last = file_.rows.back();
-      lastOfTicker_[last.ticker] = file_.rows.size() - 1;
-      auto found = lastOfTicker_.find(row.ticker);
-      if (found != lastOfTicker_.end()) previous = &file_.rows[found->second];
+    long& last = lastRowOf_[row.ticker];
+    if (last >= 0) {
+      const QuoteRow& previous = file_.rows[static_cast<size_t>(last)];
+      if (!(previous.date < row.date)) {
+        const char* what = previous.date == row.date ? "powtorzona data" : "data wczesniejsza niz";
+        return refuse(
+            row.line,
+            stringFormat("%s %s w wierszu %d", what, isoText(previous.date).c_str(), previous.line),
+            column);
+      }
     }
-    if (previous == nullptr || previous->date < row.date) return true;
-    const char* what = previous->date == row.date ? "powtorzona data" : "data wczesniejsza niz";
-    return refuse(
-        row.line,
-        stringFormat("%s %s w wierszu %d", what, isoText(previous->date).c_str(), previous->line),
-        column);
+    last = static_cast<long>(file_.rows.size());
+    return true;
   }
 
   const std::string& name_;
@@ -293,7 +337,9 @@ class Reader {
   bool header_ = false;
   std::vector<std::string> names_;
   Fields fields_;
-  std::map<std::string, size_t> lastOfTicker_;
+  std::map<std::string, uint32_t> indexOf_;
+  std::vector<long> lastRowOf_;
+  uint32_t lastTicker_ = 0;
 };
 
 }  // namespace
@@ -312,12 +358,6 @@ std::string tickerOfName(std::string_view path) {
 
 bool readQuoteFile(const std::string& name, std::string_view bytes, QuoteFile& file,
                    std::string& problem) {
-  file = QuoteFile{};
   Reader reader(name, file, problem);
-  if (!reader.read(bytes)) return false;
-  if (file.oneTicker) {
-    const std::string ticker = tickerOfName(name);
-    for (QuoteRow& row : file.rows) row.ticker = ticker;
-  }
-  return true;
+  return reader.read(bytes);
 }

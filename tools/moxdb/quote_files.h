@@ -10,11 +10,11 @@
 #include "tools/moxdb/session_date.h"
 
 struct QuoteRow {
-  std::string ticker;  // as the file gives it, upper case
+  uint32_t ticker;  // index into the file's tickers
   Date date;
+  int line;  // 1-based, for messages
   double close;
   double volume;  // 0 when the file has no volume column
-  int line;       // 1-based, for messages
 };
 
 enum class QuoteLayout {
@@ -26,7 +26,8 @@ enum class QuoteLayout {
 
 struct QuoteFile {
   QuoteLayout layout = QuoteLayout::daily;
-  bool oneTicker = true;  // the file holds one ticker's rows (named by the file or its column)
+  bool oneTicker = true;             // the file holds one ticker's rows, named by the file
+  std::vector<std::string> tickers;  // upper case, in order of first appearance
   std::vector<QuoteRow> rows;
 };
 
@@ -35,6 +36,7 @@ struct QuoteFile {
 std::string tickerOfName(std::string_view path);
 
 // Reads one file; `name` is used in messages and, for the one-ticker layouts, gives the ticker.
+// `file` is reused: its storage is kept from one file to the next.
 // False with `problem` set to "NAME:LINE:COLUMN: what is wrong" (or "NAME: ...") in Polish.
 bool readQuoteFile(const std::string& name, std::string_view bytes, QuoteFile& file,
                    std::string& problem);
