@@ -3,7 +3,7 @@
 # and UndefinedBehaviorSanitizer.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/ensure-tools.sh libgtest-dev libgmock-dev tmux
+sh scripts/ensure-tools.sh libgtest-dev libgmock-dev tmux pkg-config libzip-dev zip
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERKASTO_WERROR=ON

@@ -278,7 +278,7 @@ bool Import::readSource(const std::string& path, std::string& problem) {
   if (!isZipArchive(path)) {
     std::string_view text;
     if (!readWholeFile(path, text, problem)) return false;
-    return readQuoteFile(path, text, file, problem) && absorb(path, file, problem);
+    return readQuoteFile(path, path, text, file, problem) && absorb(path, file, problem);
   }
   const bool showProgress = streamIsTerminal(stderr);
   bool shown = false;
@@ -286,7 +286,7 @@ bool Import::readSource(const std::string& path, std::string& problem) {
   visit.wanted = [this](const std::string& member) { return wantedMember(member); };
   visit.take = [&](const std::string& member, std::string_view bytes) {
     const std::string name = path + ":" + member;
-    return readQuoteFile(name, bytes, file, problem) && absorb(name, file, problem);
+    return readQuoteFile(name, member, bytes, file, problem) && absorb(name, file, problem);
   };
   visit.progress = [&](size_t done, size_t total) {
     if (!showProgress || total < PROGRESS_MEMBERS || (done % 100 != 0 && done != total)) return;

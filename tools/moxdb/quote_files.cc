@@ -157,7 +157,6 @@ class Reader {
     }
     file_.layout = layout_->layout;
     file_.oneTicker = layout_->ticker < 0;
-    if (file_.oneTicker) file_.tickers.assign(1, tickerOfName(name_));
     return true;
   }
 
@@ -356,8 +355,10 @@ std::string tickerOfName(std::string_view path) {
   return ticker;
 }
 
-bool readQuoteFile(const std::string& name, std::string_view bytes, QuoteFile& file,
-                   std::string& problem) {
+bool readQuoteFile(const std::string& name, std::string_view fileName, std::string_view bytes,
+                   QuoteFile& file, std::string& problem) {
   Reader reader(name, file, problem);
-  return reader.read(bytes);
+  if (!reader.read(bytes)) return false;
+  if (file.oneTicker) file.tickers.assign(1, tickerOfName(fileName));
+  return true;
 }

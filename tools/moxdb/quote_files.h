@@ -35,8 +35,9 @@ struct QuoteFile {
 // a trailing "_d", upper case ("dane/pko_d.csv" -> "PKO").
 std::string tickerOfName(std::string_view path);
 
-// Reads one file; `name` is used in messages and, for the one-ticker layouts, gives the ticker.
-// `file` is reused: its storage is kept from one file to the next.
-// False with `problem` set to "NAME:LINE:COLUMN: what is wrong" (or "NAME: ...") in Polish.
-bool readQuoteFile(const std::string& name, std::string_view bytes, QuoteFile& file,
-                   std::string& problem);
+// Reads one file. `name` is used in messages; `fileName` (the file's path, or the member's path
+// inside its archive) gives the ticker of the one-ticker layouts. `file` is reused: its storage
+// is kept from one file to the next. False with `problem` set to "NAME:LINE:COLUMN: what is
+// wrong" (or "NAME: ...") in Polish.
+bool readQuoteFile(const std::string& name, std::string_view fileName, std::string_view bytes,
+                   QuoteFile& file, std::string& problem);
