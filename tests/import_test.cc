@@ -358,7 +358,7 @@ TEST(ImportRefusals, BadInputIsNamedAndNothingIsWritten) {
       {"a date given by two sources",
        {{"alfa.csv", POLISH + row}, {"20240102.prn", "ALFA,20240102,1,1,1,10.5,1\n"}},
        {"alfa.csv", "20240102.prn"},
-       "ALFA: data 2024-01-02 powtorzona: alfa.csv:2 i 20240102.prn:1"},
+       "ALFA: data 2024-01-02 powtorzona w plikach alfa.csv i 20240102.prn"},
       {"a close of 0",
        {{"alfa.csv", POLISH + "\n2024-01-02,1,1,1,0,1\n"}},
        {"alfa.csv"},

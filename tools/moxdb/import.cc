@@ -45,17 +45,23 @@ std::string upperText(std::string_view text) {
   return result;
 }
 
+// Kept small: ten years of rows for 25 tickers are held at once, and each page of them is a
+// page fault.
 struct Point {
   Day day;
   float close;
   float volume;
+};
+
+struct Run {
+  size_t first;  // the point where the source's rows start
   int source;
-  int line;
 };
 
 // Every row of one database code (or of the index) from all sources, in date order.
 struct Series {
   std::vector<Point> points;
+  std::vector<Run> runs;  // one per source, in the order read
 };
 
 // What a ticker of the sources becomes.
@@ -336,9 +342,11 @@ bool Import::absorb(const std::string& name, const QuoteFile& file, std::string&
   for (const QuoteRow& row : file.rows) {
     Series* series = seriesOfTicker[row.ticker];
     if (series == nullptr) continue;
-    if (series->points.empty()) series->points.reserve(file.rows.size());
-    series->points.push_back(
-        {dayOf(row.date), toFloat32(row.close), toFloat32(row.volume), source, row.line});
+    if (series->runs.empty() || series->runs.back().source != source) {
+      if (series->points.empty()) series->points.reserve(file.rows.size());
+      series->runs.push_back({series->points.size(), source});
+    }
+    series->points.push_back({dayOf(row.date), toFloat32(row.close), toFloat32(row.volume)});
   }
   return true;
 }
@@ -347,19 +355,27 @@ bool Import::absorb(const std::string& name, const QuoteFile& file, std::string&
 // merged, and a date that two of them give is refused.
 bool Import::mergeSeries(std::string& problem) {
   for (auto& [code, series] : series_) {
+    if (series.runs.size() < 2) continue;
     std::vector<Point>& points = series.points;
-    auto earlier = [](const Point& a, const Point& b) { return a.day < b.day; };
-    if (!std::is_sorted(points.begin(), points.end(), earlier))
-      std::stable_sort(points.begin(), points.end(), earlier);
-
-    for (size_t i = 1; i < points.size(); ++i) {
-      if (points[i].day != points[i - 1].day) continue;
-      problem = stringFormat(
-          "%s: data %s powtorzona: %s:%d i %s:%d", code.c_str(), dayText(points[i].day).c_str(),
-          sourceNames_[static_cast<size_t>(points[i - 1].source)].c_str(), points[i - 1].line,
-          sourceNames_[static_cast<size_t>(points[i].source)].c_str(), points[i].line);
+    std::vector<uint32_t> order(points.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&points](uint32_t a, uint32_t b) { return points[a].day < points[b].day; });
+    auto sourceOf = [this, &series](uint32_t index) {
+      auto run = std::upper_bound(series.runs.begin(), series.runs.end(), index,
+                                  [](uint32_t at, const Run& r) { return at < r.first; });
+      return sourceNames_[static_cast<size_t>(std::prev(run)->source)].c_str();
+    };
+    for (size_t i = 1; i < order.size(); ++i) {
+      if (points[order[i]].day != points[order[i - 1]].day) continue;
+      problem = stringFormat("%s: data %s powtorzona w plikach %s i %s", code.c_str(),
+                             dayText(points[order[i]].day).c_str(), sourceOf(order[i - 1]),
+                             sourceOf(order[i]));
       return false;
     }
+    std::vector<Point> sorted(points.size());
+    for (size_t i = 0; i < order.size(); ++i) sorted[i] = points[order[i]];
+    points.swap(sorted);
   }
   return true;
 }

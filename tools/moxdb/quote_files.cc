@@ -124,7 +124,10 @@ class Reader {
   }
 
   bool read(std::string_view bytes) {
-    file_.rows.reserve(bytes.size() / 32);
+    // A row takes at least 16 bytes of text. Reserved with room to spare, so that the next file
+    // of about the same size reuses the storage: only rows written touch memory, and growing
+    // would take fresh pages.
+    if (file_.rows.capacity() < bytes.size() / 16) file_.rows.reserve(bytes.size() / 8);
     if (bytes.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
       bytes.remove_prefix(BYTE_ORDER_MARK.size());
     const std::string_view body = trimmed(bytes);
