@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -99,18 +100,34 @@ struct Fields {
   std::array<int, KEPT> columns;
   size_t count = 0;
 
+  // Looks for the separator eight bytes at a time: the rows are mostly short fields, and this
+  // is where reading them spends its time.
   void split(std::string_view line, char separator) {
+    constexpr uint64_t LOW7 = 0x7f7f7f7f7f7f7f7fULL;
+    const uint64_t spread = 0x0101010101010101ULL * static_cast<uint8_t>(separator);
     count = 0;
     size_t start = 0;
-    for (size_t i = 0; i <= line.size(); ++i) {
-      if (i < line.size() && line[i] != separator) continue;
+    auto found = [this, line, &start](size_t at) {
       if (count < KEPT) {
-        raw[count] = line.substr(start, i - start);
+        raw[count] = std::string_view(line.data() + start, at - start);
         columns[count] = static_cast<int>(start) + 1;
       }
       ++count;
-      start = i + 1;
+      start = at + 1;
+    };
+    size_t i = 0;
+    for (; i + 8 <= line.size(); i += 8) {
+      uint64_t word;
+      std::memcpy(&word, line.data() + i, 8);
+      const uint64_t x = word ^ spread;  // a separator byte is now zero
+      uint64_t zeros = ~(((x & LOW7) + LOW7) | x | LOW7);
+      if constexpr (std::endian::native == std::endian::big) zeros = __builtin_bswap64(zeros);
+      for (; zeros != 0; zeros &= zeros - 1)
+        found(i + static_cast<size_t>(std::countr_zero(zeros)) / 8);
     }
+    for (; i < line.size(); ++i)
+      if (line[i] == separator) found(i);
+    found(line.size());
   }
   std::string_view value(size_t index) const { return trimmed(raw[index]); }
 };
@@ -227,11 +244,11 @@ class Reader {
   // Volumes are mostly whole numbers, read digit by digit; the rest as any number.
   std::optional<double> count(std::string_view text) const {
     if (!text.empty() && text.size() <= 15) {
-      double whole = 0;
+      uint64_t whole = 0;
       size_t i = 0;
       for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        whole = whole * 10 + (text[i] - '0');
-      if (i == text.size()) return whole;
+        whole = whole * 10 + static_cast<uint64_t>(text[i] - '0');
+      if (i == text.size()) return static_cast<double>(whole);
     }
     return number(text);
   }
