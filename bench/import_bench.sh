@@ -1,8 +1,9 @@
 #!/bin/sh
 # Wall time of `moxdb import` of ten years of daily files (25 tickers x 2,500 sessions plus WIG)
 # into an empty database of 25 companies, against a floor program that reads the same files and
-# converts every close with strtod. Runs alternate between the two; the figure is the ratio of
-# the medians. Not a test: the machine's load moves both, the ratio much less.
+# converts every close with strtod. Runs alternate between them (and an import with --dry-run,
+# which does all but the final save); the figures are medians. Not a test: the machine's load
+# moves all of them, the ratios much less.
 # Usage: sh bench/import_bench.sh [RUNS]
 set -eu
 cd "$(dirname "$0")/.."
@@ -38,16 +39,20 @@ def timed(command):
     start = time.perf_counter()
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
     return time.perf_counter() - start
-imports, floors = [], []
+imports, dry, floors = [], [], []
 for _ in range(runs):
     fresh()
     imports.append(timed([moxdb, "import"] + files))
     floors.append(timed([floor] + files))
+    fresh()
+    dry.append(timed([moxdb, "import", "--dry-run"] + files))
+fresh()
+timed([moxdb, "import"] + files)
 check = subprocess.run([moxdb, "check"], capture_output=True, text=True)
 print(check.stdout.strip())
-a, b = statistics.median(imports), statistics.median(floors)
+a, d, b = (statistics.median(times) for times in (imports, dry, floors))
 print("%d alternating runs, %d files, %d rows" % (runs, len(files), 2500 * len(files)))
-print("import (median)  %7.2f ms" % (a * 1000))
-print("floor  (median)  %7.2f ms" % (b * 1000))
-print("import / floor   %7.2f" % (a / b))
+print("import            %7.2f ms  %5.2f x floor" % (a * 1000, a / b))
+print("import --dry-run  %7.2f ms  %5.2f x floor" % (d * 1000, d / b))
+print("floor             %7.2f ms" % (b * 1000))
 PY

@@ -156,6 +156,18 @@ TEST(ImportFormats, TheSummaryNamesCarriedAndUncoveredSessionsAndSkippedTickers)
   EXPECT_FALSE(dir.exists("MOX.OLD"));
 }
 
+TEST(ImportFormats, TheMappingFileNamesCodesAndTheIndex) {
+  TempDir dir;
+  buildDatabase(dir, smallDatabase());
+  dir.write("map.txt", "# ticker code\nzachodniobank ALFA\nWIG20 wig   # the index here\n");
+  dir.write("zachodniobank.csv", POLISH + "\n2024-01-02,1,1,1,10.5,1\n");
+  dir.write("wig20.csv", POLISH + "\n2024-01-02,1,1,1,2500.5,0\n");
+  RunResult result = moxdb(dir, {"import", "--map", "map.txt", "zachodniobank.csv", "wig20.csv"});
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(exported(dir, 3), (std::vector<std::string>{"\tWIG\tALFA      \tBETA      \tGAMMA     ",
+                                                        "3\t2500.5\t10.5\t0.0\t0.0"}));
+}
+
 // Days from 2024-01-01 on, every one a session, as CSV rows with closes 1, 2, 3 ...
 std::string dailyRows(int first, int count) {
   using namespace std::chrono;
