@@ -97,7 +97,7 @@ class Import {
   void chooseSessions();
   bool planNewCompanies(std::string& problem);
   Source sourceOf(const Series& series, size_t& cursor, Day day, Point& value) const;
-  void fillIncoming(size_t session);
+  void fillIncoming(size_t session, bool kept);
   void importSessions();
   void printSummary(bool written) const;
 
@@ -440,9 +440,10 @@ bool Import::planNewCompanies(std::string& problem) {
   return true;
 }
 
-void Import::fillIncoming(size_t session) {
+void Import::fillIncoming(size_t session, bool kept) {
   const Day day = sessions_[session];
-  database.sessionLabels[INCOMING_ROW] = dateLabel(dateOf(day));
+  // A label costs a formatted print; only the sessions that reach the file need one.
+  if (kept) database.sessionLabels[INCOMING_ROW] = dateLabel(dateOf(day));
   Point value{};
   database.wigTable[INCOMING_ROW] = 0;
   if (index_ != nullptr && sourceOf(*index_, indexCursor_, day, value) != Source::none)
@@ -493,7 +494,7 @@ void Import::importSessions() {
       code[CODE_LENGTH] = '\0';
       attach(added_[nextAdded].first);
     }
-    fillIncoming(session);
+    fillIncoming(session, session >= pushedOut);
     advanceWindow(database);
     if (session + 1 < count && (session >= pushedOut || session + 1 == pushedOut))
       settleIncoming(database);
