@@ -271,6 +271,29 @@ TEST(ImportWindow, ANewCompanyStartsItsWindowAtItsFirstImportedSession) {
   }
 }
 
+// Of 350 new sessions the oldest 50 never reach the file; companies that start among them and
+// after them get the windows that one import at a time would give them.
+TEST(ImportWindow, NewCompaniesStartingBeforeAndAfterTheSessionsPushedOut) {
+  TempDir dir;
+  buildDatabase(dir, storedSessions(10));
+  dir.write("alfa.csv", dailyRows(0, 350));
+  dir.write("nowa.csv", dailyRows(20, 330));
+  dir.write("nowb.csv", dailyRows(100, 250));
+  RunResult result = moxdb(dir, {"import", "--add", "alfa.csv", "nowa.csv", "nowb.csv"});
+  ASSERT_EQ(result.status, 0) << result.output;
+  ASSERT_EQ(moxdb(dir, {"check"}).status, 0);
+  load(dir);
+  EXPECT_EQ(loaded.droppedCount, 60);
+  ASSERT_EQ(loaded.companyCount, 3);
+  EXPECT_EQ(loaded.companies[1].firstSession, 1);
+  EXPECT_EQ(loaded.companies[1].sessionSpan, 300);
+  EXPECT_EQ(loaded.companies[2].firstSession, 51);
+  EXPECT_EQ(loaded.companies[2].sessionSpan, 250);
+  EXPECT_EQ(loaded.priceTable[1][0], 51.5f);  // the 51st new session
+  EXPECT_EQ(loaded.priceTable[2][50], 101.5f);
+  EXPECT_EQ(loaded.priceTable[2][299], 350.5f);
+}
+
 TEST(ImportWindow, WithAddAndNoDatabaseANewOneIsMade) {
   TempDir dir;
   dir.write("pko_d.csv", dailyRows(0, 4));
