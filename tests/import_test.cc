@@ -485,4 +485,45 @@ TEST(ImportArchive, AnArchiveGivesWhatItsLooseFilesGive) {
   EXPECT_EQ(packed.read("MOX.OLD"), loose.read("MOX.OLD"));
 }
 
+// The demo's end-of-day files continue its database: their first session is the one its KING
+// files carry, and the program's export shows the same figures for it either way.
+TEST(ImportDemo, TheDemoFilesContinueTheDemoDatabase) {
+  const std::vector<std::string> eod = {"amberbud.csv",   "cerpol.csv", "mazbank.csv",
+                                        "zachodbank.csv", "wig.csv",    "notowania.txt"};
+  auto layOut = [](const TempDir& dir) {
+    for (const char* name : {"MOX.txt", "KINGBLOK.TXT", "MERKASTO.PFL"})
+      dir.write(name, readTestData(std::string("../../demo/") + name));
+    ASSERT_EQ(moxdb(dir, {"build", "MOX.txt", "MOX.DAT"}).status, 0);
+  };
+  TempDir king;
+  layOut(king);
+  ASSERT_EQ(runIn(king, "1KINGBLOK.TXT\n").status, 0);
+  const std::vector<std::string> kingLines = exported(king, 61);
+  ASSERT_EQ(kingLines.size(), 2u);
+
+  TempDir dir;
+  layOut(dir);
+  std::vector<std::string> words = {"import"};
+  for (const std::string& name : eod) {
+    const std::string bytes = readTestData("../../demo/eod/" + name);
+    ASSERT_FALSE(bytes.empty()) << name;
+    dir.write(name, bytes);
+    words.push_back(name);
+  }
+  RunResult result = moxdb(dir, words);
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_NE(result.output.find("Nowe sesje: 20, od 1997-03-31 do 1997-04-25 (daty WIG)"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("LUBTEX          19            1          0"), std::string::npos);
+  EXPECT_EQ(moxdb(dir, {"check"}).status, 0);
+  const std::vector<std::string> lines = exported(dir, 61);
+  ASSERT_EQ(lines.size(), 21u);
+  EXPECT_EQ(lines[0], kingLines[0]);
+  EXPECT_EQ(lines[1], kingLines[1]);
+  RunResult portfolio = runIn(dir, "5");
+  EXPECT_EQ(portfolio.status, 0);
+  EXPECT_NE(portfolio.output.find("Aktualna wartosc akcji w portfelu wynosi"), std::string::npos);
+}
+
 }  // namespace
