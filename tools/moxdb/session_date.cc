@@ -21,8 +21,10 @@ int digitsAt(std::string_view text, size_t at, size_t count) {
 std::optional<Date> realDay(int year, int month, int day) {
   constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (year < 0 || month < 1 || month > 12 || day < 1) return std::nullopt;
-  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  if (day > DAYS[month - 1] + (month == 2 && leap ? 1 : 0)) return std::nullopt;
+  if (day > DAYS[month - 1]) {
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    if (!(month == 2 && day == 29 && leap)) return std::nullopt;
+  }
   return Date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
               std::chrono::day{static_cast<unsigned>(day)}};
 }
