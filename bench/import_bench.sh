@@ -7,7 +7,7 @@
 # Usage: sh bench/import_bench.sh [RUNS]
 set -eu
 cd "$(dirname "$0")/.."
-runs=${1:-21}
+runs=${1:-41}
 sh scripts/ensure-tools.sh pkg-config libzip-dev libbenchmark-dev python3
 build="$(pwd)/build/bench"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERKASTO_TESTS=OFF \
