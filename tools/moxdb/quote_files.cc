@@ -275,8 +275,9 @@ class Reader {
       row.ticker = tickerIndex(ticker);
     }
     std::string_view dateText = value(layout.date);
-    std::optional<Date> date =
-        layout.form == DateForm::compact ? compactDate(dateText) : textDate(dateText);
+    std::optional<Date> date = layout.form == DateForm::compact              ? compactDate(dateText)
+                               : dateText.size() == 10 && dateText[4] == '-' ? isoDate(dateText)
+                                                                             : textDate(dateText);
     if (!date)
       return refuse(number,
                     stringFormat("%s: \"%.*s\" nie jest data", field(layout.date).c_str(),
