@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the demo set: a database text for `moxdb build`, the next session's results in the
-two KING layouts and as a teletext capture, and a portfolio.
+two KING layouts and as a teletext capture, a portfolio, and in eod/ the next twenty sessions as
+today's end-of-day files for `moxdb import` (one CSV per company with the Polish header for the
+portfolio's companies, the WIG series, and one file of many tickers for the rest).
 
 Deterministic (fixed seed, no clock), standard library only. Run from anywhere:
     python3 demo/make_demo.py
@@ -15,6 +17,12 @@ import struct
 HERE = os.path.dirname(os.path.abspath(__file__))
 SESSIONS = 60
 SEED = 1997
+# Sessions after the database's that the end-of-day files carry; the first is the one the
+# results files carry too.
+EOD_SESSIONS = 20
+EOD_ONE_FILE_EACH = ["AMBERBUD", "CERPOL", "MAZBANK", "ZACHODBANK"]
+# A company without a row for one session inside its file's range keeps its previous close.
+EOD_GAP = ("LUBTEX", 70)
 
 # code (at most 10 characters, upper case), name (at most 10), first quoted price, session of
 # the company's debut (1 = listed before the database begins)
@@ -77,7 +85,7 @@ def make_quotes(rng):
     prices = [price for _, _, price, _ in COMPANIES]
     wig = 14_250.0
     sessions = []
-    for number in range(1, SESSIONS + 2):
+    for number in range(1, SESSIONS + 2 + EOD_SESSIONS - 1):
         market = rng.gauss(0.001, 0.012)
         wig = round(wig * (1 + market), 1)
         row = []
@@ -212,6 +220,54 @@ def portfolio():
     return "".join("%s %d\r\n" % holding for holding in PORTFOLIO)
 
 
+def zl(quoted):
+    """A quoted price as today's files give it, in zl with two decimals: 45600 -> 45.60."""
+    return "%.2f" % (quoted / 1000.0)
+
+
+def eod_rows(dates, sessions, c):
+    for number in range(SESSIONS + 1, SESSIONS + 1 + EOD_SESSIONS):
+        if (COMPANIES[c][0], number) == EOD_GAP:
+            continue
+        price, _, _, volume = sessions[number - 1][1][c]
+        yield dates[number - 1], price, volume
+
+
+def eod_daily(dates, sessions, c):
+    """One company's sessions with the Polish header; open, high and low made from the close."""
+    lines = ["Data,Otwarcie,Najwyzszy,Najnizszy,Zamkniecie,Wolumen"]
+    previous = sessions[SESSIONS - 1][1][c][0]
+    for date, price, volume in eod_rows(dates, sessions, c):
+        high, low = max(previous, price), min(previous, price)
+        lines.append("%s,%s,%s,%s,%s,%d" % (date.isoformat(), zl(previous), zl(high), zl(low),
+                                            zl(price), volume))
+        previous = price
+    return "".join(line + "\r\n" for line in lines)
+
+
+def eod_wig(dates, sessions):
+    lines = ["Data,Otwarcie,Najwyzszy,Najnizszy,Zamkniecie,Wolumen"]
+    previous = sessions[SESSIONS - 1][0]
+    for number in range(SESSIONS + 1, SESSIONS + 1 + EOD_SESSIONS):
+        wig = sessions[number - 1][0]
+        lines.append("%s,%.2f,%.2f,%.2f,%.2f,0" % (dates[number - 1].isoformat(), previous,
+                                                   max(previous, wig), min(previous, wig), wig))
+        previous = wig
+    return "".join(line + "\n" for line in lines)
+
+
+def eod_many(dates, sessions):
+    lines = ["<TICKER>,<PER>,<DATE>,<TIME>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>,<OPENINT>"]
+    for c, (code, _, _, _) in enumerate(COMPANIES):
+        if code in EOD_ONE_FILE_EACH:
+            continue
+        for date, price, volume in eod_rows(dates, sessions, c):
+            close = zl(price)
+            lines.append("%s,D,%s,000000,%s,%s,%s,%s,%d,0" % (code, date.strftime("%Y%m%d"),
+                                                              close, close, close, close, volume))
+    return "".join(line + "\n" for line in lines)
+
+
 def write(name, text):
     with open(os.path.join(HERE, name), "w", newline="", encoding="ascii") as out:
         out.write(text)
@@ -219,7 +275,7 @@ def write(name, text):
 
 def main():
     rng = random.Random(SEED)
-    dates = session_dates(SESSIONS + 1)
+    dates = session_dates(SESSIONS + EOD_SESSIONS)
     sessions = make_quotes(rng)
     write("MOX.txt", database_text(dates, sessions))
     next_date, (next_wig, next_row) = dates[SESSIONS], sessions[SESSIONS]
@@ -227,6 +283,12 @@ def main():
     write("KINGLIN.TXT", king_line(next_date, SESSIONS + 1, next_wig, next_row))
     write("TELEGAZ.TXT", teletext(next_date, next_wig, next_row))
     write("MERKASTO.PFL", portfolio())
+    os.makedirs(os.path.join(HERE, "eod"), exist_ok=True)
+    for c, (code, _, _, _) in enumerate(COMPANIES):
+        if code in EOD_ONE_FILE_EACH:
+            write(os.path.join("eod", code.lower() + ".csv"), eod_daily(dates, sessions, c))
+    write(os.path.join("eod", "wig.csv"), eod_wig(dates, sessions))
+    write(os.path.join("eod", "notowania.txt"), eod_many(dates, sessions))
 
 
 if __name__ == "__main__":

@@ -9,7 +9,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 rounds="${1:-41}"
-sh scripts/ensure-tools.sh valgrind libbenchmark-dev
+sh scripts/ensure-tools.sh valgrind libbenchmark-dev pkg-config libzip-dev
 build="$(pwd)/build/bench"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERKASTO_TESTS=OFF \
   -DMERKASTO_BENCH=ON >/dev/null

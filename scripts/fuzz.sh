@@ -16,13 +16,14 @@ cmake --build "$build" -j 2 --target fuzz_all
 
 mkdir -p "$build/artifacts"
 failed=""
-for target in database king king_block king_line teletext portfolio; do
+for target in database king king_block king_line teletext portfolio quote_files; do
   seeds="$build/seeds/$target"
   corpus="$build/corpus/$target"
   rm -rf "$seeds"
   mkdir -p "$seeds" "$corpus"
   case $target in
     database) "$build/fuzz/fuzz_make_seeds" "$seeds" ;;
+    quote_files) cp demo/eod/* "$seeds"/ ;;
     # Every fixture seeds every reader: detection must cope with each of the others' layouts.
     *) find tests/data -maxdepth 1 -type f -exec cp {} "$seeds"/ \; ;;
   esac

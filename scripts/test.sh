@@ -3,7 +3,7 @@
 # and UndefinedBehaviorSanitizer.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/ensure-tools.sh libgtest-dev libgmock-dev tmux dpkg-dev file man-db hledger ledger beancount libxml2-utils chromium python3-pil
+sh scripts/ensure-tools.sh libgtest-dev libgmock-dev tmux dpkg-dev file man-db hledger ledger beancount libxml2-utils chromium python3-pil pkg-config libzip-dev zip
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERKASTO_WERROR=ON
@@ -14,6 +14,6 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DMERKASTO_SANITIZE=ON -DM
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize -j "$jobs" --output-on-failure
 
-# Bounded fuzzing of the loader and every reader: six targets of 30 s each, about four minutes
+# Bounded fuzzing of the loader and every reader: seven targets of 30 s each, about five minutes
 # with their build.
 sh scripts/fuzz.sh 30

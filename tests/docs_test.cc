@@ -121,6 +121,7 @@ std::string directoryOf(const std::string& path) {
 void layOutDemo(const TempDir& dir, const std::vector<Block>& blocks) {
   for (const char* name : {"MOX.txt", "KINGBLOK.TXT", "KINGLIN.TXT", "TELEGAZ.TXT", "MERKASTO.PFL"})
     dir.write(name, readTestData(std::string("../../demo/") + name));
+  std::filesystem::copy(std::string(TEST_DATA_DIR) + "/../../demo/eod", dir.path() + "/eod");
   RunOptions options;
   options.arguments = {"build", "MOX.txt", "MOX.DAT"};
   ASSERT_EQ(runIn(dir, "", options, MOXDB_BINARY).status, 0);

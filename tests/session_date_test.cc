@@ -40,6 +40,12 @@ TEST(SessionDate, LabelForms) {
       {"Sesja 61", nullptr},
       {"", nullptr},
       {"23.12.26 ", nullptr},
+      {"29.02.2000", "2000-02-29"},
+      {"29-02-1900", nullptr},
+      {"2100-02-29", nullptr},
+      {"30.02.2024", nullptr},
+      {"31-06-2026", nullptr},
+      {"31/07/2026", "2026-07-31"},
   };
   for (const Case& c : cases) {
     std::optional<Date> date = labelDate(label(c.text));

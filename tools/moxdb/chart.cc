@@ -2,8 +2,6 @@
 // terminal or in an SVG file. The picture comes from chart_picture; here are the database, the
 // terminal's width, its character set and colours, and the writing.
 #include <langinfo.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,6 +16,7 @@
 
 #include "database/format.h"
 #include "database/quote_database.h"
+#include "platform/stream_kind.h"
 #include "tools/moxdb/chart_picture.h"
 #include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/session_date.h"
@@ -76,9 +75,8 @@ double close(const QuoteDatabase& db, int company, int row) {
 }
 
 int terminalWidth() {
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  int columns = 0;
+  int columns = terminalColumns(stdout);
+  if (columns > 0) return columns;
   const char* variable = std::getenv("COLUMNS");
   if (variable != nullptr && wholeNumber(variable, 1, 10000, columns)) return columns;
   return 80;
@@ -185,7 +183,7 @@ int runChart(const std::vector<std::string>& words) {
   options.width = width > 0 ? width : terminalWidth();
   if (height > 0) options.rows = height;
   options.braille = !arguments.has("--ascii") && utf8Locale();
-  options.colour = colourWanted(colourMode, isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"),
+  options.colour = colourWanted(colourMode, streamIsTerminal(stdout), std::getenv("NO_COLOR"),
                                 std::getenv("TERM"));
   std::string text = textChart(chart, options);
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)

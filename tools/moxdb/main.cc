@@ -33,6 +33,28 @@ const Command COMMANDS[] = {
      "albo 10 (lub ich odwrotnosci, do 3%), zwykly znak niezapisanego splitu.\n"
      "Status 0 gdy plik jest poprawny (ostrzezenia to tylko rady), 1 gdy nie.\n",
      runCheck},
+    {"import", "notowania z dzisiejszych plikow CSV, TXT, MST, PRN i archiwow ZIP do bazy",
+     "Uzycie: moxdb import [--db PLIK] [--map PLIK] [--add] [--dry-run] [--after RRRR-MM-DD]\n"
+     "                    ZRODLO...\n"
+     "\n"
+     "Dopisuje do bazy (domyslnie MOX.DAT) sesje nowsze niz najnowsza w bazie, z plikow\n"
+     "notowan dziennych (ZRODLO: plik albo archiwum .zip). Formaty rozpoznaje po tresci:\n"
+     "  Data,Otwarcie,Najwyzszy,Najnizszy,Zamkniecie[,Wolumen]   (ticker z nazwy pliku)\n"
+     "  Date,Open,High,Low,Close[,Adj Close][,Volume]             (ticker z nazwy pliku)\n"
+     "  <TICKER>,<PER>,<DATE>,<TIME>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>,<OPENINT>\n"
+     "  <TICKER>,<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>   (z naglowkiem albo bez)\n"
+     "Separator ';' oznacza przecinek dziesietny. Ceny zapisuje w zl, jak w pliku.\n"
+     "\n"
+     "  --db PLIK      baza (domyslnie MOX.DAT)\n"
+     "  --map PLIK     wiersze \"TICKER KOD\" dla tickerow innych niz kody w bazie\n"
+     "  --add          nieznane tickery jako nowe spolki (najwyzej 25); bez bazy tworzy nowa\n"
+     "  --dry-run      tylko podsumowanie, nic nie zapisuje\n"
+     "  --after DATA   najnowsza sesja w bazie ma te date (gdy jej etykieta nie jest data)\n"
+     "\n"
+     "Indeks to ticker WIG; daty sesji to daty WIG, a bez WIG wszystkie daty z plikow.\n"
+     "Poprzednia baza zostaje w MOX.OLD. Status 0 gdy sie udalo, 1 przy zlych danych, 2 przy\n"
+     "zlym wywolaniu. Opis: docs/moxdb.md.\n",
+     runImport},
     {"split", "zapisuje split akcji (takze 3/2 i scalenie 1/10) w cenach spolki",
      "Uzycie: moxdb split [--db PLIK] KOD DATA STOSUNEK\n"
      "\n"

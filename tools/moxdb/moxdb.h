@@ -61,3 +61,4 @@ int runShow(const std::vector<std::string>& words);
 int runValue(const std::vector<std::string>& words);
 int runExport(const std::vector<std::string>& words);
 int runChart(const std::vector<std::string>& words);
+int runImport(const std::vector<std::string>& words);

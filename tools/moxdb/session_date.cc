@@ -1,29 +1,32 @@
 #include "tools/moxdb/session_date.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-// Exactly `count` digits at `at`, or -1.
+// Exactly `count` digits at `at`, or -1. Read digit by digit: every row of a quote file has a
+// date, and this is most of the cost of reading one.
 int digitsAt(std::string_view text, size_t at, size_t count) {
   if (at + count > text.size()) return -1;
   int value = 0;
-  const char* first = text.data() + at;
-  auto [end, error] = std::from_chars(first, first + count, value);
-  if (error != std::errc() || end != first + count) return -1;
-  for (size_t i = 0; i < count; ++i)
-    if (first[i] < '0' || first[i] > '9') return -1;  // from_chars would take a sign
+  for (size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
+  }
   return value;
 }
 
+// The calendar check by table: it runs once per row of every quote file read.
 std::optional<Date> realDay(int year, int month, int day) {
-  if (year < 0 || month < 1 || day < 1) return std::nullopt;
-  Date date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
-            std::chrono::day{static_cast<unsigned>(day)}};
-  if (!date.ok()) return std::nullopt;
-  return date;
+  constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 0 || month < 1 || month > 12 || day < 1) return std::nullopt;
+  if (day > DAYS[month - 1]) {
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    if (!(month == 2 && day == 29 && leap)) return std::nullopt;
+  }
+  return Date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+              std::chrono::day{static_cast<unsigned>(day)}};
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // moxdb show: one line per company and one for WIG: the latest close, its changes, and the
 // range over the stored window.
-#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 
+#include "platform/stream_kind.h"
 #include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/output_file.h"
 #include "tools/moxdb/stored_quotes.h"
@@ -120,7 +120,7 @@ int runShow(const std::vector<std::string>& words) {
         sessions));
 
   const bool colour =
-      colourWanted(mode, isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"), std::getenv("TERM"));
+      colourWanted(mode, streamIsTerminal(stdout), std::getenv("NO_COLOR"), std::getenv("TERM"));
   std::string text = table.render(colour);
   if (programImportLabel(db.sessionLabels[db.sessionCount - 1])) text += PROGRAM_PRICES_NOTE;
   if (!writeOutput("", text, problem)) return fail(problem);

@@ -1,0 +1,14 @@
+#include "platform/stream_kind.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+bool streamIsTerminal(FILE* stream) {
+  return isatty(fileno(stream)) == 1;
+}
+
+int terminalColumns(FILE* stream) {
+  winsize size{};
+  if (ioctl(fileno(stream), TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}

@@ -1,0 +1,582 @@
+// moxdb import: today's end-of-day quote files into the database, session by session through
+// the program's own window code, written once at the end through its save and rotation.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "import/import_rules.h"
+#include "platform/files.h"
+#include "platform/stream_kind.h"
+#include "tools/moxdb/database_change.h"
+#include "tools/moxdb/moxdb.h"
+#include "tools/moxdb/quote_files.h"
+#include "tools/moxdb/session_date.h"
+#include "tools/moxdb/zip_archive.h"
+
+namespace {
+
+constexpr const char* COMMAND = "import";
+constexpr const char* INDEX_TICKER = "WIG";
+constexpr int MAX_DROPPED = 32767;
+// Archives with fewer members are read before anyone would wonder what is happening.
+constexpr size_t PROGRESS_MEMBERS = 200;
+
+using Day = int;  // days since 1970-01-01
+
+Day dayOf(Date date) {
+  return static_cast<Day>(std::chrono::sys_days(date).time_since_epoch().count());
+}
+Date dateOf(Day day) {
+  return Date(std::chrono::sys_days(std::chrono::days(day)));
+}
+std::string dayText(Day day) {
+  return isoText(dateOf(day));
+}
+
+std::string upperText(std::string_view text) {
+  std::string result(text);
+  for (char& ch : result)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return result;
+}
+
+// Kept small: ten years of rows for 25 tickers are held at once, and each page of them is a
+// page fault.
+struct Point {
+  Day day;
+  float close;
+  float volume;
+};
+
+struct Run {
+  size_t first;  // the point where the source's rows start
+  int source;
+};
+
+// Every row of one database code (or of the index) from all sources, in date order.
+struct Series {
+  std::vector<Point> points;
+  std::vector<Run> runs;  // one per source, in the order read
+};
+
+// What a ticker of the sources becomes.
+enum class Target { index, company, newCompany, notInDatabase, tooLong };
+struct Resolution {
+  Target target;
+  std::string code;  // upper case
+};
+
+struct CompanyTally {
+  int filled = 0;
+  int carried = 0;
+  int missing = 0;
+};
+
+// How one company gets a session's values.
+enum class Source { filled, carried, none };
+
+class Import {
+ public:
+  Import(const Arguments& arguments) : arguments_(arguments), add_(arguments.has("--add")) {}
+  int run();
+
+ private:
+  int readMap(const std::string& path);
+  int loadDatabase();
+  bool newestStoredDay(std::string& problem);
+  Resolution resolve(const std::string& ticker);
+  bool wantedMember(const std::string& member);
+  bool readSource(const std::string& path, std::string& problem);
+  bool absorb(const std::string& name, const QuoteFile& file, std::string& problem);
+  bool mergeSeries(std::string& problem);
+  void chooseSessions();
+  bool planNewCompanies(std::string& problem);
+  Source sourceOf(const Series& series, size_t& cursor, Day day, Point& value) const;
+  void fillIncoming(size_t session, bool kept);
+  void importSessions();
+  void printSummary(bool written) const;
+
+  const Arguments& arguments_;
+  const bool add_;
+  DatabaseChange change_;
+  std::map<std::string, std::string> map_;  // source ticker -> code, both upper case
+  std::map<std::string, int> companyOf_;    // code -> table index, for the database's companies
+  std::map<std::string, Resolution> resolved_;
+  std::optional<Day> newest_;
+  std::vector<std::string> sourceNames_;
+  std::map<std::string, Series> series_;  // by code; the index under INDEX_TICKER
+  std::set<std::string> skipped_;
+  std::vector<Day> sessions_;
+  // Companies the import adds, in table order, each with the session its window starts at.
+  std::vector<std::pair<std::string, size_t>> added_;
+  // Per table index: its series (or none) and where its values are read from.
+  std::vector<const Series*> seriesOf_;
+  std::vector<size_t> cursors_;
+  std::vector<CompanyTally> tallies_;
+  std::vector<std::string> codes_;
+  const Series* index_ = nullptr;
+  size_t indexCursor_ = 0;
+  int droppedBefore_ = 0;
+};
+
+QuoteDatabase database;
+
+// One buffer for every source file, its pages touched only as far as the largest file.
+std::unique_ptr<uint8_t[]> fileBuffer;
+
+bool readWholeFile(const std::string& path, std::string_view& text, std::string& problem) {
+  if (!fileBuffer) fileBuffer.reset(new uint8_t[INPUT_LIMIT + 1]);
+  size_t size = 0;
+  FileStatus status = readFilePrefix(path.c_str(), fileBuffer.get(), INPUT_LIMIT + 1, &size);
+  if (status == FileStatus::cannotOpen) {
+    problem = stringFormat("nie moge odczytac pliku %s", path.c_str());
+    return false;
+  }
+  if (status != FileStatus::ok) {
+    problem = stringFormat("blad odczytu pliku %s", path.c_str());
+    return false;
+  }
+  if (size > INPUT_LIMIT) {
+    problem =
+        stringFormat("plik %s jest za duzy (wiecej niz %zu bajtow)", path.c_str(), INPUT_LIMIT);
+    return false;
+  }
+  text = std::string_view(reinterpret_cast<const char*>(fileBuffer.get()), size);
+  return true;
+}
+
+std::string trimmedCode(const CompanyCode& code) {
+  std::string text(code.data(), strnlen(code.data(), CODE_LENGTH));
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+  return upperText(text);
+}
+
+LabelField blankPadded(const std::string& text) {
+  LabelField field;
+  field.bytes.fill(' ');
+  field.bytes[0] = static_cast<uint8_t>(text.size());
+  std::memcpy(field.bytes.data() + 1, text.data(), text.size());
+  return field;
+}
+
+int Import::readMap(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  std::string problem;
+  if (!readInputFile(path, INPUT_LIMIT, bytes, problem)) return fail(problem);
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    line = line.substr(0, line.find('#'));
+    std::vector<std::string_view> words;
+    for (size_t at = 0; at < line.size();) {
+      at = line.find_first_not_of(" \t\r", at);
+      if (at == std::string_view::npos) break;
+      size_t stop = line.find_first_of(" \t\r", at);
+      if (stop == std::string_view::npos) stop = line.size();
+      words.push_back(line.substr(at, stop - at));
+      at = stop;
+    }
+    if (words.empty()) continue;
+    if (words.size() != 2)
+      return fail(stringFormat("%s:%d: oczekiwano \"TICKER KOD\"", path.c_str(), number));
+    if (words[1].size() > CODE_LENGTH)
+      return fail(stringFormat("%s:%d: kod \"%.*s\" ma wiecej niz %d znakow", path.c_str(), number,
+                               static_cast<int>(words[1].size()), words[1].data(), CODE_LENGTH));
+    const std::string ticker = upperText(words[0]);
+    if (map_.count(ticker) > 0)
+      return fail(
+          stringFormat("%s:%d: ticker %s podany drugi raz", path.c_str(), number, ticker.c_str()));
+    map_[ticker] = upperText(words[1]);
+  }
+  return STATUS_OK;
+}
+
+int Import::loadDatabase() {
+  change_ = changeOf(arguments_.value("--db", "MOX.DAT"));
+  std::string problem;
+  if (!lockAndLoad(change_, database, add_, problem)) {
+    if (!add_ && !change_.existed) problem += " (nowa baze tworzy opcja --add)";
+    return fail(problem);
+  }
+  for (int c = 0; c < database.companyCount; ++c)
+    companyOf_.emplace(trimmedCode(database.companyCodes[c]), c);
+  droppedBefore_ = database.droppedCount;
+  for (const auto& [ticker, code] : map_) {
+    if (code != INDEX_TICKER && companyOf_.count(code) == 0 && !add_)
+      return fail(stringFormat("kod %s (dla %s w pliku --map) nie wystepuje w bazie %s",
+                               code.c_str(), ticker.c_str(), change_.current.c_str()));
+  }
+  if (!newestStoredDay(problem)) return fail(problem);
+  return STATUS_OK;
+}
+
+bool Import::newestStoredDay(std::string& problem) {
+  std::optional<Day> stored;
+  if (database.sessionCount > 0) {
+    const LabelField& label =
+        database.sessionLabels[static_cast<size_t>(database.sessionCount - 1)];
+    if (std::optional<Date> date = labelDate(label)) stored = dayOf(*date);
+  }
+  const std::string after = arguments_.value("--after", "");
+  if (!after.empty()) {
+    newest_ = dayOf(*isoDate(after));
+    if (stored && *newest_ < *stored) {
+      problem = stringFormat("--after %s jest wczesniej niz najnowsza sesja w bazie (%s)",
+                             after.c_str(), dayText(*stored).c_str());
+      return false;
+    }
+    return true;
+  }
+  if (database.sessionCount > 0 && !stored) {
+    const LabelField& label =
+        database.sessionLabels[static_cast<size_t>(database.sessionCount - 1)];
+    const int length = std::min<int>(label.bytes[0], CODE_LENGTH);
+    problem = stringFormat(
+        "etykieta najnowszej sesji (nr %d) \"%.*s\" nie jest data; podaj ja opcja --after "
+        "RRRR-MM-DD",
+        database.droppedCount + database.sessionCount, length,
+        reinterpret_cast<const char*>(label.bytes.data() + 1));
+    return false;
+  }
+  newest_ = stored;
+  return true;
+}
+
+Resolution Import::resolve(const std::string& ticker) {
+  auto known = resolved_.find(ticker);
+  if (known != resolved_.end()) return known->second;
+  auto mapped = map_.find(ticker);
+  const std::string code = mapped == map_.end() ? ticker : mapped->second;
+  Resolution resolution{Target::notInDatabase, code};
+  if (code == INDEX_TICKER)
+    resolution.target = Target::index;
+  else if (companyOf_.count(code) > 0)
+    resolution.target = Target::company;
+  else if (code.size() > static_cast<size_t>(CODE_LENGTH))
+    resolution.target = Target::tooLong;
+  else if (add_)
+    resolution.target = Target::newCompany;
+  resolved_.emplace(ticker, resolution);
+  return resolution;
+}
+
+// A member is read when its name names a ticker that goes in, or when its name is a date (a
+// session file of many tickers).
+bool Import::wantedMember(const std::string& member) {
+  const std::string ticker = tickerOfName(member);
+  if (!ticker.empty() && ticker.find_first_not_of("0123456789-") == std::string::npos) return true;
+  const Target target = resolve(ticker).target;
+  return target == Target::index || target == Target::company || target == Target::newCompany ||
+         (target == Target::tooLong && add_);
+}
+
+bool Import::readSource(const std::string& path, std::string& problem) {
+  static QuoteFile file;
+  if (!isZipArchive(path)) {
+    std::string_view text;
+    if (!readWholeFile(path, text, problem)) return false;
+    return readQuoteFile(path, path, text, file, problem) && absorb(path, file, problem);
+  }
+  const bool showProgress = streamIsTerminal(stderr);
+  bool shown = false;
+  ArchiveVisit visit;
+  visit.wanted = [this](const std::string& member) { return wantedMember(member); };
+  visit.take = [&](const std::string& member, std::string_view bytes) {
+    const std::string name = path + ":" + member;
+    return readQuoteFile(name, member, bytes, file, problem) && absorb(name, file, problem);
+  };
+  visit.progress = [&](size_t done, size_t total) {
+    if (!showProgress || total < PROGRESS_MEMBERS || (done % 100 != 0 && done != total)) return;
+    std::fprintf(stderr, "\rmoxdb: %s: %zu z %zu plikow", path.c_str(), done, total);
+    shown = true;
+  };
+  const bool ok = readArchive(path, INPUT_LIMIT, visit, problem);
+  if (shown) std::fputc('\n', stderr);
+  return ok;
+}
+
+bool Import::absorb(const std::string& name, const QuoteFile& file, std::string& problem) {
+  const int source = static_cast<int>(sourceNames_.size());
+  sourceNames_.push_back(name);
+  // Where each of the file's tickers goes: a series, or nowhere.
+  std::vector<Series*> seriesOfTicker;
+  for (const std::string& ticker : file.tickers) {
+    Series* series = nullptr;
+    const Resolution resolution = resolve(ticker);
+    switch (resolution.target) {
+      case Target::index:
+      case Target::company:
+      case Target::newCompany:
+        series = &series_[resolution.code];
+        break;
+      case Target::tooLong:
+        if (file.oneTicker || add_) {
+          int line = 0;
+          for (const QuoteRow& row : file.rows)
+            if (&file.tickers[row.ticker] == &ticker) {
+              line = row.line;
+              break;
+            }
+          problem =
+              stringFormat("%s:%d: ticker %s ma wiecej niz %d znakow; podaj jego kod w pliku --map",
+                           name.c_str(), line, ticker.c_str(), CODE_LENGTH);
+          return false;
+        }
+        skipped_.insert(ticker);
+        break;
+      case Target::notInDatabase:
+        skipped_.insert(ticker);
+        break;
+    }
+    seriesOfTicker.push_back(series);
+  }
+  for (const QuoteRow& row : file.rows) {
+    Series* series = seriesOfTicker[row.ticker];
+    if (series == nullptr) continue;
+    if (series->runs.empty() || series->runs.back().source != source) {
+      if (series->points.empty()) series->points.reserve(file.rows.size());
+      series->runs.push_back({series->points.size(), source});
+    }
+    series->points.push_back({dayOf(row.date), toFloat32(row.close), toFloat32(row.volume)});
+  }
+  return true;
+}
+
+// Each source's rows are in date order already; rows of one code from several sources are
+// merged, and a date that two of them give is refused.
+bool Import::mergeSeries(std::string& problem) {
+  for (auto& [code, series] : series_) {
+    if (series.runs.size() < 2) continue;
+    std::vector<Point>& points = series.points;
+    std::vector<uint32_t> order(points.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&points](uint32_t a, uint32_t b) { return points[a].day < points[b].day; });
+    auto sourceOf = [this, &series](uint32_t index) {
+      auto run = std::upper_bound(series.runs.begin(), series.runs.end(), index,
+                                  [](uint32_t at, const Run& r) { return at < r.first; });
+      return sourceNames_[static_cast<size_t>(std::prev(run)->source)].c_str();
+    };
+    for (size_t i = 1; i < order.size(); ++i) {
+      if (points[order[i]].day != points[order[i - 1]].day) continue;
+      problem = stringFormat("%s: data %s powtorzona w plikach %s i %s", code.c_str(),
+                             dayText(points[order[i]].day).c_str(), sourceOf(order[i - 1]),
+                             sourceOf(order[i]));
+      return false;
+    }
+    std::vector<Point> sorted(points.size());
+    for (size_t i = 0; i < order.size(); ++i) sorted[i] = points[order[i]];
+    points.swap(sorted);
+  }
+  return true;
+}
+
+void Import::chooseSessions() {
+  auto found = series_.find(INDEX_TICKER);
+  if (found != series_.end()) index_ = &found->second;
+  auto take = [this](const Series& series) {
+    for (const Point& point : series.points)
+      if (!newest_ || point.day > *newest_) sessions_.push_back(point.day);
+  };
+  if (index_ != nullptr) {
+    take(*index_);
+  } else {
+    for (const auto& [code, series] : series_) take(series);
+    std::sort(sessions_.begin(), sessions_.end());
+    sessions_.erase(std::unique(sessions_.begin(), sessions_.end()), sessions_.end());
+  }
+}
+
+// A value on the day itself; inside the source's range without one, the previous close with no
+// volume; outside it, nothing. `cursor` moves forward over the days asked for in order.
+Source Import::sourceOf(const Series& series, size_t& cursor, Day day, Point& value) const {
+  const std::vector<Point>& points = series.points;
+  while (cursor < points.size() && points[cursor].day < day) ++cursor;
+  if (cursor < points.size() && points[cursor].day == day) {
+    value = points[cursor];
+    return Source::filled;
+  }
+  if (cursor > 0 && cursor < points.size()) {
+    value = points[cursor - 1];
+    value.volume = 0;
+    return Source::carried;
+  }
+  return Source::none;
+}
+
+bool Import::planNewCompanies(std::string& problem) {
+  for (const auto& [code, series] : series_) {
+    if (code == INDEX_TICKER || companyOf_.count(code) > 0) continue;
+    size_t cursor = 0;
+    Point value;
+    size_t start = 0;
+    while (start < sessions_.size() &&
+           sourceOf(series, cursor, sessions_[start], value) == Source::none)
+      ++start;
+    if (start == sessions_.size()) {
+      skipped_.insert(code);  // nothing newer than the database holds
+      continue;
+    }
+    added_.emplace_back(code, start);
+  }
+  std::stable_sort(added_.begin(), added_.end(),
+                   [](const auto& a, const auto& b) { return a.second < b.second; });
+  const size_t room = static_cast<size_t>(MAX_COMPANIES - database.companyCount);
+  if (added_.size() > room) {
+    problem = stringFormat(
+        "za duzo spolek: w bazie %d, nowych %zu, a najwyzej %d (pierwsza bez miejsca: %s)",
+        database.companyCount, added_.size(), MAX_COMPANIES, added_[room].first.c_str());
+    return false;
+  }
+  return true;
+}
+
+void Import::fillIncoming(size_t session, bool kept) {
+  const Day day = sessions_[session];
+  // A label costs a formatted print; only the sessions that reach the file need one.
+  if (kept) database.sessionLabels[INCOMING_ROW] = dateLabel(dateOf(day));
+  Point value{};
+  database.wigTable[INCOMING_ROW] = 0;
+  if (index_ != nullptr && sourceOf(*index_, indexCursor_, day, value) != Source::none)
+    database.wigTable[INCOMING_ROW] = value.close;
+  for (int c = 0; c < database.companyCount; ++c) {
+    const auto at = static_cast<size_t>(c);
+    Source source = Source::none;
+    if (seriesOf_[at] != nullptr) source = sourceOf(*seriesOf_[at], cursors_[at], day, value);
+    database.priceTable[at][INCOMING_ROW] = source == Source::none ? 0.0f : value.close;
+    database.secondTable[at][INCOMING_ROW] = source == Source::none ? 0.0f : value.volume;
+    database.noteCodeTable[at][INCOMING_ROW] = 0;
+    database.noteNumberTable[at][INCOMING_ROW] = 0;
+    CompanyTally& tally = tallies_[at];
+    ++(source == Source::filled    ? tally.filled
+       : source == Source::carried ? tally.carried
+                                   : tally.missing);
+  }
+}
+
+// One session at a time, as the program imports them. Sessions that the newest 300 will push
+// out of the window need only their counts advanced: their values never reach the file, so
+// the rows are settled once after them instead of once each.
+void Import::importSessions() {
+  auto attach = [this](const std::string& code) {
+    auto found = series_.find(code);
+    seriesOf_.push_back(found == series_.end() ? nullptr : &found->second);
+    cursors_.push_back(0);
+    tallies_.push_back({});
+    codes_.push_back(code);
+  };
+  for (int c = 0; c < database.companyCount; ++c) attach(trimmedCode(database.companyCodes[c]));
+  const size_t count = sessions_.size();
+  const size_t pushedOut = count > MAX_SESSIONS ? count - MAX_SESSIONS : 0;
+  size_t nextAdded = 0;
+  for (size_t session = 0; session < count; ++session) {
+    for (; nextAdded < added_.size() && added_[nextAdded].second == session; ++nextAdded) {
+      const int c = database.companyCount++;
+      CompanyRecord& company = database.companies[static_cast<size_t>(c)];
+      company = CompanyRecord{};
+      // An empty window that ends at the newest session: the advance below opens it.
+      company.firstSession = static_cast<int16_t>(database.sessionCount + 1);
+      company.sessionSpan = 0;
+      company.companyNumber = static_cast<int16_t>(FIRST_COMPANY_NUMBER + c);
+      company.codeField = blankPadded(added_[nextAdded].first);
+      company.nameField = company.codeField;
+      CompanyCode& code = database.companyCodes[static_cast<size_t>(c)];
+      std::memcpy(code.data(), company.codeField.bytes.data() + 1, CODE_LENGTH);
+      code[CODE_LENGTH] = '\0';
+      attach(added_[nextAdded].first);
+    }
+    fillIncoming(session, session >= pushedOut);
+    advanceWindow(database);
+    if (session + 1 < count && (session >= pushedOut || session + 1 == pushedOut))
+      settleIncoming(database);
+  }
+}
+
+void Import::printSummary(bool written) const {
+  const size_t count = sessions_.size();
+  std::printf("Nowe sesje: %zu, od %s do %s%s\n", count, dayText(sessions_.front()).c_str(),
+              dayText(sessions_.back()).c_str(),
+              index_ == nullptr ? " (bez WIG: daty ze wszystkich plikow, WIG = 0)" : " (daty WIG)");
+  std::printf("%-10s %7s %12s %10s\n", "spolka", "notowan", "przeniesione", "bez danych");
+  for (size_t c = 0; c < codes_.size(); ++c) {
+    const CompanyTally& tally = tallies_[c];
+    std::printf("%-10s %7d %12d %10d\n", codes_[c].c_str(), tally.filled, tally.carried,
+                tally.missing);
+  }
+  std::printf(
+      "(przeniesione: brak notowania w zakresie pliku, cena z poprzedniej sesji, wolumen 0;\n"
+      " bez danych: cena 0)\n");
+  if (!added_.empty()) {
+    std::printf("Nowe spolki:");
+    for (const auto& [code, start] : added_)
+      std::printf(" %s (od %s)", code.c_str(), dayText(sessions_[start]).c_str());
+    std::printf("\n");
+  }
+  if (!skipped_.empty()) {
+    std::printf("Pominiete tickery (nie ma ich w bazie%s):", add_ ? " albo brak nowych sesji" : "");
+    for (const std::string& ticker : skipped_) std::printf(" %s", ticker.c_str());
+    std::printf("\n");
+  }
+  std::printf("Usuniete najstarsze sesje: %d\n", database.droppedCount - droppedBefore_);
+  if (written)
+    std::printf("Zapisano %s%s\n", change_.current.c_str(),
+                change_.existed ? (" (poprzednia baza: " + change_.backup + ")").c_str() : "");
+  else
+    std::printf("Proba (--dry-run): baza nie zostala zmieniona\n");
+}
+
+int Import::run() {
+  const std::string mapPath = arguments_.value("--map", "");
+  if (!mapPath.empty())
+    if (int status = readMap(mapPath); status != STATUS_OK) return status;
+  if (int status = loadDatabase(); status != STATUS_OK) return status;
+  std::string problem;
+  for (const std::string& path : arguments_.positional)
+    if (!readSource(path, problem)) return fail(problem);
+  if (!mergeSeries(problem)) return fail(problem);
+  chooseSessions();
+  if (sessions_.empty()) {
+    std::printf("Brak nowych sesji%s; baza nie zostala zmieniona\n",
+                newest_ ? (" po " + dayText(*newest_)).c_str() : "");
+    return STATUS_OK;
+  }
+  if (!planNewCompanies(problem)) return fail(problem);
+  const long drops = std::max(0L, static_cast<long>(database.sessionCount) +
+                                      static_cast<long>(sessions_.size()) - MAX_SESSIONS);
+  if (database.droppedCount + drops > MAX_DROPPED)
+    return fail(stringFormat(
+        "licznik sesji przekroczylby %d (usunietych juz %d, teraz %ld); baza nie zostala zmieniona",
+        MAX_DROPPED, database.droppedCount, drops));
+  importSessions();
+  const bool write = !arguments_.has("--dry-run");
+  if (write && !saveChange(change_, database, problem)) return fail(problem);
+  printSummary(write);
+  return STATUS_OK;
+}
+
+}  // namespace
+
+int runImport(const std::vector<std::string>& words) {
+  Arguments arguments;
+  std::string problem;
+  if (!parseArguments(words, {"--add", "--dry-run"}, {"--db", "--map", "--after"}, arguments,
+                      problem))
+    return usageError(COMMAND, problem);
+  if (arguments.positional.empty()) return usageError(COMMAND, "brak plikow z notowaniami");
+  const std::string after = arguments.value("--after", "");
+  if (arguments.values.count("--after") > 0 && !isoDate(after))
+    return usageError(COMMAND, "--after wymaga daty RRRR-MM-DD, podano \"" + after + "\"");
+  if (arguments.values.count("--db") > 0 && arguments.value("--db", "").empty())
+    return usageError(COMMAND, "--db wymaga nazwy pliku");
+  Import import(arguments);
+  return import.run();
+}
