@@ -1,5 +1,6 @@
 #include "tools/moxdb/zip_archive.h"
 
+#include <dlfcn.h>
 #include <zip.h>
 
 #include <cstdint>
@@ -8,6 +9,44 @@
 
 #include "platform/files.h"
 #include "tools/moxdb/moxdb.h"
+
+namespace {
+
+// libzip brings libcrypto along, whose loading alone made every command start 0.7 ms later
+// (twice the start of a command without it), so it is opened only when an archive is read.
+struct ZipLibrary {
+  decltype(&zip_open) open;
+  decltype(&zip_close) close;
+  decltype(&zip_get_num_entries) countEntries;
+  decltype(&zip_get_name) name;
+  decltype(&zip_stat_index) stat;
+  decltype(&zip_fopen_index) openMember;
+  decltype(&zip_fread) read;
+  decltype(&zip_fclose) closeMember;
+};
+
+template <typename Function>
+bool bind(void* library, const char* symbol, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, symbol));
+  return function != nullptr;
+}
+
+const ZipLibrary* zipLibrary() {
+  static ZipLibrary zip;
+  static bool tried = false, loaded = false;
+  if (tried) return loaded ? &zip : nullptr;
+  tried = true;
+  void* library = dlopen(LIBZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
+  loaded = library != nullptr && bind(library, "zip_open", zip.open) &&
+           bind(library, "zip_close", zip.close) &&
+           bind(library, "zip_get_num_entries", zip.countEntries) &&
+           bind(library, "zip_get_name", zip.name) && bind(library, "zip_stat_index", zip.stat) &&
+           bind(library, "zip_fopen_index", zip.openMember) &&
+           bind(library, "zip_fread", zip.read) && bind(library, "zip_fclose", zip.closeMember);
+  return loaded ? &zip : nullptr;
+}
+
+}  // namespace
 
 bool isZipArchive(const std::string& path) {
   uint8_t start[4];
@@ -19,25 +58,31 @@ bool isZipArchive(const std::string& path) {
 
 bool readArchive(const std::string& path, size_t limit, const ArchiveVisit& visit,
                  std::string& problem) {
+  const ZipLibrary* zip = zipLibrary();
+  if (zip == nullptr) {
+    problem = stringFormat("%s: do czytania archiwow potrzebna jest biblioteka %s", path.c_str(),
+                           LIBZIP_SONAME);
+    return false;
+  }
   int error = 0;
-  std::unique_ptr<zip_t, int (*)(zip_t*)> archive(zip_open(path.c_str(), ZIP_RDONLY, &error),
-                                                  zip_close);
+  std::unique_ptr<zip_t, int (*)(zip_t*)> archive(zip->open(path.c_str(), ZIP_RDONLY, &error),
+                                                  zip->close);
   if (!archive) {
     problem =
         stringFormat("nie moge otworzyc archiwum %s (uszkodzone albo to nie zip)", path.c_str());
     return false;
   }
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  const zip_int64_t count = zip->countEntries(archive.get(), 0);
   const auto total = static_cast<size_t>(count < 0 ? 0 : count);
   std::vector<char> bytes;
   for (zip_uint64_t index = 0; index < total; ++index) {
     if (visit.progress) visit.progress(index, total);
-    const char* name = zip_get_name(archive.get(), index, 0);
+    const char* name = zip->name(archive.get(), index, 0);
     if (name == nullptr) continue;
     const std::string member = name;
     if (member.empty() || member.back() == '/' || !visit.wanted(member)) continue;
     zip_stat_t stat;
-    if (zip_stat_index(archive.get(), index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+    if (zip->stat(archive.get(), index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
       problem = stringFormat("%s:%s: nie moge odczytac", path.c_str(), member.c_str());
       return false;
     }
@@ -47,9 +92,9 @@ bool readArchive(const std::string& path, size_t limit, const ArchiveVisit& visi
       return false;
     }
     bytes.resize(static_cast<size_t>(stat.size));
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(archive.get(), index, 0),
-                                                           zip_fclose);
-    zip_int64_t got = file ? zip_fread(file.get(), bytes.data(), stat.size) : -1;
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip->openMember(archive.get(), index, 0),
+                                                           zip->closeMember);
+    zip_int64_t got = file ? zip->read(file.get(), bytes.data(), stat.size) : -1;
     if (got < 0 || static_cast<zip_uint64_t>(got) != stat.size) {
       problem = stringFormat("%s:%s: nie moge odczytac (archiwum uszkodzone?)", path.c_str(),
                              member.c_str());
