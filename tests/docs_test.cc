@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "tmux.h"
 
 namespace {
 
@@ -172,17 +173,6 @@ TEST(DocExamples, EveryCommandEndsWithTheStatusTheDocsShow) {
   EXPECT_GT(commands, 0);
 }
 
-std::string commandOutput(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, got);
-    pclose(pipe);
-  }
-  return output;
-}
-
 // Lines without trailing blanks, and without blank lines at either end.
 std::vector<std::string> screenLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -198,7 +188,7 @@ std::vector<std::string> screenLines(const std::string& text) {
 }
 
 TEST(DocExamples, CapturedScreensAreWhatAFreshRunShows) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+  if (!haveCommand("tmux")) GTEST_SKIP() << "no tmux";
   using namespace std::chrono_literals;
   int screens = 0;
   for (const std::string& document : documents()) {
@@ -208,25 +198,17 @@ TEST(DocExamples, CapturedScreensAreWhatAFreshRunShows) {
       if (!startsWith(block.marker, mark)) continue;
       SCOPED_TRACE(document + ":" + std::to_string(block.line));
       ++screens;
-      TempDir dir, control;
+      TempDir dir;
       layOutDemo(dir, blocks);
-      const std::string tmux = "env -u TMUX tmux -u -f /dev/null -S " + control.path() + "/tmux";
-      control.write("run.sh", "cd " + dir.path() + "\n" + MERKASTO_BINARY + "\necho $? > " +
-                                  control.path() + "/status.tmp\nmv " + control.path() +
-                                  "/status.tmp " + control.path() + "/status\nexec sleep 600\n");
-      ASSERT_EQ(std::system((tmux +
-                             " new-session -d -x 80 -y 60 'env LC_ALL=C.UTF-8 "
-                             "LANG=C.UTF-8 sh " +
-                             control.path() + "/run.sh'")
-                                .c_str()),
-                0);
+      TmuxPane pane(80, 60, dir.path(), MERKASTO_BINARY, {"LC_ALL=C.UTF-8", "LANG=C.UTF-8"});
+      ASSERT_TRUE(pane.started());
       // Each key goes in once the screen has settled, so nothing typed is echoed by the
       // terminal ahead of the program's own output.
       auto settle = [&] {
-        std::string before = commandOutput(tmux + " capture-pane -p -t 0");
+        std::string before = pane.screen();
         for (int tries = 0; tries < 100; ++tries) {
           std::this_thread::sleep_for(100ms);
-          std::string now = commandOutput(tmux + " capture-pane -p -t 0");
+          std::string now = pane.screen();
           if (now == before && !screenLines(now).empty()) return;
           before = now;
         }
@@ -234,14 +216,15 @@ TEST(DocExamples, CapturedScreensAreWhatAFreshRunShows) {
       std::istringstream keys(block.marker.substr(mark.size()));
       for (std::string key; keys >> key;) {
         settle();
-        std::system(
-            (tmux + " send-keys -t 0 " + (key == "Enter" ? "" : "-l ") + "'" + key + "'").c_str());
+        if (key == "Enter")
+          pane.keys(key);
+        else
+          pane.type(key);
       }
-      for (int tries = 0; tries < 200 && !control.exists("status"); ++tries)
-        std::this_thread::sleep_for(50ms);
-      const std::string screen = commandOutput(tmux + " capture-pane -p -t 0");
-      std::system((tmux + " kill-server 2>/dev/null").c_str());
-      ASSERT_TRUE(control.exists("status")) << "the run did not end:\n" << screen;
+      const bool ended = pane.ended();
+      const std::string screen = pane.screen();
+      pane.kill();
+      ASSERT_TRUE(ended) << "the run did not end:\n" << screen;
       std::string expected;
       for (const std::string& line : block.lines) expected += line + "\n";
       EXPECT_EQ(screenLines(screen), screenLines(expected)) << screen;
