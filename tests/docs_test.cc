@@ -122,9 +122,8 @@ std::string directoryOf(const std::string& path) {
 void layOutDemo(const TempDir& dir, const std::vector<Block>& blocks) {
   for (const char* name : {"MOX.txt", "KINGBLOK.TXT", "KINGLIN.TXT", "TELEGAZ.TXT", "MERKASTO.PFL"})
     dir.write(name, readTestData(std::string("../../demo/") + name));
-  RunOptions options;
-  options.arguments = {"build", "MOX.txt", "MOX.DAT"};
-  ASSERT_EQ(runIn(dir, "", options, MOXDB_BINARY).status, 0);
+  RunResult build = runMoxdb(dir, {"build", "MOX.txt", "MOX.DAT"});
+  ASSERT_EQ(build.status, 0) << build.output;
   for (const Block& block : blocks) {
     if (!startsWith(block.marker, "file ")) continue;
     std::string text;
