@@ -21,22 +21,18 @@
 
 #include "harness.h"
 #include "platform/files.h"
+#include "screens.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const std::string NEW_DATABASE_MESSAGE = "\n\nUtworzony zostal nowy plik MOX.DAT\n";
 const std::string WAITING_MESSAGE = "\n\n Baza jest uzywana przez inny program, czekam... \n";
 const std::string CANNOT_OPEN_DATABASE = "\n\n Nie moge otworzyc pliku MOX.DAT \n";
 const std::string CANNOT_CREATE_NEW = "\n\n Nie moge utworzyc pliku MOX.NEW \n";
 const std::string CANNOT_RENAME_NEW = "\n\n Nie moge zmienic nazwy pliku MOX.NEW na MOX.DAT \n";
 const std::string MOXDB_WAITING = "moxdb: baza jest uzywana przez inny program, czekam...\n";
 constexpr int TIME_LIMIT_SECONDS = 5;
-
-std::string cannotOpen(const std::string& name) {
-  return "\n\n Nie moge otworzyc pliku " + name + " \n";
-}
 
 bool contains(const std::string& text, const std::string& piece) {
   return text.find(piece) != std::string::npos;
@@ -167,8 +163,8 @@ TEST(OneRunAtATime, ARunHeldAtTheMenuMakesTheNextWaitAndBothImportsAreKept) {
   EXPECT_EQ(first.finish(), 0);
   const std::string afterFirst = dir.read("MOX.DAT");
   EXPECT_EQ(second.finish(), 0);
-  EXPECT_TRUE(endsWith(first.output(), crlf(NEW_DATABASE_MESSAGE))) << first.output();
-  EXPECT_TRUE(endsWith(second.output(), crlf(NEW_DATABASE_MESSAGE))) << second.output();
+  EXPECT_TRUE(endsWith(first.output(), crlf(SAVED))) << first.output();
+  EXPECT_TRUE(endsWith(second.output(), crlf(SAVED))) << second.output();
   EXPECT_EQ(second.output().find(crlf(WAITING_MESSAGE)), 0u) << "said once, first";
   EXPECT_EQ(second.output().find("czekam", crlf(WAITING_MESSAGE).size()), std::string::npos);
 
@@ -189,8 +185,8 @@ TEST(OneRunAtATime, PairsStartedTogetherKeepEveryImport) {
     second.feed("2B.TXT\n");
     ASSERT_EQ(first.finish(), 0) << first.output();
     ASSERT_EQ(second.finish(), 0) << second.output();
-    ASSERT_TRUE(endsWith(first.output(), crlf(NEW_DATABASE_MESSAGE)));
-    ASSERT_TRUE(endsWith(second.output(), crlf(NEW_DATABASE_MESSAGE)));
+    ASSERT_TRUE(endsWith(first.output(), crlf(SAVED)));
+    ASSERT_TRUE(endsWith(second.output(), crlf(SAVED)));
     const std::string final = dir.read("MOX.DAT"), backup = dir.read("MOX.OLD");
     ASSERT_TRUE(contains(final, "12.03.97") && contains(final, "13.03.97"));
     ASSERT_NE(backup, final);
@@ -316,7 +312,7 @@ TEST(FileKinds, ANewFileOrBackupOfAnyKindIsReplacedAndNothingOutsideIsTouched) {
         continue;
       }
       EXPECT_EQ(result.status, 0) << result.output;
-      EXPECT_TRUE(endsWith(result.output, crlf(NEW_DATABASE_MESSAGE))) << result.output;
+      EXPECT_TRUE(endsWith(result.output, crlf(SAVED))) << result.output;
       EXPECT_TRUE(contains(planted.dir.read("MOX.DAT"), "12.03.97"));
       ASSERT_EQ(lstat((planted.dir.path() + "/MOX.OLD").c_str(), &info), 0);
       EXPECT_TRUE(S_ISREG(info.st_mode));
