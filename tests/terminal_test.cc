@@ -45,15 +45,12 @@ class TerminalRun {
                                 ? "set -m\n" + std::string(MERKASTO_BINARY) + "\nstty -g > " +
                                       stopped + ".tmp\nmv " + stopped + ".tmp " + stopped + "\nfg\n"
                                 : std::string(MERKASTO_BINARY) + "\n";
-    pane_ = std::make_unique<TmuxPane>(
-        120, 100, work_.path(),
-        "trap : INT\n"  // the shell outlives a Ctrl-C meant for the program
-        "stty -g > " +
-            control + "/before\n" + run +
-            "status=$?\n"
-            "stty -g > " +
-            control + "/after\n(exit $status)",
-        std::vector<std::string>{"LC_ALL=C.UTF-8", "LANG=C.UTF-8"});
+    std::string commands = "trap : INT\n";  // the shell outlives a Ctrl-C meant for the program
+    commands += "stty -g > " + control + "/before\n" + run;
+    // The status the pane records is the program's, not that of the last stty.
+    commands += "status=$?\nstty -g > " + control + "/after\n(exit $status)";
+    pane_ = std::make_unique<TmuxPane>(120, 100, work_.path(), commands,
+                                       std::vector<std::string>{"LC_ALL=C.UTF-8", "LANG=C.UTF-8"});
   }
   ~TerminalRun() {
     pane_.reset();

@@ -20,8 +20,6 @@ class TmuxPane {
   TmuxPane& operator=(const TmuxPane&) = delete;
 
   bool started() const { return started_; }
-  // A folder of the pane's own, outside the one the commands run in, for the files they leave.
-  const TempDir& control() const { return control_; }
 
   // Keys by tmux's names ("Enter", "C-c", "3"), and text typed as it stands.
   void keys(const std::string& names) const;
@@ -47,6 +45,6 @@ class TmuxPane {
  private:
   std::string tmux() const;
 
-  TempDir control_;
+  TempDir control_;  // the script, the server's socket and the recorded status
   bool started_ = false;
 };
