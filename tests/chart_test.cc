@@ -3,28 +3,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "harness.h"
+#include "tmux.h"
 #include "tools/moxdb/chart_picture.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-
 const double GAP = std::nan("");
-
-int occurrences(const std::string& text, const std::string& piece) {
-  int count = 0;
-  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-    ++count;
-  return count;
-}
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> result;
@@ -241,21 +230,12 @@ const char* FIXTURE =
     "quote ALFA 15 - 0 100\n"
     "quote BETA 53 - 0 1\n";
 
-RunResult moxdb(const TempDir& dir, std::vector<std::string> arguments,
-                std::vector<std::string> environment = {}) {
-  RunOptions options;
-  options.arguments = {"-c", "exec \"$0\" \"$@\" 2>&1", MOXDB_BINARY};
-  options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
-  options.environment = environment;
-  return runIn(dir, "", options, "/bin/sh");
-}
-
 // A folder with the fixture built into MOX.DAT.
 class ChartTool : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_.write("MOX.txt", FIXTURE);
-    RunResult built = moxdb(dir_, {"build", "MOX.txt", "MOX.DAT"});
+    RunResult built = runMoxdb(dir_, {"build", "MOX.txt", "MOX.DAT"});
     ASSERT_EQ(built.status, 0) << built.output;
   }
   TempDir dir_;
@@ -281,7 +261,7 @@ TEST_F(ChartTool, WrongCallsAndUnknownCodesAreRefused) {
   };
   const std::string database = dir_.read("MOX.DAT");
   for (const Case& c : cases) {
-    RunResult result = moxdb(dir_, c.arguments);
+    RunResult result = runMoxdb(dir_, c.arguments);
     SCOPED_TRACE(c.arguments.back());
     EXPECT_EQ(result.status, c.status) << result.output;
     EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
@@ -290,7 +270,7 @@ TEST_F(ChartTool, WrongCallsAndUnknownCodesAreRefused) {
 }
 
 TEST_F(ChartTool, DatesOfEveryLabelFormAndGapsBeforeTheFirstSessionAndAtZeroPrices) {
-  RunResult result = moxdb(dir_, {"chart", "--svg", "beta.svg", "BETA"});
+  RunResult result = runMoxdb(dir_, {"chart", "--svg", "beta.svg", "BETA"});
   ASSERT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(result.output, "");
   std::string svg = dir_.read("beta.svg");
@@ -301,23 +281,23 @@ TEST_F(ChartTool, DatesOfEveryLabelFormAndGapsBeforeTheFirstSessionAndAtZeroPric
   EXPECT_NE(svg.find(">2026-01-09</text>"), std::string::npos);
   EXPECT_NE(svg.find("WIG (w skali BETA)"), std::string::npos);
 
-  RunResult text = moxdb(dir_, {"chart", "--width", "60", "ALFA"}, {"LC_ALL=C"});
+  RunResult text = runMoxdb(dir_, {"chart", "--width", "60", "ALFA"}, {"LC_ALL=C"});
   ASSERT_EQ(text.status, 0) << text.output;
   EXPECT_NE(text.output.find("2026-01-02"), std::string::npos) << text.output;
   EXPECT_NE(text.output.find("sesja 3"), std::string::npos) << text.output;
   EXPECT_NE(text.output.find("2026-01-09"), std::string::npos) << text.output;
   EXPECT_EQ(text.output.find('\x1b'), std::string::npos) << "colour on a pipe";
   for (const std::string& line : lines(text.output)) EXPECT_LE(line.size(), 60u) << line;
-  RunResult forced = moxdb(dir_, {"chart", "--color=always", "--width", "60", "ALFA"});
+  RunResult forced = runMoxdb(dir_, {"chart", "--color=always", "--width", "60", "ALFA"});
   EXPECT_NE(forced.output.find("\x1b[31m"), std::string::npos) << "--color=always on a pipe";
-  EXPECT_EQ(moxdb(dir_, {"chart", "--color=sometimes", "ALFA"}).status, 2);
+  EXPECT_EQ(runMoxdb(dir_, {"chart", "--color=sometimes", "ALFA"}).status, 2);
 }
 
 TEST_F(ChartTool, TheSvgIsWellFormedAndABrowserDrawsTheRisingLineInThePlot) {
-  if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xmllint";
-  if (std::system("command -v chromium >/dev/null 2>&1") != 0) GTEST_SKIP() << "no chromium";
+  if (!haveCommand("xmllint")) GTEST_SKIP() << "no xmllint";
+  if (!haveCommand("chromium")) GTEST_SKIP() << "no chromium";
   RunResult result =
-      moxdb(dir_, {"chart", "--svg", "alfa.svg", "--width", "640", "--height", "400", "ALFA"});
+      runMoxdb(dir_, {"chart", "--svg", "alfa.svg", "--width", "640", "--height", "400", "ALFA"});
   ASSERT_EQ(result.status, 0) << result.output;
   const std::string svg = dir_.path() + "/alfa.svg";
   EXPECT_EQ(std::system(("xmllint --noout " + svg).c_str()), 0);
@@ -335,30 +315,13 @@ TEST_F(ChartTool, TheSvgIsWellFormedAndABrowserDrawsTheRisingLineInThePlot) {
   // The first series' colour, checked by Debian's Python with its imaging library.
   std::string check = std::string("/usr/bin/python3 ") + TEST_DATA_DIR + "/../chart_pixels.py " +
                       svg + " " + png + " '" + svgColour(0) + "' 2>&1";
-  std::string output;
   int status = -1;
-  if (FILE* pipe = popen(check.c_str(), "r")) {
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, got);
-    status = pclose(pipe);
-  }
+  const std::string output = commandOutput(check, &status);
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("good"), std::string::npos) << output;
 }
 
 // ---- on a terminal --------------------------------------------------------------------------
-
-std::string commandOutput(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, got);
-    pclose(pipe);
-  }
-  return output;
-}
 
 // The chart drawn in a tmux pane 72 columns wide; the screen once the tool has ended.
 struct PaneCapture {
@@ -366,21 +329,14 @@ struct PaneCapture {
   bool ok = false;
 };
 PaneCapture chartInPane(const TempDir& dir, const std::string& environment) {
-  TempDir control;
-  std::string tmux = "env -u TMUX tmux -u -f /dev/null -S " + control.path() + "/tmux";
-  control.write("run.sh", "cd " + dir.path() + " && env -u COLUMNS -u NO_COLOR " + environment +
-                              " " + MOXDB_BINARY + " chart --height 8 ALFA\n" + "touch " +
-                              control.path() + "/done\nexec sleep 600\n");
+  TmuxPane pane(
+      72, 30, dir.path(),
+      "env -u COLUMNS -u NO_COLOR " + environment + " " + MOXDB_BINARY + " chart --height 8 ALFA");
   PaneCapture capture;
-  if (std::system(
-          (tmux + " new-session -d -x 72 -y 30 'sh " + control.path() + "/run.sh'").c_str()) != 0)
-    return capture;
-  for (int tries = 0; tries < 200 && !control.exists("done"); ++tries)
-    std::this_thread::sleep_for(50ms);
-  capture.ok = control.exists("done");
-  capture.text = commandOutput(tmux + " capture-pane -p -t 0");
-  capture.withColours = commandOutput(tmux + " capture-pane -p -e -t 0");
-  std::system((tmux + " kill-server 2>/dev/null").c_str());
+  if (!pane.started()) return capture;
+  capture.ok = pane.ended();
+  capture.text = pane.screen();
+  capture.withColours = pane.screenWithEscapes();
   return capture;
 }
 
@@ -400,7 +356,7 @@ std::pair<int, int> filledColumns(const std::string& line) {
 }
 
 TEST_F(ChartTool, OnATerminalTheChartFillsTheWidthWithItsScaleOnTheLeft) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+  if (!haveCommand("tmux")) GTEST_SKIP() << "no tmux";
   PaneCapture pane = chartInPane(dir_, "LC_ALL=C.UTF-8");
   ASSERT_TRUE(pane.ok) << pane.text;
   std::vector<std::string> rows = lines(pane.text);
@@ -437,7 +393,7 @@ TEST_F(ChartTool, OnATerminalTheChartFillsTheWidthWithItsScaleOnTheLeft) {
 }
 
 TEST_F(ChartTool, InTheCLocaleTheChartIsAscii) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+  if (!haveCommand("tmux")) GTEST_SKIP() << "no tmux";
   PaneCapture pane = chartInPane(dir_, "LC_ALL=C");
   ASSERT_TRUE(pane.ok) << pane.text;
   for (unsigned char byte : pane.text) ASSERT_LT(byte, 0x80) << pane.text;

@@ -20,9 +20,7 @@ void layOutDemo(const TempDir& dir) {
     ASSERT_FALSE(bytes.empty()) << name;
     dir.write(name, bytes);
   }
-  RunOptions options;
-  options.arguments = {"build", "MOX.txt", "MOX.DAT"};
-  RunResult build = runIn(dir, "", options, MOXDB_BINARY);
+  RunResult build = runMoxdb(dir, {"build", "MOX.txt", "MOX.DAT"});
   ASSERT_EQ(build.status, 0) << build.output;
 }
 

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "tmux.h"
 
 namespace {
 
@@ -122,9 +122,8 @@ void layOutDemo(const TempDir& dir, const std::vector<Block>& blocks) {
   for (const char* name : {"MOX.txt", "KINGBLOK.TXT", "KINGLIN.TXT", "TELEGAZ.TXT", "MERKASTO.PFL"})
     dir.write(name, readTestData(std::string("../../demo/") + name));
   std::filesystem::copy(std::string(TEST_DATA_DIR) + "/../../demo/eod", dir.path() + "/eod");
-  RunOptions options;
-  options.arguments = {"build", "MOX.txt", "MOX.DAT"};
-  ASSERT_EQ(runIn(dir, "", options, MOXDB_BINARY).status, 0);
+  RunResult build = runMoxdb(dir, {"build", "MOX.txt", "MOX.DAT"});
+  ASSERT_EQ(build.status, 0) << build.output;
   for (const Block& block : blocks) {
     if (!startsWith(block.marker, "file ")) continue;
     std::string text;
@@ -173,17 +172,6 @@ TEST(DocExamples, EveryCommandEndsWithTheStatusTheDocsShow) {
   EXPECT_GT(commands, 0);
 }
 
-std::string commandOutput(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, got);
-    pclose(pipe);
-  }
-  return output;
-}
-
 // Lines without trailing blanks, and without blank lines at either end.
 std::vector<std::string> screenLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -199,7 +187,7 @@ std::vector<std::string> screenLines(const std::string& text) {
 }
 
 TEST(DocExamples, CapturedScreensAreWhatAFreshRunShows) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+  if (!haveCommand("tmux")) GTEST_SKIP() << "no tmux";
   using namespace std::chrono_literals;
   int screens = 0;
   for (const std::string& document : documents()) {
@@ -209,25 +197,17 @@ TEST(DocExamples, CapturedScreensAreWhatAFreshRunShows) {
       if (!startsWith(block.marker, mark)) continue;
       SCOPED_TRACE(document + ":" + std::to_string(block.line));
       ++screens;
-      TempDir dir, control;
+      TempDir dir;
       layOutDemo(dir, blocks);
-      const std::string tmux = "env -u TMUX tmux -u -f /dev/null -S " + control.path() + "/tmux";
-      control.write("run.sh", "cd " + dir.path() + "\n" + MERKASTO_BINARY + "\necho $? > " +
-                                  control.path() + "/status.tmp\nmv " + control.path() +
-                                  "/status.tmp " + control.path() + "/status\nexec sleep 600\n");
-      ASSERT_EQ(std::system((tmux +
-                             " new-session -d -x 80 -y 60 'env LC_ALL=C.UTF-8 "
-                             "LANG=C.UTF-8 sh " +
-                             control.path() + "/run.sh'")
-                                .c_str()),
-                0);
+      TmuxPane pane(80, 60, dir.path(), MERKASTO_BINARY, {"LC_ALL=C.UTF-8", "LANG=C.UTF-8"});
+      ASSERT_TRUE(pane.started());
       // Each key goes in once the screen has settled, so nothing typed is echoed by the
       // terminal ahead of the program's own output.
       auto settle = [&] {
-        std::string before = commandOutput(tmux + " capture-pane -p -t 0");
+        std::string before = pane.screen();
         for (int tries = 0; tries < 100; ++tries) {
           std::this_thread::sleep_for(100ms);
-          std::string now = commandOutput(tmux + " capture-pane -p -t 0");
+          std::string now = pane.screen();
           if (now == before && !screenLines(now).empty()) return;
           before = now;
         }
@@ -235,14 +215,15 @@ TEST(DocExamples, CapturedScreensAreWhatAFreshRunShows) {
       std::istringstream keys(block.marker.substr(mark.size()));
       for (std::string key; keys >> key;) {
         settle();
-        std::system(
-            (tmux + " send-keys -t 0 " + (key == "Enter" ? "" : "-l ") + "'" + key + "'").c_str());
+        if (key == "Enter")
+          pane.keys(key);
+        else
+          pane.type(key);
       }
-      for (int tries = 0; tries < 200 && !control.exists("status"); ++tries)
-        std::this_thread::sleep_for(50ms);
-      const std::string screen = commandOutput(tmux + " capture-pane -p -t 0");
-      std::system((tmux + " kill-server 2>/dev/null").c_str());
-      ASSERT_TRUE(control.exists("status")) << "the run did not end:\n" << screen;
+      const bool ended = pane.ended();
+      const std::string screen = pane.screen();
+      pane.kill();
+      ASSERT_TRUE(ended) << "the run did not end:\n" << screen;
       std::string expected;
       for (const std::string& line : block.lines) expected += line + "\n";
       EXPECT_EQ(screenLines(screen), screenLines(expected)) << screen;

@@ -13,15 +13,6 @@
 #include "mox_builder.h"
 #include "screens.h"
 
-#ifndef __has_feature
-#define __has_feature(x) 0
-#endif
-#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
-constexpr bool UNDER_ASAN = true;
-#else
-constexpr bool UNDER_ASAN = false;
-#endif
-
 namespace {
 
 constexpr int KILLED = 128 + 9;
@@ -35,17 +26,10 @@ struct Step {
   std::string text() const { return kind() + " " + std::to_string(number); }
 };
 
-bool endsWith(const std::string& text, const std::string& ending) {
-  return text.size() >= ending.size() &&
-         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
-
 RunOptions withShim(std::vector<std::string> environment) {
-  environment.push_back(std::string("LD_PRELOAD=") + FAULT_SHIM);
-  // The shim wraps calls the sanitizer runtime wraps too; both work whichever comes first.
-  if (UNDER_ASAN) environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
   RunOptions options;
   options.environment = std::move(environment);
+  preloadFaultShim(options);
   return options;
 }
 

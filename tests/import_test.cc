@@ -11,23 +11,12 @@
 
 namespace {
 
-// The tool's complaints go to standard error; the shell joins them to what runIn keeps.
-RunResult run(const TempDir& dir, const std::string& program, std::vector<std::string> words) {
-  RunOptions options;
-  options.arguments = {"-c", "exec \"$0\" \"$@\" 2>&1", program};
-  options.arguments.insert(options.arguments.end(), words.begin(), words.end());
-  return runIn(dir, "", options, "/bin/sh");
-}
-
-RunResult moxdb(const TempDir& dir, std::vector<std::string> words) {
-  return run(dir, MOXDB_BINARY, std::move(words));
+RunResult moxdb(const TempDir& dir, const std::vector<std::string>& words) {
+  return runMoxdb(dir, words);
 }
 
 void buildDatabase(const TempDir& dir, const std::string& text) {
-  dir.write("db.txt", text);
-  RunResult build = moxdb(dir, {"build", "db.txt", "MOX.DAT"});
-  ASSERT_EQ(build.status, 0) << build.output;
-  dir.write("db.txt", "");
+  dir.write("MOX.DAT", builtDatabase(text));
 }
 
 // Three companies over two sessions, the newest labelled `newest`.
@@ -475,10 +464,12 @@ TEST(ImportArchive, AnArchiveGivesWhatItsLooseFilesGive) {
   packed.write(sources);
   // A member for no wanted ticker is never read, so what it holds does not matter.
   packed.write("inna.csv", "<html>refused</html>");
-  RunResult zip = run(packed, "zip",
-                      {"-q", "-r", "notowania.zip", "alfa.csv", "gamma_d.csv", "wig_d.csv",
-                       "20240103.prn", "inna.csv"});
-  ASSERT_EQ(zip.status, 0) << zip.output;
+  int zipped = -1;
+  std::string zip = commandOutput("cd '" + packed.path() +
+                                      "' && zip -q -r notowania.zip alfa.csv gamma_d.csv "
+                                      "wig_d.csv 20240103.prn inna.csv 2>&1",
+                                  &zipped);
+  ASSERT_EQ(zipped, 0) << zip;
   RunResult archived = moxdb(packed, {"import", "notowania.zip"});
   ASSERT_EQ(archived.status, 0) << archived.output;
   EXPECT_EQ(packed.read("MOX.DAT"), loose.read("MOX.DAT"));

@@ -10,14 +10,6 @@
 
 namespace {
 
-// The tool writes its complaints to standard error; the shell joins them to what runIn keeps.
-RunResult moxdb(const TempDir& dir, std::vector<std::string> arguments) {
-  RunOptions options;
-  options.arguments = {"-c", "exec \"$0\" \"$@\" 2>&1", MOXDB_BINARY};
-  options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
-  return runIn(dir, "", options, "/bin/sh");
-}
-
 std::string figure(float value) {
   char text[64];
   auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
@@ -44,15 +36,6 @@ std::string databaseText(const std::vector<float>& alfa, const std::vector<float
       text += "quote BETA " + figure(beta[row - 2]) + " - 0 " + std::to_string(500 + row) + "\n";
   }
   return text;
-}
-
-// The database file a text describes, made by moxdb build.
-std::string built(const std::string& text) {
-  TempDir dir;
-  dir.write("T.txt", text);
-  RunResult build = moxdb(dir, {"build", "T.txt", "OUT.DAT"});
-  EXPECT_EQ(build.status, 0) << build.output;
-  return dir.read("OUT.DAT");
 }
 
 TEST(MoxdbSplit, DividesThePricesUpToTheNamedSession) {
@@ -106,7 +89,7 @@ TEST(MoxdbSplit, DividesThePricesUpToTheNamedSession) {
        "Split ALFA (101): ceny 5 sesji (numery 21..25, do \"SESJA 25\") podzielone przez 2.\n"
        "Poprzednia baza: MOX.OLD\n"},
   };
-  const std::string before = built(databaseText(ALFA, BETA));
+  const std::string before = builtDatabase(databaseText(ALFA, BETA));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[1] + " " + c.arguments[c.arguments.size() - 2]);
     std::vector<float> alfa = ALFA, beta = BETA;
@@ -117,12 +100,12 @@ TEST(MoxdbSplit, DividesThePricesUpToTheNamedSession) {
     }
     TempDir dir;
     dir.write(c.database, before);
-    RunResult result = moxdb(dir, c.arguments);
+    RunResult result = runMoxdb(dir, c.arguments);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, c.output);
     const std::string backup = c.database.substr(0, c.database.size() - 3) + "OLD";
     EXPECT_TRUE(result.files ==
-                FileMap({{c.database, built(databaseText(alfa, beta))}, {backup, before}}))
+                FileMap({{c.database, builtDatabase(databaseText(alfa, beta))}, {backup, before}}))
         << "the database is not the expected one, or the backup not the old one";
   }
 }
@@ -134,7 +117,7 @@ TEST(MoxdbSplit, AWholeRatioGivesTheMenusSplitByteForByte) {
     const char* ratio;
   };
   const Case cases[] = {{"101", "23", "10"}, {"102", "25", "3"}, {"101", "21", "7"}};
-  const std::string before = built(databaseText(ALFA, BETA));
+  const std::string before = builtDatabase(databaseText(ALFA, BETA));
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.company) + " " + c.session + " " + c.ratio);
     RunResult menu = runMerkasto({{"MOX.DAT", before}}, std::string("3") + c.company + "\n" +
@@ -142,7 +125,7 @@ TEST(MoxdbSplit, AWholeRatioGivesTheMenusSplitByteForByte) {
     ASSERT_EQ(menu.status, 0) << menu.output;
     TempDir dir;
     dir.write("MOX.DAT", before);
-    RunResult tool = moxdb(dir, {"split", c.company, c.session, c.ratio});
+    RunResult tool = runMoxdb(dir, {"split", c.company, c.session, c.ratio});
     ASSERT_EQ(tool.status, 0) << tool.output;
     EXPECT_NE(tool.files.at("MOX.DAT"), before);
     EXPECT_TRUE(tool.files == menu.files) << "moxdb and the menu wrote different files";
@@ -185,21 +168,21 @@ TEST(MoxdbSplit, RefusalsSayWhyAndChangeNothing) {
   all.push_back({{"ALFA", "23", "-2"}, 2, "nieznana opcja -2"});  // read as an option
   all.push_back({{"--", "ALFA", "23", "-2"}, 2, "zly stosunek \"-2\""});
 
-  const std::string before = built(databaseText(ALFA, BETA));
+  const std::string before = builtDatabase(databaseText(ALFA, BETA));
   for (const Case& c : all) {
     std::vector<std::string> arguments = {"split"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     SCOPED_TRACE(c.message);
     TempDir dir;
     dir.write("MOX.DAT", before);
-    RunResult result = moxdb(dir, arguments);
+    RunResult result = runMoxdb(dir, arguments);
     EXPECT_EQ(result.status, c.status);
     EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
     EXPECT_TRUE(result.files == FileMap({{"MOX.DAT", before}})) << "files were touched";
   }
 
   TempDir dir;  // no database at all
-  RunResult missing = moxdb(dir, {"split", "ALFA", "23", "10"});
+  RunResult missing = runMoxdb(dir, {"split", "ALFA", "23", "10"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.output, "moxdb: nie moge otworzyc pliku MOX.DAT\n");
   EXPECT_TRUE(missing.files.empty());
@@ -228,15 +211,15 @@ const char* const ADVICE_DATABASE =
 
 TEST(MoxdbCheck, WarnsOfRepeatedDaysAndListsSplitLikeJumps) {
   TempDir dir;
-  dir.write("MOX.DAT", built(ADVICE_DATABASE));
+  dir.write("MOX.DAT", builtDatabase(ADVICE_DATABASE));
   const std::string checked =
       "MOX.DAT: poprawny: 2 spolek, 7 sesji (numery 1..7)\n"
       "uwaga: sesje 4 (07.01.97), 5 (1997-01-07) to ten sam dzien 1997-01-07\n";
-  RunResult plain = moxdb(dir, {"check"});
+  RunResult plain = runMoxdb(dir, {"check"});
   EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(plain.output, checked);
 
-  RunResult jumps = moxdb(dir, {"check", "--jumps", "MOX.DAT"});
+  RunResult jumps = runMoxdb(dir, {"check", "--jumps", "MOX.DAT"});
   EXPECT_EQ(jumps.status, 0);
   EXPECT_EQ(jumps.output,
             checked +
@@ -250,22 +233,22 @@ TEST(MoxdbCheck, WarnsOfRepeatedDaysAndListsSplitLikeJumps) {
                 "czynnik 1/3 (niezapisany split? moxdb split 102 3 3)\n");
 
   // The repeated day cannot name the session to split.
-  RunResult split = moxdb(dir, {"split", "ALFA", "1997-01-07", "2"});
+  RunResult split = runMoxdb(dir, {"split", "ALFA", "1997-01-07", "2"});
   EXPECT_EQ(split.status, 1);
   EXPECT_EQ(split.output, "moxdb: date 1997-01-07 maja sesje 4 5; podaj numer sesji\n");
 
   // The suggested command records the split, after which no jump is left for ALFA's first one.
-  ASSERT_EQ(moxdb(dir, {"split", "101", "1", "10"}).status, 0);
-  RunResult after = moxdb(dir, {"check", "--jumps"});
+  ASSERT_EQ(runMoxdb(dir, {"split", "101", "1", "10"}).status, 0);
+  RunResult after = runMoxdb(dir, {"check", "--jumps"});
   EXPECT_EQ(after.output.find("skok: ALFA (101): sesja 1"), std::string::npos) << after.output;
 }
 
 TEST(MoxdbCheck, AGoodDatabaseWithoutJumpsSaysSo) {
   TempDir dir;
-  dir.write("MOX.DAT", built("company 101 code ALFA\nsession 1 label \"02.01.97\"\n"
-                             "quote ALFA 10 - 0 1\nsession 2 label \"03.01.97\"\n"
-                             "quote ALFA 14.9 - 0 1\n"));
-  RunResult result = moxdb(dir, {"check", "--jumps"});
+  dir.write("MOX.DAT", builtDatabase("company 101 code ALFA\nsession 1 label \"02.01.97\"\n"
+                                     "quote ALFA 10 - 0 1\nsession 2 label \"03.01.97\"\n"
+                                     "quote ALFA 14.9 - 0 1\n"));
+  RunResult result = runMoxdb(dir, {"check", "--jumps"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, "MOX.DAT: poprawny: 1 spolek, 2 sesji (numery 1..2)\nskoki cen: brak\n");
 }

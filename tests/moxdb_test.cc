@@ -10,14 +10,6 @@
 
 namespace {
 
-// The tool writes its complaints to standard error; the shell joins them to what runIn keeps.
-RunResult moxdb(const TempDir& dir, std::vector<std::string> arguments) {
-  RunOptions options;
-  options.arguments = {"-c", "exec \"$0\" \"$@\" 2>&1", MOXDB_BINARY};
-  options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
-  return runIn(dir, "", options, "/bin/sh");
-}
-
 float fromBits(uint32_t bits) {
   float value;
   std::memcpy(&value, &bits, sizeof value);
@@ -101,10 +93,10 @@ TEST(MoxdbRoundTrip, DumpThenBuildGivesBackEveryByte) {
     TempDir dir;
     const std::string original = test.file.bytes() + test.tail;
     dir.write("IN.DAT", original);
-    RunResult dump = moxdb(dir, {"dump", "IN.DAT"});
+    RunResult dump = runMoxdb(dir, {"dump", "IN.DAT"});
     ASSERT_EQ(dump.status, 0) << dump.output;
     dir.write("IN.txt", dump.output);
-    RunResult build = moxdb(dir, {"build", "IN.txt", "OUT.DAT"});
+    RunResult build = runMoxdb(dir, {"build", "IN.txt", "OUT.DAT"});
     ASSERT_EQ(build.status, 0) << build.output;
     EXPECT_EQ(dir.read("OUT.DAT"), original) << dump.output;
   }
@@ -115,11 +107,11 @@ TEST(MoxdbRoundTrip, TheDemoTextIsWhatDumpWrites) {
   const std::string text = readTestData("../../demo/MOX.txt");
   ASSERT_FALSE(text.empty());
   dir.write("MOX.txt", text);
-  ASSERT_EQ(moxdb(dir, {"build", "MOX.txt", "MOX.DAT"}).status, 0);
-  RunResult dump = moxdb(dir, {"dump"});
+  ASSERT_EQ(runMoxdb(dir, {"build", "MOX.txt", "MOX.DAT"}).status, 0);
+  RunResult dump = runMoxdb(dir, {"dump"});
   ASSERT_EQ(dump.status, 0);
   EXPECT_EQ(dump.output, text);
-  RunResult check = moxdb(dir, {"check"});
+  RunResult check = runMoxdb(dir, {"check"});
   EXPECT_EQ(check.status, 0);
   EXPECT_EQ(check.output, "MOX.DAT: poprawny: 12 spolek, 60 sesji (numery 1..60)\n");
 }
@@ -127,14 +119,14 @@ TEST(MoxdbRoundTrip, TheDemoTextIsWhatDumpWrites) {
 TEST(MoxdbRoundTrip, AnEscapedDumpReadsAsTheBytesItNames) {
   TempDir dir;
   dir.write("IN.DAT", oddBytes().bytes());
-  RunResult dump = moxdb(dir, {"dump", "IN.DAT"});
+  RunResult dump = runMoxdb(dir, {"dump", "IN.DAT"});
   EXPECT_NE(dump.output.find("code \"A\\x00B\\xA2\\xFF\\x22\\x5C#\" codelen 255"),
             std::string::npos)
       << dump.output;
   EXPECT_NE(dump.output.find("label \"01-02\\x00-97\""), std::string::npos);
   EXPECT_NE(dump.output.find("quote SAME "), std::string::npos);
   dir.write("IN.DAT", oddFigures().bytes());
-  dump = moxdb(dir, {"dump", "IN.DAT"});
+  dump = runMoxdb(dir, {"dump", "IN.DAT"});
   EXPECT_NE(dump.output.find("extra 0x7FC00001 0x7F800001 0xFFFFFFFF 0x7F800000 0xFF800000 -0 "
                              "1e-45 3.4028235e+38"),
             std::string::npos)
@@ -198,10 +190,10 @@ TEST(MoxdbCheck, NamesWhatTheLoaderRefuses) {
     SCOPED_TRACE(test.name);
     TempDir dir;
     dir.write("MOX.DAT", test.bytes);
-    RunResult check = moxdb(dir, {"check"});
+    RunResult check = runMoxdb(dir, {"check"});
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.output, "MOX.DAT: uszkodzony: " + test.reason + "\n");
-    RunResult dump = moxdb(dir, {"dump", "MOX.DAT"});
+    RunResult dump = runMoxdb(dir, {"dump", "MOX.DAT"});
     EXPECT_EQ(dump.status, 1);
     EXPECT_EQ(dump.output, "moxdb: MOX.DAT: uszkodzony: " + test.reason + "\n");
     // The verdict is the program's own.
@@ -212,17 +204,17 @@ TEST(MoxdbCheck, NamesWhatTheLoaderRefuses) {
 TEST(MoxdbCheck, AGoodFileAndAMissingOne) {
   TempDir dir;
   dir.write("MOX.DAT", sampleDatabase(2, 3, 7).bytes() + "xy");
-  RunResult check = moxdb(dir, {"check"});
+  RunResult check = runMoxdb(dir, {"check"});
   EXPECT_EQ(check.status, 0);
   EXPECT_EQ(check.output,
             "MOX.DAT: poprawny: 2 spolek, 3 sesji (numery 8..10), 2 bajtow za danymi (program "
             "je pomija)\n");
-  check = moxdb(dir, {"check", "NONE.DAT"});
+  check = runMoxdb(dir, {"check", "NONE.DAT"});
   EXPECT_EQ(check.status, 1);
   EXPECT_EQ(check.output, "moxdb: nie moge odczytac pliku NONE.DAT\n");
   // A good database behind a link is still one the program refuses under that name.
   ASSERT_EQ(symlink("MOX.DAT", (dir.path() + "/LINK.DAT").c_str()), 0);
-  check = moxdb(dir, {"check", "LINK.DAT"});
+  check = runMoxdb(dir, {"check", "LINK.DAT"});
   EXPECT_EQ(check.status, 1);
   EXPECT_EQ(check.output, "LINK.DAT: program go nie wczyta: to dowiazanie, a nie zwykly plik\n");
 }
@@ -245,7 +237,7 @@ TEST(MoxdbBuild, ACompanyListAloneIsANewEmptyDatabase) {
             "# moja baza\n"
             "company 101 code ALFA name \"Alfa SA\"\r\n"
             "company 102 code BETAGAMMA\n");
-  RunResult build = moxdb(dir, {"build", "NEW.txt", "MOX.DAT"});
+  RunResult build = runMoxdb(dir, {"build", "NEW.txt", "MOX.DAT"});
   ASSERT_EQ(build.status, 0) << build.output;
   EXPECT_EQ(build.output, "Utworzony zostal plik MOX.DAT: 2 spolek, 0 sesji\n");
 
@@ -267,7 +259,7 @@ TEST(MoxdbBuild, ACompanyListAloneIsANewEmptyDatabase) {
 TEST(MoxdbBuild, QuotesLandInTheirCompaniesWindows) {
   TempDir dir;
   dir.write("T.txt", TWO_SESSIONS);
-  RunResult build = moxdb(dir, {"build", "T.txt", "MOX.DAT"});
+  RunResult build = runMoxdb(dir, {"build", "T.txt", "MOX.DAT"});
   ASSERT_EQ(build.status, 0) << build.output;
 
   MoxFile expected;
@@ -346,7 +338,7 @@ TEST(MoxdbBuild, BadTextIsRefusedWithItsLineAndNothingIsWritten) {
     SCOPED_TRACE(test.name);
     TempDir dir;
     dir.write("T.txt", test.text);
-    RunResult build = moxdb(dir, {"build", "T.txt", "OUT.DAT"});
+    RunResult build = runMoxdb(dir, {"build", "T.txt", "OUT.DAT"});
     EXPECT_EQ(build.status, 1);
     EXPECT_EQ(build.output, "moxdb: T.txt:" + test.message + "\n");
     EXPECT_EQ(build.files.size(), 1u) << "only the text is left";
@@ -357,27 +349,27 @@ TEST(MoxdbBuild, AnExistingFileIsReplacedOnlyWithForce) {
   TempDir dir;
   dir.write("T.txt", TWO_SESSIONS);
   dir.write("MOX.DAT", "keep me");
-  RunResult refused = moxdb(dir, {"build", "T.txt", "MOX.DAT"});
+  RunResult refused = runMoxdb(dir, {"build", "T.txt", "MOX.DAT"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.output, "moxdb: plik MOX.DAT juz istnieje; --force go zastapi\n");
   EXPECT_EQ(dir.read("MOX.DAT"), "keep me");
 
-  RunResult forced = moxdb(dir, {"build", "--force", "T.txt", "MOX.DAT"});
+  RunResult forced = runMoxdb(dir, {"build", "--force", "T.txt", "MOX.DAT"});
   EXPECT_EQ(forced.status, 0) << forced.output;
   EXPECT_EQ(forced.files.size(), 2u) << "no temporary file is left";
-  RunResult check = moxdb(dir, {"check"});
+  RunResult check = runMoxdb(dir, {"check"});
   EXPECT_EQ(check.output, "MOX.DAT: poprawny: 2 spolek, 2 sesji (numery 5..6)\n");
 }
 
 TEST(MoxdbUsage, HelpAndWrongCalls) {
   TempDir dir;
-  RunResult help = moxdb(dir, {"--help"});
+  RunResult help = runMoxdb(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.output.rfind("Uzycie: moxdb", 0), 0u);
-  EXPECT_EQ(moxdb(dir, {}).status, 2);
-  EXPECT_EQ(moxdb(dir, {"load"}).status, 2);
-  EXPECT_EQ(moxdb(dir, {"build", "T.txt"}).status, 2);
-  EXPECT_EQ(moxdb(dir, {"dump", "A", "B"}).status, 2);
+  EXPECT_EQ(runMoxdb(dir, {}).status, 2);
+  EXPECT_EQ(runMoxdb(dir, {"load"}).status, 2);
+  EXPECT_EQ(runMoxdb(dir, {"build", "T.txt"}).status, 2);
+  EXPECT_EQ(runMoxdb(dir, {"dump", "A", "B"}).status, 2);
 }
 
 }  // namespace

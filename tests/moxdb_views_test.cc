@@ -17,19 +17,17 @@
 
 namespace {
 
-struct ToolRun {
-  std::string out;
-  std::string err;
-  int status = -1;
-};
-
 // Standard output and standard error apart: data and complaints are checked separately.
-ToolRun sh(const TempDir& dir, const std::string& command) {
+RunOptions apart() {
   RunOptions options;
-  options.arguments = {"-c", command + " 2>.stderr"};
-  RunResult run = runIn(dir, "", options, "/bin/sh");
-  ToolRun result{run.output, dir.exists(".stderr") ? dir.read(".stderr") : "", run.status};
-  return result;
+  options.errors = ErrorOutput::apart;
+  return options;
+}
+
+RunResult sh(const TempDir& dir, const std::string& command) {
+  RunOptions options = apart();
+  options.arguments = {"-c", command};
+  return runIn(dir, "", options, "/bin/sh");
 }
 
 std::string shellWord(const std::string& word) {
@@ -38,10 +36,8 @@ std::string shellWord(const std::string& word) {
   return text + "'";
 }
 
-ToolRun moxdb(const TempDir& dir, const std::vector<std::string>& arguments) {
-  std::string command = shellWord(MOXDB_BINARY);
-  for (const std::string& word : arguments) command += " " + shellWord(word);
-  return sh(dir, command);
+RunResult moxdb(const TempDir& dir, const std::vector<std::string>& arguments) {
+  return runMoxdb(dir, arguments, apart());
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -114,8 +110,8 @@ quote "ZACH BANK" 130 - 0 9
 
 void buildDatabase(const TempDir& dir, const std::string& text = DATABASE_TEXT) {
   dir.write("MOX.txt", text);
-  ToolRun build = moxdb(dir, {"build", "MOX.txt", "MOX.DAT"});
-  ASSERT_EQ(build.status, 0) << build.err;
+  RunResult build = moxdb(dir, {"build", "MOX.txt", "MOX.DAT"});
+  ASSERT_EQ(build.status, 0) << build.errors;
 }
 
 // ---- show ---------------------------------------------------------------------------------
@@ -161,19 +157,19 @@ TEST(MoxdbShow, ChangesAndRangesAsWorkedOutByHand) {
     SCOPED_TRACE(c.code);
     std::vector<std::string> arguments = {"show", "--color=never"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    ToolRun run = moxdb(dir, arguments);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(rowOf(run.out, c.code), c.row) << run.out;
+    RunResult run = moxdb(dir, arguments);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(rowOf(run.output, c.code), c.row) << run.output;
   }
 }
 
 TEST(MoxdbShow, ColumnsAreAlignedAndWigComesFirst) {
   TempDir dir;
   buildDatabase(dir);
-  ToolRun run = moxdb(dir, {"show"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  std::vector<std::string> rows = lines(run.out);
+  RunResult run = moxdb(dir, {"show"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  std::vector<std::string> rows = lines(run.output);
   ASSERT_EQ(rows.size(), 9u);  // the heading, WIG, seven companies
   EXPECT_EQ(fields(rows[0])[0], "Kod");
   EXPECT_EQ(fields(rows[1])[0], "WIG");
@@ -212,13 +208,13 @@ TEST(MoxdbShow, ColoursOnlyOnATerminalAndNeverWithNoColor) {
     std::string command = shellWord(MOXDB_BINARY) + " show " + c.options;
     // script(1) runs the command on a pseudo-terminal of its own.
     if (c.terminal) command = "script -qec " + shellWord(command) + " /dev/null";
-    ToolRun run = sh(dir, "env -u NO_COLOR " + c.environment + " " + command);
-    ASSERT_EQ(run.status, 0) << run.err;
-    ASSERT_NE(run.out.find("ALFA"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find(rise) != std::string::npos, c.coloured) << run.out;
-    EXPECT_EQ(run.out.find(fall) != std::string::npos, c.coloured) << run.out;
+    RunResult run = sh(dir, "env -u NO_COLOR " + c.environment + " " + command);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_NE(run.output.find("ALFA"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(rise) != std::string::npos, c.coloured) << run.output;
+    EXPECT_EQ(run.output.find(fall) != std::string::npos, c.coloured) << run.output;
     if (!c.coloured) {
-      EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+      EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << run.output;
     }
   }
 }
@@ -241,14 +237,14 @@ TEST(MoxdbShow, SaysWhenTheNewestPricesAreTheProgramsThousandths) {
     buildDatabase(dir, std::string("company 101 code ALFA\nsession 1 label \"") + c.label +
                            "\"\nquote ALFA 40.8 - 0 1\n");
     dir.write("MERKASTO.PFL", "ALFA 10\n");
-    ToolRun show = moxdb(dir, {"show"});
-    ToolRun value = moxdb(dir, {"value"});
-    ASSERT_EQ(show.status, 0) << show.err;
-    ASSERT_EQ(value.status, 0) << value.err;
-    EXPECT_EQ(show.out.find("cena notowana / 1000") != std::string::npos, c.note) << show.out;
-    EXPECT_EQ(value.out.find("kwoty w tysiacach") != std::string::npos, c.note) << value.out;
-    EXPECT_NE(rowOf(show.out, "ALFA").size(), 0u) << show.out;
-    EXPECT_EQ(rowOf(value.out, "ALFA"),
+    RunResult show = moxdb(dir, {"show"});
+    RunResult value = moxdb(dir, {"value"});
+    ASSERT_EQ(show.status, 0) << show.errors;
+    ASSERT_EQ(value.status, 0) << value.errors;
+    EXPECT_EQ(show.output.find("cena notowana / 1000") != std::string::npos, c.note) << show.output;
+    EXPECT_EQ(value.output.find("kwoty w tysiacach") != std::string::npos, c.note) << value.output;
+    EXPECT_NE(rowOf(show.output, "ALFA").size(), 0u) << show.output;
+    EXPECT_EQ(rowOf(value.output, "ALFA"),
               (std::vector<std::string>{"ALFA", "10", "40.80", "408.00", "-", "-", "100.00"}));
   }
 }
@@ -273,10 +269,10 @@ TEST(MoxdbShow, RefusesBadOptionsAndDatabases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
-    ToolRun run = moxdb(dir, c.arguments);
+    RunResult run = moxdb(dir, c.arguments);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+    EXPECT_EQ(run.output, "");
   }
 }
 
@@ -291,33 +287,33 @@ TEST(MoxdbValue, HoldingsWithPurchasePricesWeightsAndTotals) {
             "NOWA 40000\r\n"        // 500000.00, no previous close; the program holds -25536
             "BRAK 10\r\n"           // not in the database
             "STARA 10 12.00\r\n");  // no close at the newest session
-  ToolRun run = moxdb(dir, {"value"});
+  RunResult run = moxdb(dir, {"value"});
   EXPECT_EQ(run.status, 1);  // an unknown code
-  EXPECT_EQ(lines(run.out)[0], "Portfel MERKASTO.PFL, sesja 2026-12-22 (baza MOX.DAT)");
+  EXPECT_EQ(lines(run.output)[0], "Portfel MERKASTO.PFL, sesja 2026-12-22 (baza MOX.DAT)");
   // Weights of 514600.00: 2.45, 0.39, 97.16. Totals: +100.00 on 14500.00 before (+0.69 %);
   // cost 14550.00 of holdings with a close, worth 14600.00: +50.00 (+0.34 %).
-  EXPECT_EQ(rowOf(run.out, "ALFA"),
+  EXPECT_EQ(rowOf(run.output, "ALFA"),
             (std::vector<std::string>{"ALFA", "300", "42.00", "12600.00", "+600.00", "+5.00",
                                       "2.45", "38.50", "11550.00", "+1050.00", "+9.09"}));
-  EXPECT_EQ(rowOf(run.out, "BETA"),
+  EXPECT_EQ(rowOf(run.output, "BETA"),
             (std::vector<std::string>{"BETA", "100", "20.00", "2000.00", "-500.00", "-20.00",
                                       "0.39", "30.00", "3000.00", "-1000.00", "-33.33"}));
-  EXPECT_EQ(rowOf(run.out, "NOWA"),
+  EXPECT_EQ(rowOf(run.output, "NOWA"),
             (std::vector<std::string>{"NOWA", "40000", "12.50", "500000.00", "-", "-", "97.16",
                                       "program", "liczy", "-25536"}));
-  EXPECT_EQ(rowOf(run.out, "STARA"),
+  EXPECT_EQ(rowOf(run.output, "STARA"),
             (std::vector<std::string>{"STARA", "10", "-", "-", "-", "-", "-", "12.00", "120.00",
                                       "-", "-", "brak", "kursu"}));
-  EXPECT_EQ(rowOf(run.out, "Razem"),
+  EXPECT_EQ(rowOf(run.output, "Razem"),
             (std::vector<std::string>{"Razem", "514600.00", "+100.00", "+0.69", "100.00",
                                       "14550.00", "+50.00", "+0.34"}));
-  EXPECT_EQ(rowOf(run.out, "BRAK"), std::vector<std::string>{});
-  EXPECT_NE(run.err.find("moxdb: MERKASTO.PFL:4: spolka BRAK nie znajduje sie w bazie\n"),
+  EXPECT_EQ(rowOf(run.output, "BRAK"), std::vector<std::string>{});
+  EXPECT_NE(run.errors.find("moxdb: MERKASTO.PFL:4: spolka BRAK nie znajduje sie w bazie\n"),
             std::string::npos)
-      << run.err;
-  EXPECT_NE(run.err.find("MERKASTO.PFL:5: spolka STARA nie ma kursu z sesji 2026-12-22"),
+      << run.errors;
+  EXPECT_NE(run.errors.find("MERKASTO.PFL:5: spolka STARA nie ma kursu z sesji 2026-12-22"),
             std::string::npos)
-      << run.err;
+      << run.errors;
 }
 
 TEST(MoxdbValue, FileProblemsAreNamedByLine) {
@@ -346,18 +342,18 @@ TEST(MoxdbValue, FileProblemsAreNamedByLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.portfolio.empty()) dir.write("MERKASTO.PFL", c.portfolio);
-    ToolRun run = moxdb(dir, {"value", c.portfolio.empty() ? "NONE.PFL" : "MERKASTO.PFL"});
+    RunResult run = moxdb(dir, {"value", c.portfolio.empty() ? "NONE.PFL" : "MERKASTO.PFL"});
     EXPECT_EQ(run.status, c.status);
     if (c.message.empty()) {
-      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.errors, "");
     } else {
-      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+      EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
     }
     if (!c.shown.empty()) {
       std::vector<std::string> shown = fields(c.shown);
-      std::vector<std::string> row = rowOf(run.out, shown[0]);
+      std::vector<std::string> row = rowOf(run.output, shown[0]);
       row.resize(std::min(row.size(), shown.size()));
-      EXPECT_EQ(row, shown) << run.out;
+      EXPECT_EQ(row, shown) << run.output;
     }
   }
 }
@@ -482,11 +478,11 @@ const std::map<std::string, std::string> BEANCOUNT_NAMES = {{"4fun", "X4FUN"},
 TEST(MoxdbExport, CsvHoldsEveryDatedCloseWithItsVolume) {
   TempDir dir;
   buildDatabase(dir);
-  ToolRun run = moxdb(dir, {"export", "--format", "csv"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, EXPORT_WARNINGS);
-  EXPECT_EQ(run.out.find('\r'), std::string::npos);
-  std::vector<std::string> rows = lines(run.out);
+  RunResult run = moxdb(dir, {"export", "--format", "csv"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, EXPORT_WARNINGS);
+  EXPECT_EQ(run.output.find('\r'), std::string::npos);
+  std::vector<std::string> rows = lines(run.output);
   ASSERT_EQ(rows.size(), EXPECTED_PRICES.size() + 1);
   EXPECT_EQ(rows[0], "date,code,close,volume");
   for (size_t i = 0; i < EXPECTED_PRICES.size(); ++i) {
@@ -505,8 +501,8 @@ TEST(MoxdbExport, CsvHoldsEveryDatedCloseWithItsVolume) {
 
   // From a date on, into a file.
   run = moxdb(dir, {"export", "--format=csv", "--from", "2026-12-18", "--output", "OUT.csv"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output, "");
   rows = lines(dir.read("OUT.csv"));
   EXPECT_EQ(rows.size(), 1 + EXPECTED_PRICES.size() - 5);
   for (size_t i = 1; i < rows.size(); ++i) EXPECT_GE(rows[i].substr(0, 10), "2026-12-18");
@@ -515,13 +511,13 @@ TEST(MoxdbExport, CsvHoldsEveryDatedCloseWithItsVolume) {
 TEST(MoxdbExport, HledgerListsEveryPrice) {
   TempDir dir;
   buildDatabase(dir);
-  ToolRun run = moxdb(dir, {"export", "--format", "ledger", "--output", "prices.journal"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, EXPORT_WARNINGS);
-  ToolRun client = sh(dir, "hledger -f prices.journal prices");
-  ASSERT_EQ(client.status, 0) << client.err;
+  RunResult run = moxdb(dir, {"export", "--format", "ledger", "--output", "prices.journal"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, EXPORT_WARNINGS);
+  RunResult client = sh(dir, "hledger -f prices.journal prices");
+  ASSERT_EQ(client.status, 0) << client.errors;
   PriceList listed;
-  for (const std::string& line : lines(client.out)) {
+  for (const std::string& line : lines(client.output)) {
     // P DATE COMMODITY PRICE PLN, the commodity perhaps quoted with a blank inside.
     ASSERT_EQ(line.rfind("P ", 0), 0u) << line;
     const size_t priceEnd = line.rfind(' ');
@@ -531,14 +527,14 @@ TEST(MoxdbExport, HledgerListsEveryPrice) {
                         figure(line.substr(priceStart + 1, priceEnd - priceStart - 1)));
   }
   std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, expectedPrices(LEDGER_NAMES)) << client.out;
+  EXPECT_EQ(listed, expectedPrices(LEDGER_NAMES)) << client.output;
 }
 
 TEST(MoxdbExport, LedgerListsEveryPrice) {
   TempDir dir;
   buildDatabase(dir);
-  ToolRun run = moxdb(dir, {"export", "--format", "ledger", "--output", "prices.ledger"});
-  ASSERT_EQ(run.status, 0) << run.err;
+  RunResult run = moxdb(dir, {"export", "--format", "ledger", "--output", "prices.ledger"});
+  ASSERT_EQ(run.status, 0) << run.errors;
   // Ledger's price report covers the commodities that postings hold, so a journal that holds
   // each of them includes the export, which stays a file of prices alone.
   std::string journal = "include prices.ledger\n\n2026-12-22 * holdings\n";
@@ -546,11 +542,11 @@ TEST(MoxdbExport, LedgerListsEveryPrice) {
     journal += std::string("    Assets:Shares  1 ") + name + "\n";
   journal += "    Equity\n";
   dir.write("holdings.ledger", journal);
-  ToolRun client = sh(dir, "ledger -f holdings.ledger prices");
-  ASSERT_EQ(client.status, 0) << client.err;
-  EXPECT_EQ(client.err, "");
+  RunResult client = sh(dir, "ledger -f holdings.ledger prices");
+  ASSERT_EQ(client.status, 0) << client.errors;
+  EXPECT_EQ(client.errors, "");
   PriceList listed;
-  for (const std::string& line : lines(client.out)) {
+  for (const std::string& line : lines(client.output)) {
     // DATE COMMODITY PRICE, the date with slashes and the price as PLN40 or as 40 PLN.
     std::string date = line.substr(0, 10);
     std::replace(date.begin(), date.end(), '/', '-');
@@ -563,23 +559,23 @@ TEST(MoxdbExport, LedgerListsEveryPrice) {
                         figure(rest.substr(priceStart + 1)));
   }
   std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, expectedPrices(LEDGER_NAMES)) << client.out;
+  EXPECT_EQ(listed, expectedPrices(LEDGER_NAMES)) << client.output;
 }
 
 TEST(MoxdbExport, BeancountAcceptsTheFileAndReadsEveryPrice) {
   TempDir dir;
   buildDatabase(dir);
-  ToolRun run = moxdb(dir, {"export", "--format", "beancount", "--output", "prices.beancount"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, EXPORT_WARNINGS);
-  ToolRun check = sh(dir, "bean-check prices.beancount");
-  EXPECT_EQ(check.status, 0) << check.err << check.out;
-  EXPECT_EQ(check.out + check.err, "");
+  RunResult run = moxdb(dir, {"export", "--format", "beancount", "--output", "prices.beancount"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, EXPORT_WARNINGS);
+  RunResult check = sh(dir, "bean-check prices.beancount");
+  EXPECT_EQ(check.status, 0) << check.errors << check.output;
+  EXPECT_EQ(check.output + check.errors, "");
 
-  ToolRun report = sh(dir, "bean-report prices.beancount all_prices");
-  ASSERT_EQ(report.status, 0) << report.err;
+  RunResult report = sh(dir, "bean-report prices.beancount all_prices");
+  ASSERT_EQ(report.status, 0) << report.errors;
   PriceList listed;
-  for (const std::string& line : lines(report.out)) {
+  for (const std::string& line : lines(report.output)) {
     std::vector<std::string> words = fields(line);  // DATE price NAME NUMBER PLN
     if (words.empty()) continue;
     ASSERT_EQ(words.size(), 5u) << line;
@@ -588,7 +584,7 @@ TEST(MoxdbExport, BeancountAcceptsTheFileAndReadsEveryPrice) {
     listed.emplace_back(words[0], words[2], figure(words[3]));
   }
   std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, expectedPrices(BEANCOUNT_NAMES)) << report.out;
+  EXPECT_EQ(listed, expectedPrices(BEANCOUNT_NAMES)) << report.output;
 }
 
 TEST(MoxdbExport, RefusesNamesThatWouldMixOrCannotBeWritten) {
@@ -625,13 +621,14 @@ TEST(MoxdbExport, RefusesNamesThatWouldMixOrCannotBeWritten) {
     buildDatabase(dir, text);
     for (const auto& [format, status] : c.statusOf) {
       SCOPED_TRACE(format);
-      ToolRun run = moxdb(dir, {"export", "--format", format});
-      EXPECT_EQ(run.status, status) << run.err;
+      RunResult run = moxdb(dir, {"export", "--format", format});
+      EXPECT_EQ(run.status, status) << run.errors;
       if (status != 0) {
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_EQ(run.output, "");
       } else if (format == "csv" && c.companies.find('\\') != std::string::npos) {
-        EXPECT_NE(run.out.find("2026-12-22,\"A\"\"B\",10.00,1\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.output.find("2026-12-22,\"A\"\"B\",10.00,1\n"), std::string::npos)
+            << run.output;
       }
     }
   }
@@ -677,17 +674,17 @@ TEST(MoxdbExport, RefusesBadUsageAndTheDatabaseAsOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
-    ToolRun run = moxdb(dir, c.arguments);
+    RunResult run = moxdb(dir, c.arguments);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
   }
   EXPECT_EQ(dir.read("MOX.DAT"), database);
   EXPECT_FALSE(dir.exists("MOX.OLD"));
 
   // A full disk is a failure, not a short file reported as done.
-  ToolRun full = sh(dir, shellWord(MOXDB_BINARY) + " export --format csv > /dev/full");
+  RunResult full = sh(dir, shellWord(MOXDB_BINARY) + " export --format csv > /dev/full");
   EXPECT_EQ(full.status, 1);
-  EXPECT_NE(full.err.find("blad zapisu"), std::string::npos) << full.err;
+  EXPECT_NE(full.errors.find("blad zapisu"), std::string::npos) << full.errors;
 }
 
 }  // namespace

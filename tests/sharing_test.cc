@@ -21,21 +21,12 @@
 
 #include "harness.h"
 #include "platform/files.h"
-
-#ifndef __has_feature
-#define __has_feature(x) 0
-#endif
-#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
-constexpr bool UNDER_ASAN = true;
-#else
-constexpr bool UNDER_ASAN = false;
-#endif
+#include "screens.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const std::string NEW_DATABASE_MESSAGE = "\n\nUtworzony zostal nowy plik MOX.DAT\n";
 const std::string WAITING_MESSAGE = "\n\n Baza jest uzywana przez inny program, czekam... \n";
 const std::string CANNOT_OPEN_DATABASE = "\n\n Nie moge otworzyc pliku MOX.DAT \n";
 const std::string CANNOT_CREATE_NEW = "\n\n Nie moge utworzyc pliku MOX.NEW \n";
@@ -43,40 +34,19 @@ const std::string CANNOT_RENAME_NEW = "\n\n Nie moge zmienic nazwy pliku MOX.NEW
 const std::string MOXDB_WAITING = "moxdb: baza jest uzywana przez inny program, czekam...\n";
 constexpr int TIME_LIMIT_SECONDS = 5;
 
-std::string cannotOpen(const std::string& name) {
-  return "\n\n Nie moge otworzyc pliku " + name + " \n";
-}
-
-bool endsWith(const std::string& text, const std::string& ending) {
-  return text.size() >= ending.size() &&
-         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
-
 bool contains(const std::string& text, const std::string& piece) {
   return text.find(piece) != std::string::npos;
 }
 
-RunOptions limited(std::vector<std::string> arguments = {}) {
+RunOptions limited() {
   RunOptions options;
-  options.arguments = std::move(arguments);
   options.timeoutSeconds = TIME_LIMIT_SECONDS;
   return options;
 }
 
-// The companion tool with its complaints joined to its output.
-RunResult moxdb(const TempDir& dir, std::vector<std::string> arguments) {
-  std::vector<std::string> words = {"-c", "exec \"$0\" \"$@\" 2>&1", MOXDB_BINARY};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  return runIn(dir, "", limited(words), "/bin/sh");
-}
-
-// A database in the tool's text form, built by the tool itself.
-std::string database(const std::string& text) {
-  TempDir dir;
-  dir.write("db.txt", text);
-  RunResult built = moxdb(dir, {"build", "db.txt", "MOX.DAT"});
-  EXPECT_EQ(built.status, 0) << built.output;
-  return dir.read("MOX.DAT");
+// The companion tool with its complaints joined to its output, under the time limit.
+RunResult moxdb(const TempDir& dir, const std::vector<std::string>& arguments) {
+  return runMoxdb(dir, arguments, limited());
 }
 
 // One company with one stored session, so that every choice has something to work on.
@@ -106,14 +76,7 @@ std::map<std::string, std::string> snapshot(const std::string& folder,
       ssize_t length = readlink(path.c_str(), target, sizeof target);
       entries[name] = "link " + std::string(target, length > 0 ? static_cast<size_t>(length) : 0);
     } else if (S_ISREG(info.st_mode)) {
-      int fd = open(path.c_str(), O_RDONLY);
-      std::string bytes;
-      char chunk[4096];
-      ssize_t got;
-      while (fd >= 0 && (got = read(fd, chunk, sizeof chunk)) > 0)
-        bytes.append(chunk, static_cast<size_t>(got));
-      if (fd >= 0) close(fd);
-      entries[name] = "file " + bytes;
+      entries[name] = "file " + readFile(path);
     } else {
       entries[name] = S_ISDIR(info.st_mode)    ? "directory"
                       : S_ISFIFO(info.st_mode) ? "fifo"
@@ -165,16 +128,7 @@ class Process {
       status_ = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
     return status_;
   }
-  std::string output() const {
-    int fd = open(outputPath_.c_str(), O_RDONLY);
-    std::string bytes;
-    char chunk[4096];
-    ssize_t got;
-    while (fd >= 0 && (got = read(fd, chunk, sizeof chunk)) > 0)
-      bytes.append(chunk, static_cast<size_t>(got));
-    if (fd >= 0) close(fd);
-    return bytes;
-  }
+  std::string output() const { return readFile(outputPath_); }
   bool waitForOutput(const std::string& piece) const {
     for (int tries = 0; tries < 200; ++tries) {
       if (contains(output(), piece)) return true;
@@ -193,7 +147,7 @@ class Process {
 
 TEST(OneRunAtATime, ARunHeldAtTheMenuMakesTheNextWaitAndBothImportsAreKept) {
   TempDir dir;
-  dir.write({{"MOX.DAT", database(ONE_COMPANY)},
+  dir.write({{"MOX.DAT", builtDatabase(ONE_COMPANY)},
              {"A.TXT", page("12.03.97")},
              {"B.TXT", page("13.03.97")}});
   Process first(dir, MERKASTO_BINARY);
@@ -209,8 +163,8 @@ TEST(OneRunAtATime, ARunHeldAtTheMenuMakesTheNextWaitAndBothImportsAreKept) {
   EXPECT_EQ(first.finish(), 0);
   const std::string afterFirst = dir.read("MOX.DAT");
   EXPECT_EQ(second.finish(), 0);
-  EXPECT_TRUE(endsWith(first.output(), crlf(NEW_DATABASE_MESSAGE))) << first.output();
-  EXPECT_TRUE(endsWith(second.output(), crlf(NEW_DATABASE_MESSAGE))) << second.output();
+  EXPECT_TRUE(endsWith(first.output(), crlf(SAVED))) << first.output();
+  EXPECT_TRUE(endsWith(second.output(), crlf(SAVED))) << second.output();
   EXPECT_EQ(second.output().find(crlf(WAITING_MESSAGE)), 0u) << "said once, first";
   EXPECT_EQ(second.output().find("czekam", crlf(WAITING_MESSAGE).size()), std::string::npos);
 
@@ -220,7 +174,7 @@ TEST(OneRunAtATime, ARunHeldAtTheMenuMakesTheNextWaitAndBothImportsAreKept) {
 }
 
 TEST(OneRunAtATime, PairsStartedTogetherKeepEveryImport) {
-  const std::string start = database(ONE_COMPANY);
+  const std::string start = builtDatabase(ONE_COMPANY);
   int overlapped = 0;
   for (int pair = 0; pair < 100; ++pair) {
     SCOPED_TRACE("pair " + std::to_string(pair));
@@ -231,8 +185,8 @@ TEST(OneRunAtATime, PairsStartedTogetherKeepEveryImport) {
     second.feed("2B.TXT\n");
     ASSERT_EQ(first.finish(), 0) << first.output();
     ASSERT_EQ(second.finish(), 0) << second.output();
-    ASSERT_TRUE(endsWith(first.output(), crlf(NEW_DATABASE_MESSAGE)));
-    ASSERT_TRUE(endsWith(second.output(), crlf(NEW_DATABASE_MESSAGE)));
+    ASSERT_TRUE(endsWith(first.output(), crlf(SAVED)));
+    ASSERT_TRUE(endsWith(second.output(), crlf(SAVED)));
     const std::string final = dir.read("MOX.DAT"), backup = dir.read("MOX.OLD");
     ASSERT_TRUE(contains(final, "12.03.97") && contains(final, "13.03.97"));
     ASSERT_NE(backup, final);
@@ -300,7 +254,7 @@ const std::vector<Kind> ALL_KINDS = {Kind::linkToDatabase, Kind::linkToNew, Kind
 
 struct Planted {
   TempDir dir, outside;
-  std::string start = database(ONE_COMPANY);
+  std::string start = builtDatabase(ONE_COMPANY);
   bool made = false;
   Planted(const std::string& name, Kind kind, bool withDatabase) {
     outside.write("MOX.DAT", "outside, not a database");
@@ -358,7 +312,7 @@ TEST(FileKinds, ANewFileOrBackupOfAnyKindIsReplacedAndNothingOutsideIsTouched) {
         continue;
       }
       EXPECT_EQ(result.status, 0) << result.output;
-      EXPECT_TRUE(endsWith(result.output, crlf(NEW_DATABASE_MESSAGE))) << result.output;
+      EXPECT_TRUE(endsWith(result.output, crlf(SAVED))) << result.output;
       EXPECT_TRUE(contains(planted.dir.read("MOX.DAT"), "12.03.97"));
       ASSERT_EQ(lstat((planted.dir.path() + "/MOX.OLD").c_str(), &info), 0);
       EXPECT_TRUE(S_ISREG(info.st_mode));
@@ -385,7 +339,7 @@ TEST(FileKinds, ResultsPortfolioAndExportNamesThatAreNoRegularFileAreRefused) {
     for (const char* name : names) {
       SCOPED_TRACE(std::string(choice.what) + " " + name);
       TempDir dir, outside;
-      dir.write("MOX.DAT", database(ONE_COMPANY));
+      dir.write("MOX.DAT", builtDatabase(ONE_COMPANY));
       ASSERT_EQ(mkfifo((dir.path() + "/FIFO").c_str(), 0644), 0);
       ASSERT_EQ(mkdir((dir.path() + "/DIR").c_str(), 0755), 0);
       ASSERT_EQ(symlink((outside.path() + "/none").c_str(), (dir.path() + "/DANGLING").c_str()), 0);
@@ -407,7 +361,7 @@ TEST(FileKinds, ResultsPortfolioAndExportNamesThatAreNoRegularFileAreRefused) {
 
 TEST(FileKinds, APortfolioFileOfAnotherKindIsPassedOverForTheTypedName) {
   TempDir dir;
-  dir.write({{"MOX.DAT", database(ONE_COMPANY)}, {"P.PFL", "ALFA 10\r\n"}});
+  dir.write({{"MOX.DAT", builtDatabase(ONE_COMPANY)}, {"P.PFL", "ALFA 10\r\n"}});
   ASSERT_EQ(mkfifo((dir.path() + "/MERKASTO.PFL").c_str(), 0644), 0);
   RunResult result = runIn(dir, "5P.PFL\n", limited());
   EXPECT_EQ(result.status, 0) << result.output;
@@ -430,15 +384,15 @@ TEST(PlantedLink, ALinkPlantedBetweenTheRemovalAndTheCreationIsNeverWrittenThrou
   for (const Case& test : cases) {
     SCOPED_TRACE(test.removal);
     TempDir dir, outside;
-    const std::string start = database(ONE_COMPANY);
+    const std::string start = builtDatabase(ONE_COMPANY);
     dir.write({{"MOX.DAT", start}, {"A.TXT", page("12.03.97")}});
     outside.write("victim", "precious");
     RunOptions options = limited();
-    options.environment = {
-        std::string("LD_PRELOAD=") + FAULT_SHIM, std::string("MERKASTO_FAULT_AT=") + test.removal,
-        "MERKASTO_FAULT_ACTION=plant", "MERKASTO_FAULT_PLANT=" + outside.path() + "/victim"};
+    options.environment = {std::string("MERKASTO_FAULT_AT=") + test.removal,
+                           "MERKASTO_FAULT_ACTION=plant",
+                           "MERKASTO_FAULT_PLANT=" + outside.path() + "/victim"};
     if (!test.links) options.environment.push_back("MERKASTO_FAULT_NO_LINKS=1");
-    if (UNDER_ASAN) options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    preloadFaultShim(options);
     RunResult result = runIn(dir, "2A.TXT\n", options);
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(endsWith(result.output, crlf(test.message))) << result.output;
@@ -460,13 +414,12 @@ TEST(Permissions, TheNewDatabaseAndItsBackupKeepTheOldMode) {
     for (mode_t mode : {0600, 0640, 0664}) {
       SCOPED_TRACE(std::to_string(mode) + (links ? " linked" : " copied"));
       TempDir dir;
-      dir.write({{"MOX.DAT", database(ONE_COMPANY)}, {"A.TXT", page("12.03.97")}});
+      dir.write({{"MOX.DAT", builtDatabase(ONE_COMPANY)}, {"A.TXT", page("12.03.97")}});
       ASSERT_EQ(chmod((dir.path() + "/MOX.DAT").c_str(), mode), 0);
       RunOptions options = limited();
       if (!links) {
-        options.environment = {std::string("LD_PRELOAD=") + FAULT_SHIM,
-                               "MERKASTO_FAULT_NO_LINKS=1"};
-        if (UNDER_ASAN) options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+        options.environment = {"MERKASTO_FAULT_NO_LINKS=1"};
+        preloadFaultShim(options);
       }
       RunResult result = runIn(dir, "2A.TXT\n", options);
       ASSERT_EQ(result.status, 0) << result.output;
@@ -490,7 +443,7 @@ TEST(Permissions, ABuiltDatabaseGetsTheUsualModeLessTheUmask) {
 
 TEST(Descriptors, WithStandardOutputClosedNothingIsWrittenIntoTheExport) {
   TempDir dir;
-  dir.write("MOX.DAT", database(ONE_COMPANY));
+  dir.write("MOX.DAT", builtDatabase(ONE_COMPANY));
   Process run(dir, MERKASTO_BINARY, true);
   // Answered one at a time, so the prompt between is written out before the next answer.
   run.feed("4OUT.TXT\n", false);
@@ -504,8 +457,9 @@ TEST(Descriptors, WithStandardOutputClosedNothingIsWrittenIntoTheExport) {
 
 TEST(TypedNames, ANameHoldingANulByteNamesNoFile) {
   TempDir dir;
-  dir.write(
-      {{"MOX.DAT", database(ONE_COMPANY)}, {"A.TXT", page("12.03.97")}, {"P.PFL", "ALFA 10\r\n"}});
+  dir.write({{"MOX.DAT", builtDatabase(ONE_COMPANY)},
+             {"A.TXT", page("12.03.97")},
+             {"P.PFL", "ALFA 10\r\n"}});
   const std::string cut("\0junk", 5);
   struct Case {
     std::string input;
@@ -532,7 +486,7 @@ std::string fullWindow(int dropped) {
 }
 
 TEST(SessionCounter, AnImportThatWouldWrapTheCounterIsRefusedBeforeAnythingIsWritten) {
-  const std::string last = database(fullWindow(32766));
+  const std::string last = builtDatabase(fullWindow(32766));
   RunResult fits =
       runMerkasto({{"MOX.DAT", last}, {"A.TXT", page("12.03.97")}}, "2A.TXT\n", limited());
   ASSERT_EQ(fits.status, 0) << fits.output;
@@ -574,15 +528,12 @@ TEST(MoxdbInputs, DevicesFifosAndOverlongTextsAreRefusedAtOnce) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.arguments[0] + " " + test.arguments[1]);
-    // Little memory: the refusal must not come after reading the file.
-    std::vector<std::string> words = {
-        "-c", UNDER_ASAN ? "exec \"$0\" \"$@\" 2>&1" : "ulimit -v 65536; exec \"$0\" \"$@\" 2>&1",
-        MOXDB_BINARY};
-    words.insert(words.end(), test.arguments.begin(), test.arguments.end());
-    RunOptions options = limited(words);
+    RunOptions options = limited();
     options.timeoutSeconds = 2;
+    // Little memory: the refusal must not come after reading the file.
+    if (!UNDER_ASAN) options.addressSpaceLimit = 64L << 20;
     auto started = std::chrono::steady_clock::now();
-    RunResult result = runIn(dir, "", options, "/bin/sh");
+    RunResult result = runMoxdb(dir, test.arguments, options);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, test.message);
@@ -615,7 +566,7 @@ TEST(MoxdbBuild, ForceReplacesOnlyRegularFiles) {
   ASSERT_EQ(chmod((dir.path() + "/OUT.DAT").c_str(), 0600), 0);
   RunResult replaced = moxdb(dir, {"build", "--force", "db.txt", "OUT.DAT"});
   EXPECT_EQ(replaced.status, 0) << replaced.output;
-  EXPECT_EQ(dir.read("OUT.DAT"), database(ONE_COMPANY));
+  EXPECT_EQ(dir.read("OUT.DAT"), builtDatabase(ONE_COMPANY));
   EXPECT_EQ(modeOf(dir.path() + "/OUT.DAT"), 0600u);
 }
 
@@ -641,11 +592,9 @@ TEST(MoxdbBuild, OfTwoBuildsToOneNewNameTheSecondFailsAndNoTemporaryIsLeft) {
   std::string many;
   for (int c = 0; c < 25; ++c) many += "company " + std::to_string(101 + c) + " code \"C\"\n";
   dir.write("db.txt", many);  // a database larger than the limit, a message within it
-  std::vector<std::string> words = {
-      "-c", "exec \"$0\" \"$@\" 2>&1", MOXDB_BINARY, "build", "db.txt", "OUT.DAT"};
-  RunOptions options = limited(words);
+  RunOptions options = limited();
   options.fileSizeLimit = 200;
-  RunResult failed = runIn(dir, "", options, "/bin/sh");
+  RunResult failed = runMoxdb(dir, {"build", "db.txt", "OUT.DAT"}, options);
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.output, "moxdb: blad zapisu pliku tymczasowego obok OUT.DAT\n");
   EXPECT_EQ(dir.files().size(), 1u);

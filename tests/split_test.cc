@@ -10,13 +10,6 @@
 
 namespace {
 
-int occurrences(const std::string& text, const std::string& piece) {
-  int count = 0;
-  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-    ++count;
-  return count;
-}
-
 // Divides the stored prices of `company` in rows 0..rows-1, as the file describes them.
 MoxFile divided(MoxFile file, size_t company, int rows, double ratio) {
   MoxCompany& target = file.companies[company];

@@ -8,14 +8,14 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "harness.h"
 #include "mox_builder.h"
+#include "tmux.h"
 
 namespace {
 
@@ -23,26 +23,8 @@ using namespace std::chrono_literals;
 
 const std::string MENU_PROMPT = "wybierz opcje :";  // a screen line loses its trailing blank
 
-std::string commandOutput(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, got);
-    pclose(pipe);
-  }
-  return output;
-}
-
-int occurrences(const std::string& text, const std::string& piece) {
-  int count = 0;
-  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-    ++count;
-  return count;
-}
-
-// One program run in a pane of a tmux server of its own. The pane runs a script that records
-// `stty -g` before and after the program and the program's exit status.
+// One program run in a pane of a tmux server of its own. The pane's script records `stty -g`
+// before and after the program, and the program's exit status.
 class TerminalRun {
  public:
   enum class Mode {
@@ -53,92 +35,64 @@ class TerminalRun {
 
   explicit TerminalRun(const FileMap& files, Mode mode = Mode::plain) {
     work_.write(files);
-    socket_ = control_.path() + "/tmux";
     if (mode == Mode::folderLocked) {
       lockHolder_ = open(work_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (lockHolder_ < 0 || flock(lockHolder_, LOCK_EX) != 0) return;
     }
-    const std::string stopped = control_.path() + "/stopped";
+    const std::string control = settings_.path();
+    const std::string stopped = control + "/stopped";
     const std::string run = mode == Mode::jobControl
                                 ? "set -m\n" + std::string(MERKASTO_BINARY) + "\nstty -g > " +
                                       stopped + ".tmp\nmv " + stopped + ".tmp " + stopped + "\nfg\n"
                                 : std::string(MERKASTO_BINARY) + "\n";
-    control_.write("run.sh",
-                   "trap : INT\n"  // the shell outlives a Ctrl-C meant for the program
-                   "stty -g > " +
-                       control_.path() +
-                       "/before\n"
-                       "cd " +
-                       work_.path() + "\n" + run + "echo $? > " + control_.path() +
-                       "/status.tmp\n"
-                       "stty -g > " +
-                       control_.path() +
-                       "/after\n"
-                       "mv " +
-                       control_.path() + "/status.tmp " + control_.path() +
-                       "/status\n"
-                       "exec sleep 600\n");
-    started_ =
-        std::system((tmux() + " new-session -d -x 120 -y 100 'env LC_ALL=C.UTF-8 LANG=C.UTF-8 sh " +
-                     control_.path() + "/run.sh'")
-                        .c_str()) == 0;
+    std::string commands = "trap : INT\n";  // the shell outlives a Ctrl-C meant for the program
+    commands += "stty -g > " + control + "/before\n" + run;
+    // The status the pane records is the program's, not that of the last stty.
+    commands += "status=$?\nstty -g > " + control + "/after\n(exit $status)";
+    pane_ = std::make_unique<TmuxPane>(120, 100, work_.path(), commands,
+                                       std::vector<std::string>{"LC_ALL=C.UTF-8", "LANG=C.UTF-8"});
   }
   ~TerminalRun() {
-    if (started_) std::system((tmux() + " kill-server 2>/dev/null").c_str());
+    pane_.reset();
     if (lockHolder_ >= 0) close(lockHolder_);
   }
 
-  bool started() const { return started_; }
+  bool started() const { return pane_ && pane_->started(); }
   const TempDir& work() const { return work_; }
 
-  void keys(const std::string& names) const {
-    std::system((tmux() + " send-keys -t 0 " + names).c_str());
-  }
-  void type(const std::string& text) const {
-    std::system((tmux() + " send-keys -t 0 -l '" + text + "'").c_str());
-  }
+  void keys(const std::string& names) const { pane_->keys(names); }
+  void type(const std::string& text) const { pane_->type(text); }
   // The visible screen, and the screen with everything scrolled off it.
-  std::string screen() const { return commandOutput(tmux() + " capture-pane -p -t 0"); }
-  std::string everything() const { return commandOutput(tmux() + " capture-pane -p -S - -t 0"); }
+  std::string screen() const { return pane_->screen(); }
+  std::string everything() const { return pane_->everything(); }
 
   // Waits up to ten seconds for the condition; then it is checked once more by the caller.
   bool waitFor(const std::function<bool()>& condition) const {
-    for (int tries = 0; tries < 200; ++tries) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
+    return TmuxPane::waitFor(condition);
   }
-  bool waitForScreen(const std::string& text) const {
-    return waitFor([&] { return screen().find(text) != std::string::npos; });
-  }
-  bool ended() const {
-    return waitFor([&] { return control_.exists("status"); });
-  }
-  int status() const { return std::atoi(control_.read("status").c_str()); }
-  std::string settingsBefore() const { return control_.read("before"); }
-  std::string settingsAfter() const { return control_.read("after"); }
+  bool waitForScreen(const std::string& text) const { return pane_->waitForScreen(text); }
+  bool ended() const { return pane_->ended(); }
+  int status() const { return pane_->status(); }
+  std::string settingsBefore() const { return settings_.read("before"); }
+  std::string settingsAfter() const { return settings_.read("after"); }
   bool stopped() const {
-    return waitFor([&] { return control_.exists("stopped"); });
+    return waitFor([&] { return settings_.exists("stopped"); });
   }
-  std::string settingsWhileStopped() const { return control_.read("stopped"); }
+  std::string settingsWhileStopped() const { return settings_.read("stopped"); }
   void releaseLock() {
     close(lockHolder_);
     lockHolder_ = -1;
   }
 
  private:
-  std::string tmux() const { return "env -u TMUX tmux -u -f /dev/null -S " + socket_; }
-
-  TempDir work_, control_;
-  std::string socket_;
-  bool started_ = false;
+  TempDir work_, settings_;
   int lockHolder_ = -1;
+  std::unique_ptr<TmuxPane> pane_;
 };
 
-#define START_OR_SKIP(run)                                                            \
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux"; \
-  if (!(run).started()) GTEST_SKIP() << "tmux cannot start a server here";            \
+#define START_OR_SKIP(run)                                                 \
+  if (!haveCommand("tmux")) GTEST_SKIP() << "no tmux";                     \
+  if (!(run).started()) GTEST_SKIP() << "tmux cannot start a server here"; \
   ASSERT_TRUE((run).waitForScreen(MENU_PROMPT)) << (run).screen()
 
 void expectRestored(const TerminalRun& run) {
@@ -235,15 +189,6 @@ TEST(Terminal, CtrlCAtTheMenuOrAtAQuestionRestoresTheTerminal) {
     EXPECT_EQ(run.status(), 128 + 2);  // ended by the signal itself
     EXPECT_FALSE(run.work().exists("MOX.OLD"));
   }
-}
-
-std::string builtDatabase(const std::string& text) {
-  TempDir dir;
-  dir.write("db.txt", text);
-  RunOptions options;
-  options.arguments = {"build", "db.txt", "MOX.DAT"};
-  EXPECT_EQ(runIn(dir, "", options, MOXDB_BINARY).status, 0);
-  return dir.read("MOX.DAT");
 }
 
 TEST(Terminal, ControlBytesOfACodeAreShownAsQuestionMarksWhilePipedOutputKeepsThem) {

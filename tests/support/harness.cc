@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -101,6 +102,7 @@ RunResult runIn(const TempDir& dir, const std::string& input, const RunOptions& 
   TempDir io;
   spill(io.path() + "/stdin", input);
   const std::string outputPath = io.path() + "/stdout";
+  const std::string errorsPath = io.path() + "/stderr";
 
   std::vector<std::string> argumentText{binary};
   argumentText.insert(argumentText.end(), options.arguments.begin(), options.arguments.end());
@@ -122,6 +124,16 @@ RunResult runIn(const TempDir& dir, const std::string& input, const RunOptions& 
     int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || chdir(dir.path().c_str()) != 0)
       _exit(127);
+    if (options.errors == ErrorOutput::joined && dup2(out, 2) < 0) _exit(127);
+    if (options.errors == ErrorOutput::apart) {
+      int errors = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (errors < 0 || dup2(errors, 2) < 0) _exit(127);
+    }
+    if (options.addressSpaceLimit >= 0) {
+      rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit),
+                   static_cast<rlim_t>(options.addressSpaceLimit)};
+      setrlimit(RLIMIT_AS, &limit);
+    }
     if (options.fileSizeLimit >= 0) {
       rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
                    static_cast<rlim_t>(options.fileSizeLimit)};
@@ -139,6 +151,7 @@ RunResult runIn(const TempDir& dir, const std::string& input, const RunOptions& 
   RunResult result;
   result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
   result.output = slurp(outputPath);
+  if (options.errors == ErrorOutput::apart) result.errors = slurp(errorsPath);
   result.files = dir.files();
   return result;
 }
@@ -147,6 +160,67 @@ RunResult runMerkasto(const FileMap& files, const std::string& input, const RunO
   TempDir dir;
   dir.write(files);
   return runIn(dir, input, options);
+}
+
+RunResult runMoxdb(const TempDir& dir, const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& environment) {
+  RunOptions options;
+  options.environment = environment;
+  return runMoxdb(dir, arguments, options);
+}
+
+RunResult runMoxdb(const TempDir& dir, const std::vector<std::string>& arguments,
+                   RunOptions options) {
+  options.arguments = arguments;
+  if (options.errors == ErrorOutput::inherited) options.errors = ErrorOutput::joined;
+  return runIn(dir, "", options, MOXDB_BINARY);
+}
+
+std::string builtDatabase(const std::string& text) {
+  TempDir dir;
+  dir.write("db.txt", text);
+  RunResult built = runMoxdb(dir, {"build", "db.txt", "MOX.DAT"});
+  EXPECT_EQ(built.status, 0) << built.output;
+  return dir.read("MOX.DAT");
+}
+
+void preloadFaultShim(RunOptions& options) {
+  options.environment.push_back(std::string("LD_PRELOAD=") + FAULT_SHIM);
+  // The shim wraps calls the sanitizer runtime wraps too; both work whichever comes first.
+  if (UNDER_ASAN) options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+}
+
+std::string commandOutput(const std::string& command, int* status) {
+  std::string output;
+  int waitStatus = -1;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, got);
+    waitStatus = pclose(pipe);
+  }
+  if (status != nullptr) *status = waitStatus;
+  return output;
+}
+
+bool haveCommand(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string readFile(const std::string& path) {
+  return slurp(path);
+}
+
+int occurrences(const std::string& text, const std::string& piece) {
+  int count = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+    ++count;
+  return count;
+}
+
+bool endsWith(const std::string& text, const std::string& ending) {
+  return text.size() >= ending.size() &&
+         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
 std::string crlf(const std::string& text) {

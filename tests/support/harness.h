@@ -12,15 +12,25 @@ using FileMap = std::map<std::string, std::string>;
 
 struct RunResult {
   std::string output;
-  int status = -1;  // exit status; 128 + signal number when a signal ended it
-  FileMap files;    // every regular file of the directory after the run, by name
+  std::string errors;  // standard error, when the run kept it apart
+  int status = -1;     // exit status; 128 + signal number when a signal ended it
+  FileMap files;       // every regular file of the directory after the run, by name
+};
+
+// Where the child's standard error goes.
+enum class ErrorOutput {
+  inherited,  // the test's own, so that a sanitizer's report shows in its log
+  joined,     // into RunResult::output, in order with standard output
+  apart,      // into RunResult::errors
 };
 
 struct RunOptions {
   long fileSizeLimit = -1;               // RLIMIT_FSIZE for the child, SIGXFSZ ignored
+  long addressSpaceLimit = -1;           // RLIMIT_AS for the child, in bytes
   std::vector<std::string> arguments;    // after the program name
   std::vector<std::string> environment;  // NAME=value entries added to the child's
   int timeoutSeconds = 20;
+  ErrorOutput errors = ErrorOutput::inherited;
 };
 
 class TempDir {
@@ -48,6 +58,43 @@ RunResult runIn(const TempDir& dir, const std::string& input, const RunOptions& 
 // Runs the program in a fresh directory holding `files`.
 RunResult runMerkasto(const FileMap& files, const std::string& input,
                       const RunOptions& options = {});
+
+// Runs the real moxdb in `dir` with `arguments`, its complaints joined to its output, and with
+// `environment` (NAME=value entries) added to the test's.
+RunResult runMoxdb(const TempDir& dir, const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& environment = {});
+// The same under the limits of `options`; its arguments are replaced by `arguments` and its
+// standard error goes where it says (joined unless told otherwise).
+RunResult runMoxdb(const TempDir& dir, const std::vector<std::string>& arguments,
+                   RunOptions options);
+
+// The database file that moxdb build makes of `text`; a refusal fails the test.
+std::string builtDatabase(const std::string& text);
+
+#ifndef __has_feature
+#define __has_feature(x) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+inline constexpr bool UNDER_ASAN = true;
+#else
+inline constexpr bool UNDER_ASAN = false;
+#endif
+
+// Preloads the tests' fault shim (tests/fault_shim) into the runs made with `options`; the shim
+// is steered by MERKASTO_FAULT_* entries of the environment.
+void preloadFaultShim(RunOptions& options);
+
+// What a shell command writes on its standard output, and its wait status if asked.
+std::string commandOutput(const std::string& command, int* status = nullptr);
+
+// Whether a command of that name is on the PATH.
+bool haveCommand(const std::string& name);
+
+// The bytes of a file; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
+int occurrences(const std::string& text, const std::string& piece);
+bool endsWith(const std::string& text, const std::string& ending);
 
 // The program's text as a DOS screen shows it: every "\n" written as CR LF.
 std::string crlf(const std::string& text);
