@@ -9,6 +9,7 @@
 
 std::jmp_buf* runEndJump = nullptr;
 int runEndStatus = -1;
+std::vector<std::string>* consoleTranscript = nullptr;
 
 namespace {
 
@@ -17,10 +18,11 @@ size_t answerCount = 0;
 size_t nextAnswer = 0;
 
 // Formatting is kept so that a bad argument (an unterminated text, say) still shows up under
-// the sanitizers; the text itself goes nowhere.
+// the sanitizers; the text itself goes nowhere unless a target keeps a transcript.
 void format(const char* text, va_list arguments) {
   static char screen[65536];
   std::vsnprintf(screen, sizeof screen, text, arguments);
+  if (consoleTranscript != nullptr) consoleTranscript->push_back(screen);
 }
 
 }  // namespace

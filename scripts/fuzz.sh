@@ -14,9 +14,19 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMERKASTO_TESTS=OFF -DMERKASTO_FUZZ=ON >/dev/null
 cmake --build "$build" -j 2 --target fuzz_all
 
+# The indented blocks of a document that are database texts, one seed file each.
+docExamples() {
+  awk -v prefix="$2" '
+    /^    / { if (!inBlock) { inBlock = 1; take = $1 ~ /^compan/; file = prefix "-" ++n ".txt" }
+              if (take) print substr($0, 5) > file; next }
+    /^$/ { if (inBlock && take) print "" > file; next }
+    { inBlock = 0 }' "$1"
+}
+
 mkdir -p "$build/artifacts"
 failed=""
-for target in database king king_block king_line teletext portfolio quote_files; do
+for target in database king king_block king_line teletext portfolio \
+    database_text holdings session_dates quote_files; do
   seeds="$build/seeds/$target"
   corpus="$build/corpus/$target"
   rm -rf "$seeds"
@@ -24,6 +34,20 @@ for target in database king king_block king_line teletext portfolio quote_files;
   case $target in
     database) "$build/fuzz/fuzz_make_seeds" "$seeds" ;;
     quote_files) cp demo/eod/* "$seeds"/ ;;
+    # Texts and files both: the target reads its input as each.
+    database_text)
+      "$build/fuzz/fuzz_make_seeds" "$seeds"
+      # Its text of some 7,500 lines would slow the runs to a few dozen a second.
+      rm "$seeds/full.dat"
+      cp demo/MOX.txt "$seeds"/
+      docExamples docs/moxdb.md "$seeds/doc" ;;
+    holdings)
+      cp tests/data/fuzz_portfolio.pfl demo/MERKASTO.PFL "$seeds"/
+      printf 'ALFA 300 38.50\r\nborex 20 38,50\nZETA 7 38.5zl\n\nOMEGA 1\n' >"$seeds/prices.pfl" ;;
+    session_dates)
+      for label in 06-01-1997 07.01.97 31/12/2026 29-02-24 2026-12-24 20261224; do
+        printf '%s' "$label" >"$seeds/$(printf '%s' "$label" | tr -d ./-)"
+      done ;;
     # Every fixture seeds every reader: detection must cope with each of the others' layouts.
     *) find tests/data -maxdepth 1 -type f -exec cp {} "$seeds"/ \; ;;
   esac

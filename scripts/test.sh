@@ -14,6 +14,6 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DMERKASTO_SANITIZE=ON -DM
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize -j "$jobs" --output-on-failure
 
-# Bounded fuzzing of the loader and every reader: seven targets of 30 s each, about five minutes
-# with their build.
+# Bounded fuzzing of the loader and every reader, the program's and moxdb's: ten targets of 30 s
+# each, about five and a half minutes with their build.
 sh scripts/fuzz.sh 30

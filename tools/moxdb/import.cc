@@ -354,7 +354,10 @@ bool Import::absorb(const std::string& name, const QuoteFile& file, std::string&
 // Each source's rows are in date order already; rows of one code from several sources are
 // merged, and a date that two of them give is refused.
 bool Import::mergeSeries(std::string& problem) {
-  for (auto& [code, series] : series_) {
+  // Not a structured binding: clang before 16, which builds the fuzz targets, cannot capture one.
+  for (auto& entry : series_) {
+    const std::string& code = entry.first;
+    Series& series = entry.second;
     if (series.runs.size() < 2) continue;
     std::vector<Point>& points = series.points;
     std::vector<uint32_t> order(points.size());
