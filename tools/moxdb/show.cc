@@ -113,10 +113,10 @@ int runShow(const std::vector<std::string>& words) {
                         {"Maks."},
                         {"Min."}});
   table.rows.push_back(seriesRow(
-      db, "WIG", "indeks", [&db](int row) { return wigAt(db, row); }, sessions));
+      db, "WIG", "indeks", [&](int row) { return wigAt(db, row); }, sessions));
   for (int c = 0; c < db.companyCount; ++c)
     table.rows.push_back(seriesRow(
-        db, shownCode(db, c), shownName(db, c), [&db, c](int row) { return closeAt(db, c, row); },
+        db, shownCode(db, c), shownName(db, c), [&, c](int row) { return closeAt(db, c, row); },
         sessions));
 
   const bool colour =
