@@ -175,6 +175,8 @@ class Reader {
       }
       if (!readRow(line, number)) return false;
     }
+    // Lines of nothing but quotes and blanks hold no header and no row.
+    if (first) return refuse(0, "plik jest pusty");
     file_.layout = layout_->layout;
     file_.oneTicker = layout_->ticker < 0;
     return true;
