@@ -195,12 +195,6 @@ FileStatus readFilePrefix(const char* path, uint8_t* buffer, size_t capacity, si
   return FileStatus::ok;
 }
 
-FileStatus writeFileDurably(const char* path, const uint8_t* bytes, size_t size) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return FileStatus::cannotOpen;
-  return finishFile(fd, bytes, size) ? FileStatus::ok : FileStatus::ioError;
-}
-
 FileStatus createFileDurably(const char* path, const uint8_t* bytes, size_t size, int mode) {
   int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                 mode == NO_MODE ? 0666 : 0600);

@@ -40,12 +40,10 @@ int readTextLine(InputFile& file, char* line, int size);
 // Reads at most `capacity` bytes from the start of a regular file; `size` receives the count read.
 FileStatus readFilePrefix(const char* path, uint8_t* buffer, size_t capacity, size_t* size);
 
-// Creates or truncates the file, writes every byte, syncs it to disk and closes it; every step is
-// checked. After `ioError` the caller removes the incomplete file.
-FileStatus writeFileDurably(const char* path, const uint8_t* bytes, size_t size);
-// The same for a file that must not exist yet: never follows a link planted under the name, and
-// fails with `cannotOpen` when the name exists. The file gets exactly `mode`, or with
-// `NO_MODE` the default mode less the umask.
+// Creates a file that must not exist yet, writes every byte, syncs it to disk and closes it;
+// every step is checked, and after `ioError` the caller removes the incomplete file. Never
+// follows a link planted under the name: fails with `cannotOpen` when the name exists. The file
+// gets exactly `mode`, or with `NO_MODE` the default mode less the umask.
 constexpr int NO_MODE = -1;
 FileStatus createFileDurably(const char* path, const uint8_t* bytes, size_t size, int mode);
 // The permission bits of an existing regular file (links not followed), or NO_MODE.
