@@ -5,11 +5,12 @@
 
 namespace {
 uint8_t fileBytes[MAX_DATABASE_BYTES];
-size_t fileSize;
 }  // namespace
 
-// The program prints the line between the open and the checks, so the two are separate steps.
+// An unopenable file and a damaged one are told apart: the program prints its loading line
+// between the two messages.
 LoadStatus readDatabase(const char* path, QuoteDatabase& db, DatabaseCheck& check) {
+  size_t fileSize = 0;
   FileStatus status = readFilePrefix(path, fileBytes, sizeof fileBytes, &fileSize);
   if (status == FileStatus::cannotOpen) return LoadStatus::cannotOpen;
   check = DatabaseCheck{};
