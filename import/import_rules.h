@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "platform/files.h"
-
 #include "platform/text_file.h"
 
 constexpr int SCRATCH_FIELD_SIZE = 12;

@@ -1,6 +1,5 @@
 #include "platform/text_file.h"
 
-#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>

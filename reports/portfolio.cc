@@ -2,9 +2,9 @@
 
 #include "database/quote_database.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/text_file.h"
 #include "platform/typed_number.h"
-#include "platform/files.h"
 
 namespace {
 
