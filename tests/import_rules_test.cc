@@ -3,13 +3,13 @@
 #include "import/import_rules.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <limits>
 #include <string>
 
 #include "database/format.h"
+#include "harness.h"
 #include "mox_builder.h"
 #include "platform/console.h"
 
@@ -21,14 +21,10 @@ std::string bufferBytes() {
 
 // Reads `text` as a results file, piece by piece, and returns each buffer the reads leave.
 std::vector<std::string> readPieces(const std::string& text, int reads) {
-  char path[] = "/tmp/merkasto-pieces-XXXXXX";
-  int fd = mkstemp(path);
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  close(fd);
+  TempDir dir;
+  dir.write("RESULTS.TXT", text);
   InputFile file;
-  EXPECT_TRUE(openInputFile(file, path));
-  unlink(path);
+  EXPECT_TRUE(openInputFile(file, (dir.path() + "/RESULTS.TXT").c_str()));
   std::vector<std::string> buffers;
   resetLineBuffer();
   for (int i = 0; i < reads; ++i) {
