@@ -28,7 +28,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string WAITING_MESSAGE = "\n\n Baza jest uzywana przez inny program, czekam... \n";
-const std::string CANNOT_OPEN_DATABASE = "\n\n Nie moge otworzyc pliku MOX.DAT \n";
+const std::string CANNOT_OPEN_DATABASE = cannotOpen("MOX.DAT");
 const std::string CANNOT_CREATE_NEW = "\n\n Nie moge utworzyc pliku MOX.NEW \n";
 const std::string CANNOT_RENAME_NEW = "\n\n Nie moge zmienic nazwy pliku MOX.NEW na MOX.DAT \n";
 const std::string MOXDB_WAITING = "moxdb: baza jest uzywana przez inny program, czekam...\n";
