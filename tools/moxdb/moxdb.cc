@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -80,6 +81,15 @@ bool parseArguments(const std::vector<std::string>& words, const std::set<std::s
       return false;
     }
   }
+  return true;
+}
+
+bool wholeNumber(const std::string& text, int low, int high, int& value) {
+  const char* end = text.data() + text.size();
+  int number = 0;
+  auto [stop, error] = std::from_chars(text.data(), end, number);
+  if (error != std::errc() || stop != end || number < low || number > high) return false;
+  value = number;
   return true;
 }
 

@@ -39,6 +39,9 @@ bool parseArguments(const std::vector<std::string>& words, const std::set<std::s
                     const std::set<std::string>& valued, Arguments& arguments,
                     std::string& problem);
 
+// The whole of `text` as a number from `low` to `high`, for option values.
+bool wholeNumber(const std::string& text, int low, int high, int& value);
+
 // Enough for any database with a long tail and for the text of the largest one.
 constexpr size_t INPUT_LIMIT = 16u << 20;
 // Reads the whole file, refusing more than `limit` bytes; false with `problem` set (in Polish).

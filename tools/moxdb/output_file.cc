@@ -1,7 +1,9 @@
 #include "tools/moxdb/output_file.h"
 
 #include <cstdio>
+#include <filesystem>
 
+#include "tools/moxdb/database_change.h"
 #include "tools/moxdb/moxdb.h"
 
 bool writeOutput(const std::string& path, const std::string& text, std::string& problem) {
@@ -20,8 +22,19 @@ bool writeOutput(const std::string& path, const std::string& text, std::string& 
   }
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   if (std::fclose(file) != 0 || !written) {
+    std::remove(path.c_str());
     problem = stringFormat("blad zapisu pliku %s", path.c_str());
     return false;
   }
   return true;
+}
+
+std::optional<std::string> databaseFileNamed(const std::string& output,
+                                             const std::string& databasePath) {
+  const DatabaseChange files = changeOf(databasePath);
+  for (const std::string& own : {files.current, files.fresh, files.backup}) {
+    std::error_code error;
+    if (output == own || (std::filesystem::equivalent(output, own, error) && !error)) return own;
+  }
+  return std::nullopt;
 }
