@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "harness.h"
@@ -270,6 +271,14 @@ TEST_F(ChartTool, WrongCallsAndUnknownCodesAreRefused) {
     EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
   }
   EXPECT_EQ(dir_.read("MOX.DAT"), database) << "the database is kept";
+}
+
+TEST_F(ChartTool, APictureThatCannotBeWrittenFailsAndADeviceNamedForItIsKept) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full";
+  RunResult result = runMoxdb(dir_, {"chart", "--svg", "/dev/full", "ALFA"});
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_NE(result.output.find("blad zapisu pliku /dev/full"), std::string::npos) << result.output;
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
 TEST_F(ChartTool, DatesOfEveryLabelFormAndGapsBeforeTheFirstSessionAndAtZeroPrices) {

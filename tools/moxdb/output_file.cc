@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/files.h"
 #include "tools/moxdb/database_change.h"
 #include "tools/moxdb/moxdb.h"
 
@@ -22,7 +23,8 @@ bool writeOutput(const std::string& path, const std::string& text, std::string& 
   }
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   if (std::fclose(file) != 0 || !written) {
-    std::remove(path.c_str());
+    // Only a regular file: a device such as /dev/full is no result, and removing it would be harm.
+    if (!existsButIsNotRegular(path.c_str())) std::remove(path.c_str());
     problem = stringFormat("blad zapisu pliku %s", path.c_str());
     return false;
   }

@@ -5,8 +5,8 @@
 #include <string>
 
 // Writes `text` to standard output (`path` empty) or creates or truncates the file `path`; false
-// with `problem` set (in Polish) when a write or the close fails. A file not wholly written is
-// removed, so that no half of a result is left to be taken for the whole.
+// with `problem` set (in Polish) when a write or the close fails. A regular file not wholly
+// written is removed, so that no half of a result is left to be taken for the whole.
 bool writeOutput(const std::string& path, const std::string& text, std::string& problem);
 
 // The file among the database at `databasePath` and the two its changes rotate through (FILE.NEW,
