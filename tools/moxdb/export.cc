@@ -121,7 +121,7 @@ int runExport(const std::vector<std::string>& words) {
   for (int c = 0; c < db.companyCount; ++c) {
     const auto index = static_cast<size_t>(c);
     if (!exported[index]) continue;
-    const std::string code = trimmedCode(db.companyCodes[c].data(), CODE_LENGTH);
+    const std::string code = trimmedText(db.companyCodes[c].data(), CODE_LENGTH);
     std::optional<std::string> name;
     if (format == Format::csv) {
       name = code;
