@@ -322,6 +322,16 @@ TEST(ImportWindow, EveryLabelFormOfTheNewestSessionDatesIt) {
   RunResult after = moxdb(dir, {"import", "--after", "2024-01-02", "alfa.csv"});
   ASSERT_EQ(after.status, 0) << after.output;
   EXPECT_NE(after.output.find("Nowe sesje: 1, od 2024-01-03"), std::string::npos);
+
+  // A label's control bytes reach the message escaped, never as a sequence for the terminal.
+  TempDir controls;
+  buildDatabase(controls, smallDatabase("a\\x1b[2Jb"));
+  controls.write("alfa.csv", POLISH + "\n2024-01-03,1,1,1,11.5,1\n");
+  RunResult escaped = moxdb(controls, {"import", "alfa.csv"});
+  EXPECT_EQ(escaped.status, 1);
+  EXPECT_NE(escaped.output.find("\"a\\x1B[2Jb\" nie jest data"), std::string::npos)
+      << escaped.output;
+  EXPECT_EQ(escaped.output.find('\x1b'), std::string::npos) << escaped.output;
 }
 
 struct Refusal {

@@ -12,6 +12,7 @@
 #include "import/import_rules.h"
 #include "platform/files.h"
 #include "platform/stream_kind.h"
+#include "tools/moxdb/codes_and_labels.h"
 #include "tools/moxdb/database_change.h"
 #include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/quote_files.h"
@@ -239,12 +240,10 @@ bool Import::newestStoredDay(std::string& problem) {
   if (database.sessionCount > 0 && !stored) {
     const LabelField& label =
         database.sessionLabels[static_cast<size_t>(database.sessionCount - 1)];
-    const int length = std::min<int>(label.bytes[0], CODE_LENGTH);
     problem = stringFormat(
-        "etykieta najnowszej sesji (nr %d) \"%.*s\" nie jest data; podaj ja opcja --after "
+        "etykieta najnowszej sesji (nr %d) \"%s\" nie jest data; podaj ja opcja --after "
         "RRRR-MM-DD",
-        database.droppedCount + database.sessionCount, length,
-        reinterpret_cast<const char*>(label.bytes.data() + 1));
+        database.droppedCount + database.sessionCount, escapedLabel(label).c_str());
     return false;
   }
   newest_ = stored;
