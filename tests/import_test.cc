@@ -410,6 +410,11 @@ TEST(ImportRefusals, BadInputIsNamedAndNothingIsWritten) {
        {{"alfa.csv", POLISH + "\n2024-01-02,1,1,1,inf,1\n"}},
        {"alfa.csv"},
        "kolumna 5 (Zamkniecie): \"inf\" nie jest liczba"},
+      // A file's bytes quoted in a message never reach the terminal as its commands.
+      {"a close holding a terminal's title sequence",
+       {{"alfa.csv", POLISH + "\n2024-01-02,1,1,1,1\x1b]0;x\x07,1\n"}},
+       {"alfa.csv"},
+       "kolumna 5 (Zamkniecie): \"1?]0;x?\" nie jest liczba"},
       {"a close beyond a float",
        {{"alfa.csv", POLISH + "\n2024-01-02,1,1,1,1e300,1\n"}},
        {"alfa.csv"},

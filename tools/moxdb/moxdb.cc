@@ -36,7 +36,12 @@ std::string stringFormat(const char* pattern, ...) {
 }
 
 int fail(const std::string& message) {
-  std::fprintf(stderr, "moxdb: %s\n", message.c_str());
+  // A message may quote a source file's bytes; its control bytes would be commands to the
+  // terminal (a title, a cleared screen), and a line end would split the one-line message.
+  std::string shown = message;
+  for (char& ch : shown)
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = '?';
+  std::fprintf(stderr, "moxdb: %s\n", shown.c_str());
   return STATUS_FAILED;
 }
 
