@@ -145,6 +145,19 @@ TEST(ImportFormats, TheSummaryNamesCarriedAndUncoveredSessionsAndSkippedTickers)
   EXPECT_FALSE(dir.exists("MOX.OLD"));
 }
 
+TEST(ImportFormats, ASkippedTickersControlBytesAreShownAsQuestionMarks) {
+  TempDir dir;
+  buildDatabase(dir, smallDatabase());
+  dir.write("q.txt",
+            "<TICKER>,<PER>,<DATE>,<TIME>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>,<OPENINT>\n"
+            "ALFA,D,20240102,0,1,1,1,1,1,0\nB\x1b[2JX,D,20240102,0,1,1,1,1,1,0\n");
+  RunResult result = moxdb(dir, {"import", "--dry-run", "q.txt"});
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_NE(result.output.find("Pominiete tickery (nie ma ich w bazie): B?[2JX"), std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << result.output;
+}
+
 TEST(ImportFormats, TheMappingFileNamesCodesAndTheIndex) {
   TempDir dir;
   buildDatabase(dir, smallDatabase());
