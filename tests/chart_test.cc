@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "harness.h"
@@ -256,6 +257,9 @@ TEST_F(ChartTool, WrongCallsAndUnknownCodesAreRefused) {
       {{"chart", "--db", "NONE.DAT", "ALFA"}, 1, "nie moge otworzyc pliku NONE.DAT"},
       {{"chart", "--db", "MOX.txt", "ALFA"}, 1, "uszkodzony"},
       {{"chart", "--svg", "./MOX.DAT", "ALFA"}, 1, "./MOX.DAT to baza"},
+      // The backup is the undo of the last change, and the new file the next one's first step.
+      {{"chart", "--svg", "MOX.OLD", "ALFA"}, 1, "MOX.OLD to baza"},
+      {{"chart", "--svg", "MOX.NEW", "ALFA"}, 1, "MOX.NEW to baza"},
       {{"chart", "--sessions", "1", "--svg", "x.svg", "ALFA", "BETA"}, 0, ""},
       {{"chart", "--sessions", "3", "--svg", "x.svg", "alfa", "BETA"}, 0, ""},
   };
@@ -267,6 +271,14 @@ TEST_F(ChartTool, WrongCallsAndUnknownCodesAreRefused) {
     EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
   }
   EXPECT_EQ(dir_.read("MOX.DAT"), database) << "the database is kept";
+}
+
+TEST_F(ChartTool, APictureThatCannotBeWrittenFailsAndADeviceNamedForItIsKept) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full";
+  RunResult result = runMoxdb(dir_, {"chart", "--svg", "/dev/full", "ALFA"});
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_NE(result.output.find("blad zapisu pliku /dev/full"), std::string::npos) << result.output;
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
 TEST_F(ChartTool, DatesOfEveryLabelFormAndGapsBeforeTheFirstSessionAndAtZeroPrices) {

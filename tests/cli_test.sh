@@ -80,6 +80,18 @@ done
 # An answer that cannot be written is a failure, not a success.
 if [ -w /dev/full ]; then
   "$merkasto" --help >/dev/full 2>/dev/null && fail "merkasto --help >/dev/full exits 0"
+  mkdir "$scratch/full"
+  echo 'company 101 code "ALFA" name "Alfa SA"' >"$scratch/full/alfa.txt"
+  (cd "$scratch/full" && "$moxdb" build alfa.txt MOX.DAT >/dev/null) || fail "moxdb build failed"
+  for words in "--help" "--version" "show --help" "show" "check" "dump"; do
+    # shellcheck disable=SC2086 # the words are split on purpose
+    (cd "$scratch/full" && "$moxdb" $words >/dev/full 2>"$scratch/err")
+    got=$?
+    [ "$got" = 1 ] || fail "moxdb $words >/dev/full: status $got, expected 1"
+    grep -q "^moxdb: blad zapisu na standardowe wyjscie$" "$scratch/err" ||
+      fail "moxdb $words >/dev/full: stderr \"$(cat "$scratch/err")\""
+  done
+  rm -rf "$scratch/full"
 fi
 
 # On a terminal too, the answers leave its settings as they were and print no control sequence

@@ -145,6 +145,19 @@ TEST(ImportFormats, TheSummaryNamesCarriedAndUncoveredSessionsAndSkippedTickers)
   EXPECT_FALSE(dir.exists("MOX.OLD"));
 }
 
+TEST(ImportFormats, ASkippedTickersControlBytesAreShownAsQuestionMarks) {
+  TempDir dir;
+  buildDatabase(dir, smallDatabase());
+  dir.write("q.txt",
+            "<TICKER>,<PER>,<DATE>,<TIME>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>,<OPENINT>\n"
+            "ALFA,D,20240102,0,1,1,1,1,1,0\nB\x1b[2JX,D,20240102,0,1,1,1,1,1,0\n");
+  RunResult result = moxdb(dir, {"import", "--dry-run", "q.txt"});
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_NE(result.output.find("Pominiete tickery (nie ma ich w bazie): B?[2JX"), std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << result.output;
+}
+
 TEST(ImportFormats, TheMappingFileNamesCodesAndTheIndex) {
   TempDir dir;
   buildDatabase(dir, smallDatabase());
@@ -322,6 +335,16 @@ TEST(ImportWindow, EveryLabelFormOfTheNewestSessionDatesIt) {
   RunResult after = moxdb(dir, {"import", "--after", "2024-01-02", "alfa.csv"});
   ASSERT_EQ(after.status, 0) << after.output;
   EXPECT_NE(after.output.find("Nowe sesje: 1, od 2024-01-03"), std::string::npos);
+
+  // A label's control bytes reach the message escaped, never as a sequence for the terminal.
+  TempDir controls;
+  buildDatabase(controls, smallDatabase("a\\x1b[2Jb"));
+  controls.write("alfa.csv", POLISH + "\n2024-01-03,1,1,1,11.5,1\n");
+  RunResult escaped = moxdb(controls, {"import", "alfa.csv"});
+  EXPECT_EQ(escaped.status, 1);
+  EXPECT_NE(escaped.output.find("\"a\\x1B[2Jb\" nie jest data"), std::string::npos)
+      << escaped.output;
+  EXPECT_EQ(escaped.output.find('\x1b'), std::string::npos) << escaped.output;
 }
 
 struct Refusal {
@@ -395,6 +418,24 @@ TEST(ImportRefusals, BadInputIsNamedAndNothingIsWritten) {
        {{"alfa.csv", POLISH + "\n2024-01-02,1,1,1,-3.5,1\n"}},
        {"alfa.csv"},
        "kurs musi byc wiekszy od zera"},
+      // Each would be stored as an infinity, a price no view can show.
+      {"an infinite close",
+       {{"alfa.csv", POLISH + "\n2024-01-02,1,1,1,inf,1\n"}},
+       {"alfa.csv"},
+       "kolumna 5 (Zamkniecie): \"inf\" nie jest liczba"},
+      // A file's bytes quoted in a message never reach the terminal as its commands.
+      {"a close holding a terminal's title sequence",
+       {{"alfa.csv", POLISH + "\n2024-01-02,1,1,1,1\x1b]0;x\x07,1\n"}},
+       {"alfa.csv"},
+       "kolumna 5 (Zamkniecie): \"1?]0;x?\" nie jest liczba"},
+      {"a close beyond a float",
+       {{"alfa.csv", POLISH + "\n2024-01-02,1,1,1,1e300,1\n"}},
+       {"alfa.csv"},
+       "kolumna 5 (Zamkniecie): \"1e300\" nie jest liczba"},
+      {"an infinite volume",
+       {{"alfa.csv", POLISH + "\n2024-01-02,1,1,1,10.5,infinity\n"}},
+       {"alfa.csv"},
+       "kolumna 6 (Wolumen): \"infinity\" nie jest liczba nieujemna"},
       {"a ticker over ten characters",
        {{"zachodniobank.csv", POLISH + row}},
        {"--add", "zachodniobank.csv"},

@@ -11,13 +11,6 @@ bool isAlphanumeric(char ch) {
 
 }  // namespace
 
-std::string trimmedCode(const char* bytes, size_t count) {
-  size_t first = 0;
-  while (first < count && (bytes[first] == ' ' || bytes[first] == '\0')) ++first;
-  while (count > first && (bytes[count - 1] == ' ' || bytes[count - 1] == '\0')) --count;
-  return std::string(bytes + first, count - first);
-}
-
 std::optional<std::string> ledgerCommodity(const std::string& code) {
   if (code.empty()) return std::nullopt;
   bool letters = true;

@@ -14,6 +14,3 @@ std::optional<std::string> ledgerCommodity(const std::string& code);
 // or be one character long. None when nothing is left. Different codes may meet in one name;
 // the caller refuses that.
 std::optional<std::string> beancountCommodity(const std::string& code);
-
-// The code as stored, blanks and NULs trimmed at both ends.
-std::string trimmedCode(const char* bytes, size_t count);

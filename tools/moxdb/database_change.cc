@@ -5,6 +5,7 @@
 #include "database/format.h"
 #include "platform/files.h"
 #include "tools/moxdb/moxdb.h"
+#include "tools/moxdb/stored_quotes.h"
 
 namespace {
 
@@ -43,23 +44,12 @@ bool lockFolderOf(const std::string& databasePath, std::string& problem) {
 bool lockAndLoad(DatabaseChange& change, QuoteDatabase& db, bool mayBeMissing,
                  std::string& problem) {
   if (!lockFolderOf(change.current, problem)) return false;
-  DatabaseCheck check;
-  LoadStatus status = readDatabase(change.current.c_str(), db, check);
-  change.existed = status != LoadStatus::cannotOpen;
-  if (status == LoadStatus::cannotOpen && mayBeMissing && !fileExists(change.current.c_str())) {
+  change.existed = fileExists(change.current.c_str());
+  if (!change.existed && mayBeMissing) {
     db = QuoteDatabase{};
     return true;
   }
-  if (status == LoadStatus::cannotOpen) {
-    problem = stringFormat("nie moge otworzyc pliku %s", change.current.c_str());
-    return false;
-  }
-  if (status != LoadStatus::ok) {
-    problem = stringFormat("plik %s jest uszkodzony (szczegoly: moxdb check %s)",
-                           change.current.c_str(), change.current.c_str());
-    return false;
-  }
-  return true;
+  return loadQuotes(change.current, db, problem);
 }
 
 bool saveChange(const DatabaseChange& change, const QuoteDatabase& db, std::string& problem) {

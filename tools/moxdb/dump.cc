@@ -1,10 +1,9 @@
 // moxdb dump: a database as text, every byte the loader reads.
-#include <cstdio>
-
 #include "database/format.h"
 #include "tools/moxdb/damage.h"
 #include "tools/moxdb/database_text.h"
 #include "tools/moxdb/moxdb.h"
+#include "tools/moxdb/output_file.h"
 
 namespace {
 QuoteDatabase fileDatabase;  // some 190 KB, too much for a stack
@@ -25,8 +24,6 @@ int runDump(const std::vector<std::string>& words) {
                              describeDamage(check, fileDatabase, bytes.size()).c_str()));
   std::vector<uint8_t> tail(bytes.begin() + static_cast<long>(databaseLength(fileDatabase)),
                             bytes.end());
-  std::string text = databaseText(fileDatabase, tail);
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-    return fail("blad zapisu na standardowe wyjscie");
+  if (!writeOutput("", databaseText(fileDatabase, tail), problem)) return fail(problem);
   return STATUS_OK;
 }

@@ -3,12 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
 #include "tools/moxdb/commodity_name.h"
-#include "tools/moxdb/database_change.h"
 #include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/output_file.h"
 #include "tools/moxdb/session_date.h"
@@ -54,11 +52,6 @@ std::string beancountString(std::string text) {
   return text;
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return std::filesystem::equivalent(a, b, error) && !error;
-}
-
 }  // namespace
 
 int runExport(const std::vector<std::string>& words) {
@@ -86,11 +79,9 @@ int runExport(const std::vector<std::string>& words) {
   }
   const std::string path = arguments.value("--db", "MOX.DAT");
   const std::string output = arguments.value("--output", "");
-  // Neither the database nor the files its changes rotate through.
-  const DatabaseChange files = changeOf(path);
-  for (const std::string& own : {files.current, files.fresh, files.backup})
-    if (!output.empty() && (output == own || sameFile(output, own)))
-      return fail(stringFormat("nie zapisze wyniku na plik bazy %s", own.c_str()));
+  if (!output.empty())
+    if (auto own = databaseFileNamed(output, path))
+      return fail(stringFormat("nie zapisze wyniku na plik bazy %s", own->c_str()));
 
   QuoteDatabase& db = exportDatabase;
   if (!loadQuotes(path, db, problem)) return fail(problem);
@@ -130,7 +121,7 @@ int runExport(const std::vector<std::string>& words) {
   for (int c = 0; c < db.companyCount; ++c) {
     const auto index = static_cast<size_t>(c);
     if (!exported[index]) continue;
-    const std::string code = trimmedCode(db.companyCodes[c].data(), CODE_LENGTH);
+    const std::string code = trimmedText(db.companyCodes[c].data(), CODE_LENGTH);
     std::optional<std::string> name;
     if (format == Format::csv) {
       name = code;

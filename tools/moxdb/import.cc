@@ -12,10 +12,12 @@
 #include "import/import_rules.h"
 #include "platform/files.h"
 #include "platform/stream_kind.h"
+#include "tools/moxdb/codes_and_labels.h"
 #include "tools/moxdb/database_change.h"
 #include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/quote_files.h"
 #include "tools/moxdb/session_date.h"
+#include "tools/moxdb/stored_quotes.h"
 #include "tools/moxdb/zip_archive.h"
 
 namespace {
@@ -239,12 +241,10 @@ bool Import::newestStoredDay(std::string& problem) {
   if (database.sessionCount > 0 && !stored) {
     const LabelField& label =
         database.sessionLabels[static_cast<size_t>(database.sessionCount - 1)];
-    const int length = std::min<int>(label.bytes[0], CODE_LENGTH);
     problem = stringFormat(
-        "etykieta najnowszej sesji (nr %d) \"%.*s\" nie jest data; podaj ja opcja --after "
+        "etykieta najnowszej sesji (nr %d) \"%s\" nie jest data; podaj ja opcja --after "
         "RRRR-MM-DD",
-        database.droppedCount + database.sessionCount, length,
-        reinterpret_cast<const char*>(label.bytes.data() + 1));
+        database.droppedCount + database.sessionCount, escapedLabel(label).c_str());
     return false;
   }
   newest_ = stored;
@@ -504,6 +504,11 @@ void Import::importSessions() {
   }
 }
 
+// Tickers come from the sources as they are: their control bytes are no text for a terminal.
+std::string shown(const std::string& ticker) {
+  return shownText(ticker.data(), ticker.size());
+}
+
 void Import::printSummary(bool written) const {
   const size_t count = sessions_.size();
   std::printf("Nowe sesje: %zu, od %s do %s%s\n", count, dayText(sessions_.front()).c_str(),
@@ -512,7 +517,7 @@ void Import::printSummary(bool written) const {
   std::printf("%-10s %7s %12s %10s\n", "spolka", "notowan", "przeniesione", "bez danych");
   for (size_t c = 0; c < codes_.size(); ++c) {
     const CompanyTally& tally = tallies_[c];
-    std::printf("%-10s %7d %12d %10d\n", codes_[c].c_str(), tally.filled, tally.carried,
+    std::printf("%-10s %7d %12d %10d\n", shown(codes_[c]).c_str(), tally.filled, tally.carried,
                 tally.missing);
   }
   std::printf(
@@ -521,12 +526,12 @@ void Import::printSummary(bool written) const {
   if (!added_.empty()) {
     std::printf("Nowe spolki:");
     for (const auto& [code, start] : added_)
-      std::printf(" %s (od %s)", code.c_str(), dayText(sessions_[start]).c_str());
+      std::printf(" %s (od %s)", shown(code).c_str(), dayText(sessions_[start]).c_str());
     std::printf("\n");
   }
   if (!skipped_.empty()) {
     std::printf("Pominiete tickery (nie ma ich w bazie%s):", add_ ? " albo brak nowych sesji" : "");
-    for (const std::string& ticker : skipped_) std::printf(" %s", ticker.c_str());
+    for (const std::string& ticker : skipped_) std::printf(" %s", shown(ticker).c_str());
     std::printf("\n");
   }
   std::printf("Usuniete najstarsze sesje: %d\n", database.droppedCount - droppedBefore_);

@@ -121,10 +121,15 @@ void printHelp() {
       "Opis: man moxdb, docs/moxdb.md.\n");
 }
 
-}  // namespace
+// Output that never arrived is a failure, whichever command wrote it: data lost to a full disk or
+// a closed pipe must not end with status 0.
+int checkedOutput(int status) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  if (status != STATUS_OK) return status;  // the command has already said what went wrong
+  return fail("blad zapisu na standardowe wyjscie");
+}
 
-int main(int argc, char** argv) {
-  std::vector<std::string> words(argv + 1, argv + argc);
+int dispatch(std::vector<std::string>& words) {
   if (words.empty()) return usageError(nullptr, "brak polecenia");
   const std::string& name = words[0];
   if (name == "--help" || name == "-h" || name == "help") {
@@ -152,4 +157,11 @@ int main(int argc, char** argv) {
     }
   }
   return usageError(nullptr, stringFormat("nieznane polecenie \"%s\"", name.c_str()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> words(argv + 1, argv + argc);
+  return checkedOutput(dispatch(words));
 }

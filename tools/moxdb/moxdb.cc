@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -35,7 +36,12 @@ std::string stringFormat(const char* pattern, ...) {
 }
 
 int fail(const std::string& message) {
-  std::fprintf(stderr, "moxdb: %s\n", message.c_str());
+  // A message may quote a source file's bytes; its control bytes would be commands to the
+  // terminal (a title, a cleared screen), and a line end would split the one-line message.
+  std::string shown = message;
+  for (char& ch : shown)
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = '?';
+  std::fprintf(stderr, "moxdb: %s\n", shown.c_str());
   return STATUS_FAILED;
 }
 
@@ -80,6 +86,15 @@ bool parseArguments(const std::vector<std::string>& words, const std::set<std::s
       return false;
     }
   }
+  return true;
+}
+
+bool wholeNumber(const std::string& text, int low, int high, int& value) {
+  const char* end = text.data() + text.size();
+  int number = 0;
+  auto [stop, error] = std::from_chars(text.data(), end, number);
+  if (error != std::errc() || stop != end || number < low || number > high) return false;
+  value = number;
   return true;
 }
 

@@ -16,7 +16,7 @@ constexpr int STATUS_USAGE = 2;
 // printf into a string.
 std::string stringFormat(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
-// "moxdb: MESSAGE" on standard error; returns STATUS_FAILED.
+// "moxdb: MESSAGE" on standard error, control bytes shown as '?'; returns STATUS_FAILED.
 int fail(const std::string& message);
 // One line on standard error naming the problem and where the usage is; returns STATUS_USAGE.
 int usageError(const char* command, const std::string& problem);
@@ -38,6 +38,9 @@ struct Arguments {
 bool parseArguments(const std::vector<std::string>& words, const std::set<std::string>& flags,
                     const std::set<std::string>& valued, Arguments& arguments,
                     std::string& problem);
+
+// The whole of `text` as a number from `low` to `high`, for option values.
+bool wholeNumber(const std::string& text, int low, int high, int& value);
 
 // Enough for any database with a long tail and for the text of the largest one.
 constexpr size_t INPUT_LIMIT = 16u << 20;

@@ -4,7 +4,9 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -240,6 +242,8 @@ class Reader {
     const char* const last = text.data() + text.size();
     auto [end, error] = std::from_chars(text.data(), last, value);
     if (error != std::errc() || end != last) return std::nullopt;
+    // "inf", "nan" and figures beyond a float would be stored as an infinity: no price.
+    if (!(std::fabs(value) <= std::numeric_limits<float>::max())) return std::nullopt;
     return value;
   }
 

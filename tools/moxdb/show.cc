@@ -1,7 +1,6 @@
 // moxdb show: one line per company and one for WIG: the latest close, its changes, and the
 // range over the stored window.
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -81,9 +80,7 @@ int runShow(const std::vector<std::string>& words) {
   int sessions = DEFAULT_SESSIONS;
   if (arguments.values.count("--sessions") > 0) {
     const std::string text = arguments.value("--sessions", "");
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), sessions);
-    if (error != std::errc() || end != text.data() + text.size() || sessions < 1 ||
-        sessions >= MAX_SESSIONS)
+    if (!wholeNumber(text, 1, MAX_SESSIONS - 1, sessions))
       return usageError("show", stringFormat("--sessions: liczba od 1 do %d, nie \"%s\"",
                                              MAX_SESSIONS - 1, text.c_str()));
   }

@@ -37,11 +37,15 @@ bool isPrice(float value) {
   return std::isfinite(value) && value > 0.0f;
 }
 
-std::string shownText(const char* bytes, size_t count) {
+std::string trimmedText(const char* bytes, size_t count) {
   size_t first = 0;
   while (first < count && (bytes[first] == ' ' || bytes[first] == '\0')) ++first;
   while (count > first && (bytes[count - 1] == ' ' || bytes[count - 1] == '\0')) --count;
-  std::string text(bytes + first, count - first);
+  return std::string(bytes + first, count - first);
+}
+
+std::string shownText(const char* bytes, size_t count) {
+  std::string text = trimmedText(bytes, count);
   for (char& ch : text)
     if (ch < ' ' || ch > '~') ch = '?';
   return text;

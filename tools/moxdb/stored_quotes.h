@@ -17,8 +17,9 @@ float wigAt(const QuoteDatabase& db, int row);
 // A stored figure that is a price: positive and finite. A 0 is a session without a quote.
 bool isPrice(float value);
 
-// A code, name or label for a terminal or a text file: blanks and NULs trimmed at both ends,
-// any byte that is not printable ASCII shown as '?'.
+// A code, name or label with blanks and NULs trimmed at both ends, its bytes as stored.
+std::string trimmedText(const char* bytes, size_t count);
+// The same for a terminal or a text file: any byte that is not printable ASCII shown as '?'.
 std::string shownText(const char* bytes, size_t count);
 std::string shownCode(const QuoteDatabase& db, int c);
 std::string shownName(const QuoteDatabase& db, int c);

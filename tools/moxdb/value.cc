@@ -61,7 +61,8 @@ int runValue(const std::vector<std::string>& words) {
   if (!loadQuotes(path, db, problem)) return fail(problem);
 
   InputFile file;
-  if (!openInputFile(file, portfolio.c_str())) return fail(stringFormat("nie moge odczytac pliku %s", portfolio.c_str()));
+  if (!openInputFile(file, portfolio.c_str()))
+    return fail(stringFormat("nie moge odczytac pliku %s", portfolio.c_str()));
 
   // Read in the program's pieces of at most 79 characters, so that the same holdings come out;
   // messages count whole lines.
