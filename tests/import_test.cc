@@ -156,6 +156,11 @@ TEST(ImportFormats, ASkippedTickersControlBytesAreShownAsQuestionMarks) {
   EXPECT_NE(result.output.find("Pominiete tickery (nie ma ich w bazie): B?[2JX"), std::string::npos)
       << result.output;
   EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << result.output;
+  // Nor does such a ticker become a company with --add.
+  result = moxdb(dir, {"import", "--add", "q.txt"});
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_NE(result.output.find("B?[2JX"), std::string::npos) << result.output;
+  EXPECT_EQ(moxdb(dir, {"check"}).output.rfind("MOX.DAT: poprawny: 3 spolek", 0), 0u);
 }
 
 TEST(ImportFormats, TheMappingFileNamesCodesAndTheIndex) {

@@ -251,6 +251,14 @@ bool Import::newestStoredDay(std::string& problem) {
   return true;
 }
 
+// Control bytes in a stored code would reach every terminal that shows it, so such a ticker never
+// becomes a company; it is listed as skipped.
+bool printableCode(const std::string& code) {
+  for (char ch : code)
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) return false;
+  return true;
+}
+
 Resolution Import::resolve(const std::string& ticker) {
   auto known = resolved_.find(ticker);
   if (known != resolved_.end()) return known->second;
@@ -263,7 +271,7 @@ Resolution Import::resolve(const std::string& ticker) {
     resolution.target = Target::company;
   else if (code.size() > static_cast<size_t>(CODE_LENGTH))
     resolution.target = Target::tooLong;
-  else if (add_)
+  else if (add_ && printableCode(code))
     resolution.target = Target::newCompany;
   resolved_.emplace(ticker, resolution);
   return resolution;
