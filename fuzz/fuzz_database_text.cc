@@ -31,8 +31,8 @@ std::vector<uint8_t> fileOf(const QuoteDatabase& db, const std::vector<uint8_t>&
   return bytes;
 }
 
-std::vector<uint8_t> tailOf(const std::vector<uint8_t>& file, const QuoteDatabase& db) {
-  return std::vector<uint8_t>(file.begin() + static_cast<long>(databaseLength(db)), file.end());
+std::vector<uint8_t> tailOf(const std::vector<uint8_t>& file, const DatabaseCheck& check) {
+  return std::vector<uint8_t>(file.begin() + static_cast<long>(check.used), file.end());
 }
 
 // Reads `text`, which a dump wrote, back into `readBack`.
@@ -59,15 +59,17 @@ void checkText(const std::string& text) {
     fail("the dump of a text's tables reads back to other tables");
 
   const std::vector<uint8_t> file = fileOf(fromText, tail);
-  if (parseDatabase(file.data(), file.size(), fromFile).damage != DatabaseDamage::none) return;
-  if (databaseText(fromFile, tailOf(file, fromFile)) != dump)
+  const DatabaseCheck built = parseDatabase(file.data(), file.size(), fromFile);
+  if (built.damage != DatabaseDamage::none) return;
+  if (databaseText(fromFile, tailOf(file, built)) != dump)
     fail("the file built from a text dumps to another text");
 }
 
 void checkFile(const uint8_t* data, size_t size) {
-  if (parseDatabase(data, size, fromFile).damage != DatabaseDamage::none) return;
+  const DatabaseCheck check = parseDatabase(data, size, fromFile);
+  if (check.damage != DatabaseDamage::none) return;
   const std::vector<uint8_t> file(data, data + size);
-  const std::vector<uint8_t> tail = readDump(databaseText(fromFile, tailOf(file, fromFile)));
+  const std::vector<uint8_t> tail = readDump(databaseText(fromFile, tailOf(file, check)));
   if (fileOf(readBack, tail) != file) fail("dump then build does not give the file back");
 }
 

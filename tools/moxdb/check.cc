@@ -107,7 +107,7 @@ int runCheck(const std::vector<std::string>& words) {
   std::printf("%s: poprawny: %d spolek, %d sesji", path.c_str(), db.companyCount, db.sessionCount);
   if (db.sessionCount > 0)
     std::printf(" (numery %d..%d)", db.droppedCount + 1, db.droppedCount + db.sessionCount);
-  size_t extra = bytes.size() - databaseLength(db);
+  size_t extra = bytes.size() - result.used;
   if (extra > 0) std::printf(", %zu bajtow za danymi (program je pomija)", extra);
   std::printf("\n");
   warnRepeatedDates(db);

@@ -49,14 +49,6 @@ std::string escapeBytes(const uint8_t* bytes, size_t count) {
   return text;
 }
 
-size_t databaseLength(const QuoteDatabase& db) {
-  size_t length = 2 + static_cast<size_t>(db.companyCount) * COMPANY_RECORD_BYTES + 4 +
-                  static_cast<size_t>(db.sessionCount) * SESSION_BYTES;
-  for (int c = 0; c < db.companyCount; ++c)
-    length += static_cast<size_t>(db.companies[c].sessionSpan) * QUOTE_BYTES;
-  return length;
-}
-
 std::string describeDamage(const DatabaseCheck& check, const QuoteDatabase& db, size_t size) {
   switch (check.damage) {
     case DatabaseDamage::none:

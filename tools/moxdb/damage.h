@@ -11,8 +11,5 @@
 // `db` is what parseDatabase left after the damage; `size` the file's length.
 std::string describeDamage(const DatabaseCheck& check, const QuoteDatabase& db, size_t size);
 
-// Bytes the counts of a good database announce; anything after them the loader ignores.
-size_t databaseLength(const QuoteDatabase& db);
-
 // Printable ASCII as it stands, anything else (and '"', '\') as \xHH.
 std::string escapeBytes(const uint8_t* bytes, size_t count);

@@ -22,8 +22,7 @@ int runDump(const std::vector<std::string>& words) {
   if (check.damage != DatabaseDamage::none)
     return fail(stringFormat("%s: uszkodzony: %s", path.c_str(),
                              describeDamage(check, fileDatabase, bytes.size()).c_str()));
-  std::vector<uint8_t> tail(bytes.begin() + static_cast<long>(databaseLength(fileDatabase)),
-                            bytes.end());
+  std::vector<uint8_t> tail(bytes.begin() + static_cast<long>(check.used), bytes.end());
   if (!writeOutput("", databaseText(fileDatabase, tail), problem)) return fail(problem);
   return STATUS_OK;
 }
