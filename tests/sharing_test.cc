@@ -161,7 +161,6 @@ TEST(OneRunAtATime, ARunHeldAtTheMenuMakesTheNextWaitAndBothImportsAreKept) {
 
   first.feed("2A.TXT\n");
   EXPECT_EQ(first.finish(), 0);
-  const std::string afterFirst = dir.read("MOX.DAT");
   EXPECT_EQ(second.finish(), 0);
   EXPECT_TRUE(endsWith(first.output(), crlf(SAVED))) << first.output();
   EXPECT_TRUE(endsWith(second.output(), crlf(SAVED))) << second.output();
@@ -170,7 +169,13 @@ TEST(OneRunAtATime, ARunHeldAtTheMenuMakesTheNextWaitAndBothImportsAreKept) {
 
   const std::string final = dir.read("MOX.DAT");
   EXPECT_TRUE(contains(final, "12.03.97") && contains(final, "13.03.97"));
-  EXPECT_EQ(dir.read("MOX.OLD"), afterFirst) << "the backup is the state before the second save";
+  // The waiting run may save as soon as the first one ends, so the state between the two saves
+  // is made again alone: the first import into the starting database.
+  RunResult alone = runMerkasto(
+      {{"MOX.DAT", builtDatabase(ONE_COMPANY)}, {"A.TXT", page("12.03.97")}}, "2A.TXT\n");
+  ASSERT_EQ(alone.status, 0) << alone.output;
+  EXPECT_EQ(dir.read("MOX.OLD"), alone.files["MOX.DAT"])
+      << "the backup is the state before the second save";
 }
 
 TEST(OneRunAtATime, PairsStartedTogetherKeepEveryImport) {
