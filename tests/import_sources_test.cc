@@ -74,6 +74,15 @@ RunResult importArchive(const TempDir& dir) {
   return runMoxdb(dir, {"import", "pobrane/notowania.zip"});
 }
 
+// Imports the folder's archive, which must be refused with `message`, the folder left as it was.
+void expectRefused(const TempDir& dir, const std::string& message) {
+  const FileMap before = dir.files();
+  RunResult result = importArchive(dir);
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_NE(result.output.find(message), std::string::npos) << result.output;
+  EXPECT_EQ(dir.files(), before);
+}
+
 struct Damage {
   const char* name;
   const char* zipOptions;
@@ -94,14 +103,15 @@ TEST(ImportSources, AMemberDamagedAfterZipWroteItIsRefused) {
   const std::vector<Damage> cases = {
       {"a stored close changed from 41.00 to 99.99", "-0",
        [](std::string& bytes) { bytes.replace(bytes.find("41.00,1250300"), 5, "99.99"); },
-       "notowania.zip:dane/pko.csv: suma kontrolna sie nie zgadza", true},
+       "notowania.zip:dane/pko.csv: suma kontrolna sie nie zgadza (archiwum uszkodzone)", true},
       {"a stored member recorded 3 bytes short (41.50 would read as 41)", "-0",
        [&](std::string& bytes) { resize(bytes, -3, -3); },
-       "notowania.zip:dane/pko.csv: suma kontrolna sie nie zgadza", true},
+       "notowania.zip:dane/pko.csv: suma kontrolna sie nie zgadza (archiwum uszkodzone)", true},
       // unzip -t does not compare what a member inflates to with its record; libzip does.
       {"a deflated member recorded 3 bytes longer than it inflates to", "-9",
        [&](std::string& bytes) { resize(bytes, 0, 3); },
-       "notowania.zip:dane/pko.csv: rozmiar nie zgadza sie z zapisanym", false},
+       "notowania.zip:dane/pko.csv: rozmiar nie zgadza sie z zapisanym (archiwum uszkodzone)",
+       false},
   };
   for (const Damage& test : cases) {
     SCOPED_TRACE(test.name);
@@ -115,12 +125,7 @@ TEST(ImportSources, AMemberDamagedAfterZipWroteItIsRefused) {
     test.patch(bytes);
     dir.write("pobrane/notowania.zip", bytes);
     EXPECT_EQ(unzipAccepts(dir, "pobrane/notowania.zip"), !test.unzipRejects);
-    const FileMap before = dir.files();
-    RunResult result = importArchive(dir);
-    EXPECT_EQ(result.status, 1) << result.output;
-    EXPECT_NE(result.output.find(test.message), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("archiwum uszkodzone"), std::string::npos) << result.output;
-    EXPECT_EQ(dir.files(), before);
+    expectRefused(dir, test.message);
   }
 }
 
@@ -143,14 +148,9 @@ TEST(ImportSources, AnArchiveThatClaimsMoreThanItHoldsIsRefusedBeforeItIsRead) {
   putLittle(record, 10, 2 + copies, 2);
   putLittle(record, 12, end - central + entry.size() * copies, 4);
   dir.write("pobrane/notowania.zip", listed + record);
-  const FileMap before = dir.files();
-  RunResult result = importArchive(dir);
-  EXPECT_EQ(result.status, 1) << result.output;
-  EXPECT_NE(result.output.find("pobrane/notowania.zip: pliki dane/pko.csv i dane/pko.csv zajmuja "
-                               "te same bajty archiwum"),
-            std::string::npos)
-      << result.output;
-  EXPECT_EQ(dir.files(), before);
+  expectRefused(dir,
+                "pobrane/notowania.zip: pliki dane/pko.csv i dane/pko.csv zajmuja te same bajty "
+                "archiwum (archiwum uszkodzone albo zlosliwe)");
 
   // A real archive whose wanted members hold more than 256 MB together: 17 sessions of 16 MB.
   TempDir big;
@@ -164,14 +164,8 @@ TEST(ImportSources, AnArchiveThatClaimsMoreThanItHoldsIsRefusedBeforeItIsRead) {
       &status);
   ASSERT_EQ(status, 0) << output;
   ASSERT_TRUE(unzipAccepts(big, "pobrane/notowania.zip"));
-  const FileMap bigBefore = big.files();
-  result = importArchive(big);
-  EXPECT_EQ(result.status, 1) << result.output;
-  EXPECT_NE(result.output.find("pobrane/notowania.zip: potrzebne pliki archiwum maja razem "
-                               "wiecej niz 256 MB"),
-            std::string::npos)
-      << result.output;
-  EXPECT_EQ(big.files(), bigBefore);
+  expectRefused(big,
+                "pobrane/notowania.zip: potrzebne pliki archiwum maja razem wiecej niz 256 MB");
 }
 
 TEST(ImportSources, ALinkToARegularFileIsReadAndAnythingElseIsNamed) {
