@@ -143,7 +143,7 @@ TEST(ImportSources, AnArchiveThatClaimsMoreThanItHoldsIsRefusedBeforeItIsRead) {
   const int copies = 200;
   std::string listed = bytes.substr(0, end);
   for (int i = 0; i < copies; ++i) listed.insert(second, entry);
-  std::string record = bytes.substr(end);
+  std::string record = bytes.substr(end);  // the end record
   putLittle(record, 8, 2 + copies, 2);
   putLittle(record, 10, 2 + copies, 2);
   putLittle(record, 12, end - central + entry.size() * copies, 4);
@@ -151,6 +151,12 @@ TEST(ImportSources, AnArchiveThatClaimsMoreThanItHoldsIsRefusedBeforeItIsRead) {
   expectRefused(dir,
                 "pobrane/notowania.zip: pliki dane/pko.csv i dane/pko.csv zajmuja te same bajty "
                 "archiwum (archiwum uszkodzone albo zlosliwe)");
+
+  // A directory said to run on over 17 MB of padding is refused before it is read.
+  record = bytes.substr(end);
+  putLittle(record, 12, end - central + (17u << 20), 4);
+  dir.write("pobrane/notowania.zip", bytes.substr(0, end) + std::string(17u << 20, '\0') + record);
+  expectRefused(dir, "pobrane/notowania.zip: spis plikow archiwum ma wiecej niz 16 MB");
 
   // A real archive whose wanted members hold more than 256 MB together: 17 sessions of 16 MB.
   TempDir big;

@@ -94,23 +94,29 @@ bool findDirectory(int fd, uint64_t size, uint64_t& offset, uint64_t& length) {
   return true;
 }
 
+// A directory of some 200,000 members: far more than any download holds.
+constexpr size_t DIRECTORY_LIMIT = 16u << 20;
+
+enum class Listing { read, damaged, tooLarge };
+
 // Every entry's extent, read from the central directory and the local headers: libzip gives no
 // entry's offset, and entries that share bytes are how a small archive claims huge contents.
-bool memberExtents(int fd, std::vector<Extent>& extents) {
+Listing memberExtents(int fd, std::vector<Extent>& extents) {
   const int64_t fileSize = openFileSize(fd);
-  if (fileSize < 0) return false;
+  if (fileSize < 0) return Listing::damaged;
   const auto size = static_cast<uint64_t>(fileSize);
   uint64_t offset = 0, length = 0;
   if (!findDirectory(fd, size, offset, length) || offset > size || length > size - offset)
-    return false;
+    return Listing::damaged;
+  if (length > DIRECTORY_LIMIT) return Listing::tooLarge;
   std::vector<uint8_t> directory(static_cast<size_t>(length));
-  if (!readFileAt(fd, offset, directory.data(), directory.size())) return false;
+  if (!readFileAt(fd, offset, directory.data(), directory.size())) return Listing::damaged;
   for (size_t at = 0; at + 46 <= directory.size();) {
     const uint8_t* entry = &directory[at];
-    if (little(entry, 4) != 0x02014b50) return false;
+    if (little(entry, 4) != 0x02014b50) return Listing::damaged;
     const size_t nameLength = little(entry + 28, 2), extraLength = little(entry + 30, 2);
     const size_t next = at + 46 + nameLength + extraLength + little(entry + 32, 2);
-    if (next > directory.size()) return false;
+    if (next > directory.size()) return Listing::damaged;
     uint64_t packed = little(entry + 20, 4), unpacked = little(entry + 24, 4);
     uint64_t header = little(entry + 42, 4);
     // The zip64 field holds, in this order, only the values the entry marks as too large.
@@ -122,7 +128,7 @@ bool memberExtents(int fd, std::vector<Extent>& extents) {
         const uint8_t* fieldEnd = value + std::min(fieldLength, extraLength - field - 4);
         for (uint64_t* wide : {&unpacked, &packed, &header}) {
           if (*wide != ZIP64_MARK) continue;
-          if (value + 8 > fieldEnd) return false;
+          if (value + 8 > fieldEnd) return Listing::damaged;
           *wide = little(value, 8);
           value += 8;
         }
@@ -132,21 +138,27 @@ bool memberExtents(int fd, std::vector<Extent>& extents) {
     uint8_t local[30];
     if (header > size || !readFileAt(fd, header, local, sizeof local) ||
         little(local, 4) != 0x04034b50)
-      return false;
+      return Listing::damaged;
     const uint64_t start = header;
     const uint64_t dataStart = start + sizeof local + little(local + 26, 2) + little(local + 28, 2);
-    if (dataStart > size || packed > size - dataStart) return false;
+    if (dataStart > size || packed > size - dataStart) return Listing::damaged;
     extents.push_back({start, dataStart + packed,
                        std::string(reinterpret_cast<const char*>(entry + 46), nameLength)});
     at = next;
   }
-  return true;
+  return Listing::read;
 }
 
 // False with `problem` set when the directory cannot be followed or two entries share bytes.
 bool checkExtents(int fd, const std::string& path, std::string& problem) {
   std::vector<Extent> extents;
-  if (!memberExtents(fd, extents)) {
+  const Listing listing = memberExtents(fd, extents);
+  if (listing == Listing::tooLarge) {
+    problem = stringFormat("%s: spis plikow archiwum ma wiecej niz %zu MB", path.c_str(),
+                           DIRECTORY_LIMIT >> 20);
+    return false;
+  }
+  if (listing == Listing::damaged) {
     problem = stringFormat("%s: nie moge odczytac spisu plikow archiwum (archiwum uszkodzone?)",
                            path.c_str());
     return false;
