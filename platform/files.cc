@@ -142,6 +142,58 @@ int openRegularFile(const char* path) {
   return openRegular(path, 0);
 }
 
+int openRegularFile(const char* path, OpenFailure* why) {
+  *why = OpenFailure::none;
+  int fd;
+  do fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const bool gone = errno == ENOENT || errno == ELOOP;
+    struct stat info;
+    if (gone && lstat(path, &info) == 0 && S_ISLNK(info.st_mode))
+      *why = OpenFailure::danglingLink;
+    else
+      *why = errno == ENOENT ? OpenFailure::missing : OpenFailure::cannotOpen;
+    return -1;
+  }
+  fd = keepIfRegular(fd);
+  if (fd < 0) *why = OpenFailure::notRegular;
+  return fd;
+}
+
+FileStatus readFromFile(int fd, uint8_t* buffer, size_t capacity, size_t* size) {
+  *size = 0;
+  while (*size < capacity) {
+    ssize_t got = read(fd, buffer + *size, capacity - *size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return FileStatus::ioError;
+    if (got == 0) break;
+    *size += static_cast<size_t>(got);
+  }
+  return FileStatus::ok;
+}
+
+bool readFileAt(int fd, uint64_t offset, uint8_t* buffer, size_t size) {
+  while (size > 0) {
+    ssize_t got = pread(fd, buffer, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    buffer += got;
+    offset += static_cast<uint64_t>(got);
+    size -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+int64_t openFileSize(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+void closeFile(int fd) {
+  if (fd >= 0) close(fd);
+}
+
 int openRegularOutput(const char* path, unsigned mode) {
   int fd;
   // Without a reader a FIFO then refuses at once instead of waiting for one.
@@ -181,18 +233,9 @@ FileStatus readFilePrefix(const char* path, uint8_t* buffer, size_t capacity, si
   // through a link it would strand or destroy the file the link leads to.
   int fd = openRegular(path, O_NOFOLLOW);
   if (fd < 0) return FileStatus::cannotOpen;
-  while (*size < capacity) {
-    ssize_t got = read(fd, buffer + *size, capacity - *size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      close(fd);
-      return FileStatus::ioError;
-    }
-    if (got == 0) break;
-    *size += static_cast<size_t>(got);
-  }
+  FileStatus status = readFromFile(fd, buffer, capacity, size);
   close(fd);
-  return FileStatus::ok;
+  return status;
 }
 
 FileStatus createFileDurably(const char* path, const uint8_t* bytes, size_t size, int mode) {

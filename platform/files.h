@@ -16,6 +16,17 @@ bool writeAll(int fd, const void* bytes, size_t size);
 // FIFO) counts as unopenable: a FIFO is opened without waiting for a writer so that the check
 // cannot block, and a device such as /dev/zero would never end.
 int openRegularFile(const char* path);
+// Why a file could not be opened for reading.
+enum class OpenFailure { none, missing, danglingLink, notRegular, cannotOpen };
+// The same, following symbolic links, with `why` set when it returns -1.
+int openRegularFile(const char* path, OpenFailure* why);
+// Reads at most `capacity` bytes from the file's current position; `size` receives the count read.
+FileStatus readFromFile(int fd, uint8_t* buffer, size_t capacity, size_t* size);
+// Reads exactly `size` bytes at `offset`, or fails.
+bool readFileAt(int fd, uint64_t offset, uint8_t* buffer, size_t size);
+// The size of an open file, or -1.
+int64_t openFileSize(int fd);
+void closeFile(int fd);
 // Opens a file for writing, created with `mode` (umask applied) if missing, or -1. An existing
 // file that is not regular is refused before anything is written to it; a regular one is then
 // truncated.
