@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,12 +45,6 @@ std::string splitInput(const MoxFile& file, int ratio) {
 constexpr uint32_t SIGNALLING_NAN = 0x7F800001;
 constexpr uint32_t NEGATIVE_SIGNALLING_NAN = 0xFFA00000;
 constexpr uint32_t QUIET_NAN_WITH_PAYLOAD = 0x7FC12345;
-
-float fromBits(uint32_t bits) {
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 MoxFile oddBytesDatabase() {
   MoxFile file = sampleDatabase(3, 4, 7);
