@@ -5,32 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "database/format.h"
 #include "harness.h"
 
 namespace {
-
-const std::string DEMO_FILES[] = {"MOX.txt", "KINGBLOK.TXT", "KINGLIN.TXT", "TELEGAZ.TXT",
-                                  "MERKASTO.PFL"};
-
-// What scripts/demo.sh does: the demo files beside a MOX.DAT that moxdb builds from the text.
-void layOutDemo(const TempDir& dir) {
-  for (const std::string& name : DEMO_FILES) {
-    std::string bytes = readTestData("../../demo/" + name);
-    ASSERT_FALSE(bytes.empty()) << name;
-    dir.write(name, bytes);
-  }
-  RunResult build = runMoxdb(dir, {"build", "MOX.txt", "MOX.DAT"});
-  ASSERT_EQ(build.status, 0) << build.output;
-}
-
-QuoteDatabase loaded;
-
-void load(const std::string& bytes) {
-  DatabaseCheck check =
-      parseDatabase(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), loaded);
-  ASSERT_EQ(check.damage, DatabaseDamage::none);
-}
 
 int companyIndex(const char* code) {
   for (int c = 0; c < loaded.companyCount; ++c)

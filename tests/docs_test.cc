@@ -32,12 +32,6 @@ struct Block {
   std::vector<std::string> lines;  // without the block's indentation
 };
 
-std::string trimmed(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string::npos) return "";
-  return text.substr(begin, text.find_last_not_of(" \t\r") + 1 - begin);
-}
-
 bool startsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -117,13 +111,9 @@ std::string directoryOf(const std::string& path) {
   return std::filesystem::path(path).parent_path().string();
 }
 
-// What scripts/demo.sh lays out, plus the document's file blocks.
-void layOutDemo(const TempDir& dir, const std::vector<Block>& blocks) {
-  for (const char* name : {"MOX.txt", "KINGBLOK.TXT", "KINGLIN.TXT", "TELEGAZ.TXT", "MERKASTO.PFL"})
-    dir.write(name, readTestData(std::string("../../demo/") + name));
-  std::filesystem::copy(std::string(TEST_DATA_DIR) + "/../../demo/eod", dir.path() + "/eod");
-  RunResult build = runMoxdb(dir, {"build", "MOX.txt", "MOX.DAT"});
-  ASSERT_EQ(build.status, 0) << build.output;
+// The demo folder, plus the document's file blocks.
+void layOutExamples(const TempDir& dir, const std::vector<Block>& blocks) {
+  layOutDemo(dir);
   for (const Block& block : blocks) {
     if (!startsWith(block.marker, "file ")) continue;
     std::string text;
@@ -155,7 +145,7 @@ TEST(DocExamples, EveryCommandEndsWithTheStatusTheDocsShow) {
       SCOPED_TRACE(document + ":" + std::to_string(block.line));
       commands += static_cast<int>(checked.size());
       TempDir dir;
-      layOutDemo(dir, blocks);
+      layOutExamples(dir, blocks);
       control.write("run.sh", script);
       RunOptions options;
       options.arguments = {control.path() + "/run.sh"};
@@ -198,7 +188,7 @@ TEST(DocExamples, CapturedScreensAreWhatAFreshRunShows) {
       SCOPED_TRACE(document + ":" + std::to_string(block.line));
       ++screens;
       TempDir dir;
-      layOutDemo(dir, blocks);
+      layOutExamples(dir, blocks);
       TmuxPane pane(80, 60, dir.path(), MERKASTO_BINARY, {"LC_ALL=C.UTF-8", "LANG=C.UTF-8"});
       ASSERT_TRUE(pane.started());
       // Each key goes in once the screen has settled, so nothing typed is echoed by the

@@ -36,17 +36,6 @@ std::string shellWord(const std::string& word) {
   return text + "'";
 }
 
-RunResult moxdb(const TempDir& dir, const std::vector<std::string>& arguments) {
-  return runMoxdb(dir, arguments, apart());
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) result.push_back(line);
-  return result;
-}
-
 std::vector<std::string> fields(const std::string& line) {
   std::vector<std::string> result;
   std::istringstream in(line);
@@ -108,17 +97,11 @@ quote 4fun 0 - 0 0
 quote "ZACH BANK" 130 - 0 9
 )";
 
-void buildDatabase(const TempDir& dir, const std::string& text = DATABASE_TEXT) {
-  dir.write("MOX.txt", text);
-  RunResult build = moxdb(dir, {"build", "MOX.txt", "MOX.DAT"});
-  ASSERT_EQ(build.status, 0) << build.errors;
-}
-
 // ---- show ---------------------------------------------------------------------------------
 
 TEST(MoxdbShow, ChangesAndRangesAsWorkedOutByHand) {
   TempDir dir;
-  buildDatabase(dir);
+  buildDatabase(dir, DATABASE_TEXT);
   struct Case {
     std::vector<std::string> arguments;
     std::string code;
@@ -157,7 +140,7 @@ TEST(MoxdbShow, ChangesAndRangesAsWorkedOutByHand) {
     SCOPED_TRACE(c.code);
     std::vector<std::string> arguments = {"show", "--color=never"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    RunResult run = moxdb(dir, arguments);
+    RunResult run = runMoxdb(dir, arguments, apart());
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(rowOf(run.output, c.code), c.row) << run.output;
@@ -166,8 +149,8 @@ TEST(MoxdbShow, ChangesAndRangesAsWorkedOutByHand) {
 
 TEST(MoxdbShow, ColumnsAreAlignedAndWigComesFirst) {
   TempDir dir;
-  buildDatabase(dir);
-  RunResult run = moxdb(dir, {"show"});
+  buildDatabase(dir, DATABASE_TEXT);
+  RunResult run = runMoxdb(dir, {"show"}, apart());
   ASSERT_EQ(run.status, 0) << run.errors;
   std::vector<std::string> rows = lines(run.output);
   ASSERT_EQ(rows.size(), 9u);  // the heading, WIG, seven companies
@@ -185,7 +168,7 @@ TEST(MoxdbShow, ColumnsAreAlignedAndWigComesFirst) {
 
 TEST(MoxdbShow, ColoursOnlyOnATerminalAndNeverWithNoColor) {
   TempDir dir;
-  buildDatabase(dir);
+  buildDatabase(dir, DATABASE_TEXT);
   const std::string rise = "\x1b[32m+2.00\x1b[0m";  // ALFA
   const std::string fall = "\x1b[31m-5.00\x1b[0m";  // BETA
   struct Case {
@@ -237,8 +220,8 @@ TEST(MoxdbShow, SaysWhenTheNewestPricesAreTheProgramsThousandths) {
     buildDatabase(dir, std::string("company 101 code ALFA\nsession 1 label \"") + c.label +
                            "\"\nquote ALFA 40.8 - 0 1\n");
     dir.write("MERKASTO.PFL", "ALFA 10\n");
-    RunResult show = moxdb(dir, {"show"});
-    RunResult value = moxdb(dir, {"value"});
+    RunResult show = runMoxdb(dir, {"show"}, apart());
+    RunResult value = runMoxdb(dir, {"value"}, apart());
     ASSERT_EQ(show.status, 0) << show.errors;
     ASSERT_EQ(value.status, 0) << value.errors;
     EXPECT_EQ(show.output.find("cena notowana / 1000") != std::string::npos, c.note) << show.output;
@@ -251,7 +234,7 @@ TEST(MoxdbShow, SaysWhenTheNewestPricesAreTheProgramsThousandths) {
 
 TEST(MoxdbShow, RefusesBadOptionsAndDatabases) {
   TempDir dir;
-  buildDatabase(dir);
+  buildDatabase(dir, DATABASE_TEXT);
   dir.write("BAD.DAT", std::string("\x05\x00", 2));
   struct Case {
     std::vector<std::string> arguments;
@@ -269,7 +252,7 @@ TEST(MoxdbShow, RefusesBadOptionsAndDatabases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
-    RunResult run = moxdb(dir, c.arguments);
+    RunResult run = runMoxdb(dir, c.arguments, apart());
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
     EXPECT_EQ(run.output, "");
@@ -280,14 +263,14 @@ TEST(MoxdbShow, RefusesBadOptionsAndDatabases) {
 
 TEST(MoxdbValue, HoldingsWithPurchasePricesWeightsAndTotals) {
   TempDir dir;
-  buildDatabase(dir);
+  buildDatabase(dir, DATABASE_TEXT);
   dir.write("MERKASTO.PFL",
             "ALFA 300 38.50\r\n"    // 12600.00, +600.00 (+5 %), cost 11550.00
             "beta 100 30,00\r\n"    // 2000.00, -500.00 (-20 %), cost 3000.00
             "NOWA 40000\r\n"        // 500000.00, no previous close; the program holds -25536
             "BRAK 10\r\n"           // not in the database
             "STARA 10 12.00\r\n");  // no close at the newest session
-  RunResult run = moxdb(dir, {"value"});
+  RunResult run = runMoxdb(dir, {"value"}, apart());
   EXPECT_EQ(run.status, 1);  // an unknown code
   EXPECT_EQ(lines(run.output)[0], "Portfel MERKASTO.PFL, sesja 2026-12-22 (baza MOX.DAT)");
   // Weights of 514600.00: 2.45, 0.39, 97.16. Totals: +100.00 on 14500.00 before (+0.69 %);
@@ -318,7 +301,7 @@ TEST(MoxdbValue, HoldingsWithPurchasePricesWeightsAndTotals) {
 
 TEST(MoxdbValue, FileProblemsAreNamedByLine) {
   TempDir dir;
-  buildDatabase(dir);
+  buildDatabase(dir, DATABASE_TEXT);
   struct Case {
     const char* name;
     std::string portfolio;
@@ -342,7 +325,8 @@ TEST(MoxdbValue, FileProblemsAreNamedByLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.portfolio.empty()) dir.write("MERKASTO.PFL", c.portfolio);
-    RunResult run = moxdb(dir, {"value", c.portfolio.empty() ? "NONE.PFL" : "MERKASTO.PFL"});
+    RunResult run =
+        runMoxdb(dir, {"value", c.portfolio.empty() ? "NONE.PFL" : "MERKASTO.PFL"}, apart());
     EXPECT_EQ(run.status, c.status);
     if (c.message.empty()) {
       EXPECT_EQ(run.errors, "");
@@ -456,12 +440,6 @@ PriceList expectedPrices(const std::map<std::string, std::string>& names) {
   return prices;
 }
 
-std::string trimmed(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  size_t last = text.find_last_not_of(' ');
-  return first == std::string::npos ? "" : text.substr(first, last - first + 1);
-}
-
 // A client's figure as the float it came from: the export writes every digit the float needs.
 float figure(std::string text) {
   if (text.rfind("PLN", 0) == 0) text = text.substr(3);
@@ -477,8 +455,8 @@ const std::map<std::string, std::string> BEANCOUNT_NAMES = {{"4fun", "X4FUN"},
 
 TEST(MoxdbExport, CsvHoldsEveryDatedCloseWithItsVolume) {
   TempDir dir;
-  buildDatabase(dir);
-  RunResult run = moxdb(dir, {"export", "--format", "csv"});
+  buildDatabase(dir, DATABASE_TEXT);
+  RunResult run = runMoxdb(dir, {"export", "--format", "csv"}, apart());
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, EXPORT_WARNINGS);
   EXPECT_EQ(run.output.find('\r'), std::string::npos);
@@ -500,7 +478,8 @@ TEST(MoxdbExport, CsvHoldsEveryDatedCloseWithItsVolume) {
   }
 
   // From a date on, into a file.
-  run = moxdb(dir, {"export", "--format=csv", "--from", "2026-12-18", "--output", "OUT.csv"});
+  run = runMoxdb(dir, {"export", "--format=csv", "--from", "2026-12-18", "--output", "OUT.csv"},
+                 apart());
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.output, "");
   rows = lines(dir.read("OUT.csv"));
@@ -510,8 +489,9 @@ TEST(MoxdbExport, CsvHoldsEveryDatedCloseWithItsVolume) {
 
 TEST(MoxdbExport, HledgerListsEveryPrice) {
   TempDir dir;
-  buildDatabase(dir);
-  RunResult run = moxdb(dir, {"export", "--format", "ledger", "--output", "prices.journal"});
+  buildDatabase(dir, DATABASE_TEXT);
+  RunResult run =
+      runMoxdb(dir, {"export", "--format", "ledger", "--output", "prices.journal"}, apart());
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, EXPORT_WARNINGS);
   RunResult client = sh(dir, "hledger -f prices.journal prices");
@@ -532,8 +512,9 @@ TEST(MoxdbExport, HledgerListsEveryPrice) {
 
 TEST(MoxdbExport, LedgerListsEveryPrice) {
   TempDir dir;
-  buildDatabase(dir);
-  RunResult run = moxdb(dir, {"export", "--format", "ledger", "--output", "prices.ledger"});
+  buildDatabase(dir, DATABASE_TEXT);
+  RunResult run =
+      runMoxdb(dir, {"export", "--format", "ledger", "--output", "prices.ledger"}, apart());
   ASSERT_EQ(run.status, 0) << run.errors;
   // Ledger's price report covers the commodities that postings hold, so a journal that holds
   // each of them includes the export, which stays a file of prices alone.
@@ -564,8 +545,9 @@ TEST(MoxdbExport, LedgerListsEveryPrice) {
 
 TEST(MoxdbExport, BeancountAcceptsTheFileAndReadsEveryPrice) {
   TempDir dir;
-  buildDatabase(dir);
-  RunResult run = moxdb(dir, {"export", "--format", "beancount", "--output", "prices.beancount"});
+  buildDatabase(dir, DATABASE_TEXT);
+  RunResult run =
+      runMoxdb(dir, {"export", "--format", "beancount", "--output", "prices.beancount"}, apart());
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, EXPORT_WARNINGS);
   RunResult check = sh(dir, "bean-check prices.beancount");
@@ -621,7 +603,7 @@ TEST(MoxdbExport, RefusesNamesThatWouldMixOrCannotBeWritten) {
     buildDatabase(dir, text);
     for (const auto& [format, status] : c.statusOf) {
       SCOPED_TRACE(format);
-      RunResult run = moxdb(dir, {"export", "--format", format});
+      RunResult run = runMoxdb(dir, {"export", "--format", format}, apart());
       EXPECT_EQ(run.status, status) << run.errors;
       if (status != 0) {
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
@@ -655,7 +637,7 @@ TEST(MoxdbExport, BeancountNamesFollowItsRules) {
 
 TEST(MoxdbExport, RefusesBadUsageAndTheDatabaseAsOutput) {
   TempDir dir;
-  buildDatabase(dir);
+  buildDatabase(dir, DATABASE_TEXT);
   const std::string database = dir.read("MOX.DAT");
   struct Case {
     std::vector<std::string> arguments;
@@ -674,7 +656,7 @@ TEST(MoxdbExport, RefusesBadUsageAndTheDatabaseAsOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
-    RunResult run = moxdb(dir, c.arguments);
+    RunResult run = runMoxdb(dir, c.arguments, apart());
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
   }

@@ -44,11 +44,6 @@ RunOptions limited() {
   return options;
 }
 
-// The companion tool with its complaints joined to its output, under the time limit.
-RunResult moxdb(const TempDir& dir, const std::vector<std::string>& arguments) {
-  return runMoxdb(dir, arguments, limited());
-}
-
 // One company with one stored session, so that every choice has something to work on.
 const std::string ONE_COMPANY =
     "company 101 code \"ALFA\" name \"Alfa\" first 1 span 1\n"
@@ -439,7 +434,7 @@ TEST(Permissions, ABuiltDatabaseGetsTheUsualModeLessTheUmask) {
     TempDir dir;
     dir.write("db.txt", ONE_COMPANY);
     mode_t old = umask(mask);
-    RunResult result = moxdb(dir, {"build", "db.txt", "NEW.DAT"});
+    RunResult result = runMoxdb(dir, {"build", "db.txt", "NEW.DAT"}, limited());
     umask(old);
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(modeOf(dir.path() + "/NEW.DAT"), 0666 & ~mask);
@@ -558,7 +553,7 @@ TEST(MoxdbBuild, ForceReplacesOnlyRegularFiles) {
       continue;
     }
     const auto before = snapshot(dir.path(), {"OUT.DAT"});
-    RunResult result = moxdb(dir, {"build", "--force", "db.txt", "OUT.DAT"});
+    RunResult result = runMoxdb(dir, {"build", "--force", "db.txt", "OUT.DAT"}, limited());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output,
               "moxdb: OUT.DAT nie jest zwyklym plikiem; --force zastepuje tylko zwykle pliki\n");
@@ -569,7 +564,7 @@ TEST(MoxdbBuild, ForceReplacesOnlyRegularFiles) {
   TempDir dir;
   dir.write({{"db.txt", ONE_COMPANY}, {"OUT.DAT", "old"}});
   ASSERT_EQ(chmod((dir.path() + "/OUT.DAT").c_str(), 0600), 0);
-  RunResult replaced = moxdb(dir, {"build", "--force", "db.txt", "OUT.DAT"});
+  RunResult replaced = runMoxdb(dir, {"build", "--force", "db.txt", "OUT.DAT"}, limited());
   EXPECT_EQ(replaced.status, 0) << replaced.output;
   EXPECT_EQ(dir.read("OUT.DAT"), builtDatabase(ONE_COMPANY));
   EXPECT_EQ(modeOf(dir.path() + "/OUT.DAT"), 0600u);
@@ -582,8 +577,8 @@ TEST(MoxdbBuild, OfTwoBuildsToOneNewNameTheSecondFailsAndNoTemporaryIsLeft) {
     TempDir dir;
     dir.write({{"one.txt", ONE_COMPANY}, {"two.txt", "company 101 code \"BETA\" name \"Beta\"\n"}});
     RunResult first, second;
-    std::thread other([&] { second = moxdb(dir, {"build", "two.txt", "OUT.DAT"}); });
-    first = moxdb(dir, {"build", "one.txt", "OUT.DAT"});
+    std::thread other([&] { second = runMoxdb(dir, {"build", "two.txt", "OUT.DAT"}, limited()); });
+    first = runMoxdb(dir, {"build", "one.txt", "OUT.DAT"}, limited());
     other.join();
     ASSERT_EQ(first.status + second.status, 1) << first.output << second.output;
     const RunResult& loser = first.status == 1 ? first : second;
