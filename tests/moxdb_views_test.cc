@@ -487,86 +487,104 @@ TEST(MoxdbExport, CsvHoldsEveryDatedCloseWithItsVolume) {
   for (size_t i = 1; i < rows.size(); ++i) EXPECT_GE(rows[i].substr(0, 10), "2026-12-18");
 }
 
-TEST(MoxdbExport, HledgerListsEveryPrice) {
-  TempDir dir;
-  buildDatabase(dir, DATABASE_TEXT);
-  RunResult run =
-      runMoxdb(dir, {"export", "--format", "ledger", "--output", "prices.journal"}, apart());
-  ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(run.errors, EXPORT_WARNINGS);
-  RunResult client = sh(dir, "hledger -f prices.journal prices");
-  ASSERT_EQ(client.status, 0) << client.errors;
-  PriceList listed;
-  for (const std::string& line : lines(client.output)) {
-    // P DATE COMMODITY PRICE PLN, the commodity perhaps quoted with a blank inside.
-    ASSERT_EQ(line.rfind("P ", 0), 0u) << line;
-    const size_t priceEnd = line.rfind(' ');
-    const size_t priceStart = line.rfind(' ', priceEnd - 1);
-    EXPECT_EQ(line.substr(priceEnd + 1), "PLN");
-    listed.emplace_back(line.substr(2, 10), line.substr(13, priceStart - 13),
-                        figure(line.substr(priceStart + 1, priceEnd - priceStart - 1)));
-  }
-  std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, expectedPrices(LEDGER_NAMES)) << client.output;
+// Readers of one line of a client's price list, each adding the price it names to `listed`.
+void readHledgerPrice(const std::string& line, PriceList& listed) {
+  // P DATE COMMODITY PRICE PLN, the commodity perhaps quoted with a blank inside.
+  ASSERT_EQ(line.rfind("P ", 0), 0u) << line;
+  const size_t priceEnd = line.rfind(' ');
+  const size_t priceStart = line.rfind(' ', priceEnd - 1);
+  EXPECT_EQ(line.substr(priceEnd + 1), "PLN");
+  listed.emplace_back(line.substr(2, 10), line.substr(13, priceStart - 13),
+                      figure(line.substr(priceStart + 1, priceEnd - priceStart - 1)));
 }
 
-TEST(MoxdbExport, LedgerListsEveryPrice) {
-  TempDir dir;
-  buildDatabase(dir, DATABASE_TEXT);
-  RunResult run =
-      runMoxdb(dir, {"export", "--format", "ledger", "--output", "prices.ledger"}, apart());
-  ASSERT_EQ(run.status, 0) << run.errors;
-  // Ledger's price report covers the commodities that postings hold, so a journal that holds
-  // each of them includes the export, which stays a file of prices alone.
+void readLedgerPrice(const std::string& line, PriceList& listed) {
+  // DATE COMMODITY PRICE, the date with slashes and the price as PLN40 or as 40 PLN.
+  std::string date = line.substr(0, 10);
+  std::replace(date.begin(), date.end(), '/', '-');
+  std::string rest = trimmed(line.substr(10));
+  if (rest.size() > 4 && rest.compare(rest.size() - 4, 4, " PLN") == 0)
+    rest.resize(rest.size() - 4);
+  const size_t priceStart = rest.rfind(' ');
+  ASSERT_NE(priceStart, std::string::npos) << line;
+  listed.emplace_back(date, trimmed(rest.substr(0, priceStart)),
+                      figure(rest.substr(priceStart + 1)));
+}
+
+void readBeancountPrice(const std::string& line, PriceList& listed) {
+  std::vector<std::string> words = fields(line);  // DATE price NAME NUMBER PLN
+  if (words.empty()) return;
+  ASSERT_EQ(words.size(), 5u) << line;
+  EXPECT_EQ(words[1], "price");
+  EXPECT_EQ(words[4], "PLN");
+  listed.emplace_back(words[0], words[2], figure(words[3]));
+}
+
+// Ledger's price report covers the commodities that postings hold, so a journal that holds each
+// of them includes the export, which stays a file of prices alone.
+std::string ledgerHoldings() {
   std::string journal = "include prices.ledger\n\n2026-12-22 * holdings\n";
   for (const char* name : {"ALFA", "BETA", "NOWA", "STARA", "\"4fun\"", "\"ZACH BANK\""})
     journal += std::string("    Assets:Shares  1 ") + name + "\n";
-  journal += "    Equity\n";
-  dir.write("holdings.ledger", journal);
-  RunResult client = sh(dir, "ledger -f holdings.ledger prices");
-  ASSERT_EQ(client.status, 0) << client.errors;
-  EXPECT_EQ(client.errors, "");
-  PriceList listed;
-  for (const std::string& line : lines(client.output)) {
-    // DATE COMMODITY PRICE, the date with slashes and the price as PLN40 or as 40 PLN.
-    std::string date = line.substr(0, 10);
-    std::replace(date.begin(), date.end(), '/', '-');
-    std::string rest = trimmed(line.substr(10));
-    if (rest.size() > 4 && rest.compare(rest.size() - 4, 4, " PLN") == 0)
-      rest.resize(rest.size() - 4);
-    const size_t priceStart = rest.rfind(' ');
-    ASSERT_NE(priceStart, std::string::npos) << line;
-    listed.emplace_back(date, trimmed(rest.substr(0, priceStart)),
-                        figure(rest.substr(priceStart + 1)));
-  }
-  std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, expectedPrices(LEDGER_NAMES)) << client.output;
+  return journal + "    Equity\n";
 }
 
-TEST(MoxdbExport, BeancountAcceptsTheFileAndReadsEveryPrice) {
-  TempDir dir;
-  buildDatabase(dir, DATABASE_TEXT);
-  RunResult run =
-      runMoxdb(dir, {"export", "--format", "beancount", "--output", "prices.beancount"}, apart());
-  ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(run.errors, EXPORT_WARNINGS);
-  RunResult check = sh(dir, "bean-check prices.beancount");
-  EXPECT_EQ(check.status, 0) << check.errors << check.output;
-  EXPECT_EQ(check.output + check.errors, "");
-
-  RunResult report = sh(dir, "bean-report prices.beancount all_prices");
-  ASSERT_EQ(report.status, 0) << report.errors;
-  PriceList listed;
-  for (const std::string& line : lines(report.output)) {
-    std::vector<std::string> words = fields(line);  // DATE price NAME NUMBER PLN
-    if (words.empty()) continue;
-    ASSERT_EQ(words.size(), 5u) << line;
-    EXPECT_EQ(words[1], "price");
-    EXPECT_EQ(words[4], "PLN");
-    listed.emplace_back(words[0], words[2], figure(words[3]));
+// The real accounting tools read the export: each lists every price under its own name for the
+// commodity, and the one with a checker accepts the file without a word.
+TEST(MoxdbExport, EachAccountingToolReadsEveryPrice) {
+  struct Client {
+    const char* format;
+    const char* file;    // the export's name
+    FileMap beside;      // written next to it
+    const char* check;   // a command that must accept the file silently, or nullptr
+    const char* report;  // the command that lists the prices it read
+    void (*read)(const std::string& line, PriceList& listed);
+    const std::map<std::string, std::string>& names;
+  };
+  const Client clients[] = {
+      {"ledger",
+       "prices.journal",
+       {},
+       nullptr,
+       "hledger -f prices.journal prices",
+       readHledgerPrice,
+       LEDGER_NAMES},
+      {"ledger",
+       "prices.ledger",
+       {{"holdings.ledger", ledgerHoldings()}},
+       nullptr,
+       "ledger -f holdings.ledger prices",
+       readLedgerPrice,
+       LEDGER_NAMES},
+      {"beancount",
+       "prices.beancount",
+       {},
+       "bean-check prices.beancount",
+       "bean-report prices.beancount all_prices",
+       readBeancountPrice,
+       BEANCOUNT_NAMES},
+  };
+  for (const Client& c : clients) {
+    SCOPED_TRACE(c.report);
+    TempDir dir;
+    buildDatabase(dir, DATABASE_TEXT);
+    dir.write(c.beside);
+    RunResult run = runMoxdb(dir, {"export", "--format", c.format, "--output", c.file}, apart());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, EXPORT_WARNINGS);
+    if (c.check != nullptr) {
+      RunResult check = sh(dir, c.check);
+      EXPECT_EQ(check.status, 0) << check.errors << check.output;
+      EXPECT_EQ(check.output + check.errors, "");
+    }
+    RunResult client = sh(dir, c.report);
+    ASSERT_EQ(client.status, 0) << client.errors;
+    EXPECT_EQ(client.errors, "");
+    PriceList listed;
+    for (const std::string& line : lines(client.output)) c.read(line, listed);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expectedPrices(c.names)) << client.output;
   }
-  std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, expectedPrices(BEANCOUNT_NAMES)) << report.output;
 }
 
 TEST(MoxdbExport, RefusesNamesThatWouldMixOrCannotBeWritten) {
