@@ -175,12 +175,16 @@ TEST(OneRunAtATime, ARunHeldAtTheMenuMakesTheNextWaitAndBothImportsAreKept) {
 
 TEST(OneRunAtATime, PairsStartedTogetherKeepEveryImport) {
   const std::string start = builtDatabase(ONE_COMPANY);
-  int overlapped = 0;
   for (int pair = 0; pair < 100; ++pair) {
     SCOPED_TRACE("pair " + std::to_string(pair));
     TempDir dir;
     dir.write({{"MOX.DAT", start}, {"A.TXT", page("12.03.97")}, {"B.TXT", page("13.03.97")}});
     Process first(dir, MERKASTO_BINARY), second(dir, MERKASTO_BINARY);
+    // Neither has its choice until one of them waits for the other, which holds the folder from
+    // its start: so the two really run at once, whichever of them won the folder.
+    auto waiting = [&] { return occurrences(first.output() + second.output(), "czekam"); };
+    for (int tries = 0; tries < 1000 && waiting() == 0; ++tries) std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(waiting(), 1) << "the runs did not overlap:\n" << first.output() << second.output();
     first.feed("2A.TXT\n");
     second.feed("2B.TXT\n");
     ASSERT_EQ(first.finish(), 0) << first.output();
@@ -192,9 +196,8 @@ TEST(OneRunAtATime, PairsStartedTogetherKeepEveryImport) {
     ASSERT_NE(backup, final);
     ASSERT_NE(backup, start) << "the backup is the state after the first save";
     ASSERT_FALSE(dir.exists("MOX.NEW"));
-    overlapped += contains(first.output() + second.output(), "czekam");
+    ASSERT_EQ(waiting(), 1) << "one run waited, and said so once";
   }
-  std::printf("%d of 100 pairs overlapped\n", overlapped);
 }
 
 // ---- Files of every kind under each name ----
