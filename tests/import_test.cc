@@ -27,11 +27,7 @@ std::string smallDatabase(const std::string& newest = "29-12-2023") {
 std::vector<std::string> exported(const TempDir& dir, int first) {
   RunResult result = runIn(dir, "4OUT.TXT\n" + std::to_string(first) + "\n");
   EXPECT_EQ(result.status, 0) << result.output;
-  std::string text = dir.read("OUT.TXT");
-  std::vector<std::string> lines;
-  for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
-    lines.push_back(text.substr(at, end - at));
-  return lines;
+  return crlfLines(dir.read("OUT.TXT"));
 }
 
 std::string label(int row) {

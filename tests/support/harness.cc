@@ -255,6 +255,15 @@ std::vector<std::string> lines(const std::string& text) {
   return result;
 }
 
+std::vector<std::string> crlfLines(const std::string& bytes) {
+  std::vector<std::string> result;
+  size_t start = 0;
+  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+    result.push_back(bytes.substr(start, end - start));
+  EXPECT_EQ(start, bytes.size()) << "the file does not end in CR LF";
+  return result;
+}
+
 std::string trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t\r");
   if (first == std::string::npos) return "";

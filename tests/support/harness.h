@@ -109,6 +109,9 @@ std::string readFile(const std::string& path);
 int occurrences(const std::string& text, const std::string& piece);
 // The lines of `text` without their "\n"; a last line without one counts too.
 std::vector<std::string> lines(const std::string& text);
+// The lines of a DOS text file without their CR LF; a file that does not end in one fails the
+// test.
+std::vector<std::string> crlfLines(const std::string& bytes);
 // `text` without the blanks, tabs and CRs at either end.
 std::string trimmed(const std::string& text);
 bool endsWith(const std::string& text, const std::string& ending);
