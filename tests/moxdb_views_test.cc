@@ -529,63 +529,76 @@ std::string ledgerHoldings() {
   return journal + "    Equity\n";
 }
 
+struct AccountingTool {
+  const char* name;
+  const char* format;
+  const char* file;    // the export's name
+  FileMap beside;      // written next to it
+  const char* check;   // a command that must accept the file silently, or nullptr
+  const char* report;  // the command that lists the prices it read
+  void (*read)(const std::string& line, PriceList& listed);
+  const std::map<std::string, std::string>* names;
+};
+
+void PrintTo(const AccountingTool& tool, std::ostream* out) {
+  *out << tool.report;
+}
+
+class AccountingTools : public testing::TestWithParam<AccountingTool> {};
+
 // The real accounting tools read the export: each lists every price under its own name for the
 // commodity, and the one with a checker accepts the file without a word.
-TEST(MoxdbExport, EachAccountingToolReadsEveryPrice) {
-  struct Client {
-    const char* format;
-    const char* file;    // the export's name
-    FileMap beside;      // written next to it
-    const char* check;   // a command that must accept the file silently, or nullptr
-    const char* report;  // the command that lists the prices it read
-    void (*read)(const std::string& line, PriceList& listed);
-    const std::map<std::string, std::string>& names;
-  };
-  const Client clients[] = {
-      {"ledger",
-       "prices.journal",
-       {},
-       nullptr,
-       "hledger -f prices.journal prices",
-       readHledgerPrice,
-       LEDGER_NAMES},
-      {"ledger",
-       "prices.ledger",
-       {{"holdings.ledger", ledgerHoldings()}},
-       nullptr,
-       "ledger -f holdings.ledger prices",
-       readLedgerPrice,
-       LEDGER_NAMES},
-      {"beancount",
-       "prices.beancount",
-       {},
-       "bean-check prices.beancount",
-       "bean-report prices.beancount all_prices",
-       readBeancountPrice,
-       BEANCOUNT_NAMES},
-  };
-  for (const Client& c : clients) {
-    SCOPED_TRACE(c.report);
-    TempDir dir;
-    buildDatabase(dir, DATABASE_TEXT);
-    dir.write(c.beside);
-    RunResult run = runMoxdb(dir, {"export", "--format", c.format, "--output", c.file}, apart());
-    ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.errors, EXPORT_WARNINGS);
-    if (c.check != nullptr) {
-      RunResult check = sh(dir, c.check);
-      EXPECT_EQ(check.status, 0) << check.errors << check.output;
-      EXPECT_EQ(check.output + check.errors, "");
-    }
-    RunResult client = sh(dir, c.report);
-    ASSERT_EQ(client.status, 0) << client.errors;
-    EXPECT_EQ(client.errors, "");
-    PriceList listed;
-    for (const std::string& line : lines(client.output)) c.read(line, listed);
-    std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, expectedPrices(c.names)) << client.output;
+TEST_P(AccountingTools, ReadEveryPrice) {
+  const AccountingTool& tool = GetParam();
+  TempDir dir;
+  buildDatabase(dir, DATABASE_TEXT);
+  dir.write(tool.beside);
+  RunResult run =
+      runMoxdb(dir, {"export", "--format", tool.format, "--output", tool.file}, apart());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, EXPORT_WARNINGS);
+  if (tool.check != nullptr) {
+    RunResult check = sh(dir, tool.check);
+    EXPECT_EQ(check.status, 0) << check.errors << check.output;
+    EXPECT_EQ(check.output + check.errors, "");
   }
+  RunResult client = sh(dir, tool.report);
+  ASSERT_EQ(client.status, 0) << client.errors;
+  EXPECT_EQ(client.errors, "");
+  PriceList listed;
+  for (const std::string& line : lines(client.output)) tool.read(line, listed);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, expectedPrices(*tool.names)) << client.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(MoxdbExport, AccountingTools,
+                         testing::Values(AccountingTool{"Hledger",
+                                                        "ledger",
+                                                        "prices.journal",
+                                                        {},
+                                                        nullptr,
+                                                        "hledger -f prices.journal prices",
+                                                        readHledgerPrice,
+                                                        &LEDGER_NAMES},
+                                         AccountingTool{"Ledger",
+                                                        "ledger",
+                                                        "prices.ledger",
+                                                        {{"holdings.ledger", ledgerHoldings()}},
+                                                        nullptr,
+                                                        "ledger -f holdings.ledger prices",
+                                                        readLedgerPrice,
+                                                        &LEDGER_NAMES},
+                                         AccountingTool{"Beancount",
+                                                        "beancount",
+                                                        "prices.beancount",
+                                                        {},
+                                                        "bean-check prices.beancount",
+                                                        "bean-report prices.beancount all_prices",
+                                                        readBeancountPrice,
+                                                        &BEANCOUNT_NAMES}),
+                         [](const testing::TestParamInfo<AccountingTool>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST(MoxdbExport, RefusesNamesThatWouldMixOrCannotBeWritten) {
   struct Case {
