@@ -3,18 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstring>
-
 #include "harness.h"
 #include "mox_builder.h"
 
 namespace {
-
-float fromBits(uint32_t bits) {
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 struct RoundTripCase {
   const char* name;
