@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -85,12 +84,6 @@ bool sameDirectory(const char* one, const char* other) {
   struct stat first, second;
   if (stat(one, &first) != 0 || stat(other, &second) != 0) return false;
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-mode_t defaultMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
 }
 
 // Writes, syncs and closes `fd`; every step checked.
@@ -308,22 +301,6 @@ bool renameIfAbsent(const char* from, const char* to, bool* exists) {
   }
   *exists = errno == EEXIST;
   return false;
-}
-
-FileStatus writeTemporaryBeside(const char* target, const uint8_t* bytes, size_t size, int mode,
-                                char* name, size_t nameCapacity) {
-  int length = std::snprintf(name, nameCapacity, "%s.moxdb-XXXXXX", target);
-  if (length < 0 || static_cast<size_t>(length) >= nameCapacity) return FileStatus::cannotOpen;
-  int fd = mkostemp(name, O_CLOEXEC);  // O_EXCL under a random name
-  if (fd < 0) return FileStatus::cannotOpen;
-  mode_t wanted = mode == NO_MODE ? defaultMode() : static_cast<mode_t>(mode);
-  bool ok = fchmod(fd, wanted) == 0;
-  if (!ok) close(fd);
-  if (!ok || !finishFile(fd, bytes, size)) {
-    unlink(name);
-    return FileStatus::ioError;
-  }
-  return FileStatus::ok;
 }
 
 bool syncFolderOf(const char* path) {

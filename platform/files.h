@@ -68,10 +68,6 @@ bool linkOrCopyFile(const char* from, const char* to);
 bool renameFile(const char* from, const char* to);
 // Gives `from` the name `to` only if `to` does not exist; `exists` tells that case apart.
 bool renameIfAbsent(const char* from, const char* to, bool* exists);
-// Writes the bytes durably to a new file beside `target` under a name no other run can guess,
-// which `name` receives; the file is removed again on any failure.
-FileStatus writeTemporaryBeside(const char* target, const uint8_t* bytes, size_t size, int mode,
-                                char* name, size_t nameCapacity);
 // Makes the latest renames and links in the folder that holds `path` survive a crash.
 bool syncFolderOf(const char* path);
 // Takes the exclusive lock on the folder of `databasePath`, held until the process ends, so that

@@ -1,5 +1,6 @@
-// What moxdb itself writes: the output names it refuses because they lead to a database file (by
-// the program's own check), and outputs that are no regular file.
+// What moxdb itself writes: the backup a replacing build leaves, the output names it refuses
+// because they lead to a database file (by the program's own check), and outputs that are no
+// regular file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@ const std::string DATABASE_TEXT =
     "quote ALFA 40.5 - 0 100\n"
     "session 2 label \"2026-12-23\" wig 1010\n"
     "quote ALFA 41 - 0 120\n";
+
 bool contains(const std::string& text, const std::string& piece) {
   return text.find(piece) != std::string::npos;
 }
@@ -44,6 +46,47 @@ std::string placed(const std::string& name, const TempDir& dir) {
   std::string text = name;
   if (size_t at = text.find("{dir}"); at != std::string::npos) text.replace(at, 5, dir.path());
   return text;
+}
+
+TEST(MoxdbBuildForce, TheReplacedFileBecomesTheBackupThatUndoesTheBuild) {
+  for (const std::string database : {"MOX.DAT", "OUT.DAT", "base.dat"}) {
+    SCOPED_TRACE(database);
+    const std::string backup =
+        database.substr(0, database.size() - 3) + (database == "base.dat" ? "old" : "OLD");
+    TempDir dir;
+    const std::string before = builtDatabase(DATABASE_TEXT);
+    dir.write({{"new.txt", "company 101 code BETA name Beta\n"}, {database, before}});
+    ASSERT_EQ(chmod((dir.path() + "/" + database).c_str(), 0600), 0);
+    RunResult built = moxdb(dir, {"build", "--force", "new.txt", database});
+    ASSERT_EQ(built.status, 0) << built.errors;
+    EXPECT_EQ(built.output, "Utworzony zostal plik " + database +
+                                ": 1 spolek, 0 sesji\nPoprzednia baza: " + backup + "\n");
+    EXPECT_EQ(dir.read(database), builtDatabase("company 101 code BETA name Beta\n"));
+    EXPECT_EQ(dir.read(backup), before);
+    EXPECT_EQ(dir.files().size(), 3u) << "the text, the database and its backup; nothing else";
+    struct stat info;
+    ASSERT_EQ(stat((dir.path() + "/" + database).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "the replaced file's permissions are kept";
+  }
+}
+
+// The save removes FILE.NEW and FILE.OLD before it writes them: a text kept under either name
+// would be gone once read.
+TEST(MoxdbBuildForce, ATextUnderANameTheSaveReplacesIsRefusedAndKept) {
+  for (const std::string text : {"MOX.NEW", "MOX.OLD", "./sub/../MOX.OLD"}) {
+    SCOPED_TRACE(text);
+    TempDir dir;
+    const std::string database = builtDatabase(DATABASE_TEXT);
+    makeFolder(dir, "sub");
+    const std::string stored = text == "MOX.NEW" ? "MOX.NEW" : "MOX.OLD";
+    dir.write({{"MOX.DAT", database}, {stored, "company 101 code BETA name Beta\n"}});
+    RunResult built = moxdb(dir, {"build", "--force", text, "MOX.DAT"});
+    EXPECT_EQ(built.status, 1);
+    EXPECT_EQ(built.errors, "moxdb: tekst " + text + " to plik " + stored +
+                                ", ktory zapis bazy usuwa; zmien nazwe tekstu\n");
+    EXPECT_EQ(dir.read(stored), "company 101 code BETA name Beta\n");
+    EXPECT_EQ(dir.read("MOX.DAT"), database);
+  }
 }
 
 // Every name is tried in a folder with a backup and in one without, so that a name of a file

@@ -22,7 +22,8 @@ const Command COMMANDS[] = {
      "\n"
      "Tworzy baze PLIK z tekstu TEKST. Nowa baza: same wiersze company, np.\n"
      "  company 101 code \"ALFA\" name \"Alfa SA\"\n"
-     "Istniejacy PLIK zostaje zastapiony tylko z opcja --force.\n",
+     "Istniejacy PLIK zostaje zastapiony tylko z opcja --force; zostaje wtedy w PLIK.OLD\n"
+     "(MOX.OLD dla MOX.DAT), jak po kazdej zmianie bazy.\n",
      runBuild},
     {"check", "czy program wczyta baze (domyslnie MOX.DAT), a jesli nie, to dlaczego",
      "Uzycie: moxdb check [--jumps] [PLIK]\n"
