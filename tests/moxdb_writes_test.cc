@@ -1,6 +1,6 @@
 // What moxdb itself writes: the backup a replacing build leaves, the output names it refuses
-// because they lead to a database file (by the program's own check), and outputs that are no
-// regular file.
+// because they lead to a database file (by the program's own check), outputs that are no regular
+// file, and the status of a run whose standard output is lost before or after its save.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +21,11 @@ const std::string DATABASE_TEXT =
     "quote ALFA 40.5 - 0 100\n"
     "session 2 label \"2026-12-23\" wig 1010\n"
     "quote ALFA 41 - 0 120\n";
+// A download of the session after the database's newest.
+const std::string NEXT_SESSION =
+    "Data,Otwarcie,Najwyzszy,Najnizszy,Zamkniecie,Wolumen\n"
+    "2026-12-24,41,42,40.5,41.5,1500\n";
+const std::string LOST_OUTPUT = "moxdb: blad zapisu na standardowe wyjscie\n";
 
 bool contains(const std::string& text, const std::string& piece) {
   return text.find(piece) != std::string::npos;
@@ -34,11 +39,19 @@ void makeLink(const TempDir& dir, const std::string& target, const std::string& 
   ASSERT_EQ(symlink(target.c_str(), (dir.path() + "/" + name).c_str()), 0);
 }
 
-RunResult moxdb(const TempDir& dir, const std::vector<std::string>& arguments) {
+RunResult moxdb(const TempDir& dir, const std::vector<std::string>& arguments,
+                StandardOutput output = StandardOutput::captured) {
   RunOptions options;
   options.errors = ErrorOutput::apart;
+  options.output = output;
   options.timeoutSeconds = 10;
   return runMoxdb(dir, arguments, options);
+}
+
+std::string words(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& word : arguments) text += (text.empty() ? "" : " ") + word;
+  return text;
 }
 
 // The name with "{dir}" made the test folder's absolute path.
@@ -262,6 +275,81 @@ TEST(MoxdbOutputFiles, AResultThatCannotBeWrittenWholeIsRemoved) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, "moxdb: blad zapisu pliku out\n");
     EXPECT_FALSE(dir.exists("out"));
+  }
+}
+
+// A run that has saved has done its work, and its status says so: a script that retried on a
+// failure would make the change again (a split divided twice).
+TEST(MoxdbLostOutput, AfterTheSaveTheStatusIsZeroAndStandardErrorSaysWhatWasLost) {
+  struct Case {
+    std::vector<std::string> arguments;
+    StandardOutput output;
+  };
+  const Case cases[] = {
+      {{"split", "ALFA", "1", "2"}, StandardOutput::full},
+      {{"split", "ALFA", "1", "2"}, StandardOutput::closedPipe},
+      {{"import", "alfa.csv"}, StandardOutput::full},
+      {{"import", "alfa.csv"}, StandardOutput::closedPipe},
+      {{"build", "--force", "new.txt", "MOX.DAT"}, StandardOutput::closedPipe},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(words(c.arguments) +
+                 (c.output == StandardOutput::full ? " >/dev/full" : " | closed"));
+    TempDir dir;
+    const std::string before = builtDatabase(DATABASE_TEXT);
+    dir.write({{"MOX.DAT", before},
+               {"alfa.csv", NEXT_SESSION},
+               {"new.txt", "company 101 code BETA name Beta\n"}});
+    RunResult run = moxdb(dir, c.arguments, c.output);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors,
+              "moxdb: baza zostala zapisana; jej raport nie dotarl na standardowe wyjscie (blad "
+              "zapisu): zapisano MOX.DAT, poprzednia baza: MOX.OLD\n");
+    EXPECT_EQ(dir.read("MOX.OLD"), before);
+    EXPECT_NE(dir.read("MOX.DAT"), before);
+  }
+  // A database made anew has no backup to name.
+  TempDir dir;
+  dir.write("alfa.csv", NEXT_SESSION);
+  RunResult made = moxdb(dir, {"import", "--add", "alfa.csv"}, StandardOutput::closedPipe);
+  EXPECT_EQ(made.status, 0);
+  EXPECT_EQ(made.errors,
+            "moxdb: baza zostala zapisana; jej raport nie dotarl na standardowe wyjscie (blad "
+            "zapisu): zapisano MOX.DAT\n");
+  EXPECT_TRUE(dir.exists("MOX.DAT"));
+}
+
+TEST(MoxdbLostOutput, WithoutASaveALostOutputFailsAndNothingIsWritten) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"import", "--dry-run", "alfa.csv"}, LOST_OUTPUT},
+      {{"import", "old.csv"}, LOST_OUTPUT},  // nothing newer than the database
+      {{"export", "--format", "ledger"}, LOST_OUTPUT},
+      {{"show"}, LOST_OUTPUT},
+      {{"dump"}, LOST_OUTPUT},
+      // A refusal says what it says, and the lost output adds nothing to it.
+      {{"split", "GAMMA", "1", "2"}, "moxdb: nie ma spolki GAMMA; "},
+  };
+  for (const Case& c : cases) {
+    for (StandardOutput output : {StandardOutput::full, StandardOutput::closedPipe}) {
+      SCOPED_TRACE(words(c.arguments) +
+                   (output == StandardOutput::full ? " >/dev/full" : " | closed"));
+      TempDir dir;
+      dir.write({{"MOX.DAT", builtDatabase(DATABASE_TEXT)},
+                 {"alfa.csv", NEXT_SESSION},
+                 {"old.csv",
+                  "Data,Otwarcie,Najwyzszy,Najnizszy,Zamkniecie,Wolumen\n"
+                  "2026-12-23,41,42,40.5,41,120\n"}});
+      const FileMap before = dir.files();
+      RunResult run = moxdb(dir, c.arguments, output);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_TRUE(contains(run.errors, c.errors)) << run.errors;
+      EXPECT_EQ(occurrences(run.errors, "\n"), 1) << "one message: " << run.errors;
+      EXPECT_EQ(dir.files(), before);
+    }
   }
 }
 

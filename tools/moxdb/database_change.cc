@@ -1,6 +1,7 @@
 #include "tools/moxdb/database_change.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "database/format.h"
 #include "platform/files.h"
@@ -12,6 +13,8 @@ namespace {
 void sayWaiting() {
   std::fprintf(stderr, "moxdb: baza jest uzywana przez inny program, czekam...\n");
 }
+
+std::optional<DatabaseChange> saved;
 
 // Makes the file that `written` says of the database: the old one becomes the backup.
 bool placeChange(const DatabaseChange& change, SaveStatus written, std::string& problem) {
@@ -32,6 +35,7 @@ bool placeChange(const DatabaseChange& change, SaveStatus written, std::string& 
     problem = stringFormat("nie moge zmienic nazwy pliku %s na %s", files.fresh, files.current);
     return false;
   }
+  saved = change;
   return true;
 }
 
@@ -82,4 +86,8 @@ bool saveChangedFile(const DatabaseChange& change, const std::vector<uint8_t>& i
                      std::string& problem) {
   return placeChange(change, writeNewDatabaseFile(change.files(), image.data(), image.size()),
                      problem);
+}
+
+const DatabaseChange* savedChange() {
+  return saved ? &*saved : nullptr;
 }

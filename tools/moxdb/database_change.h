@@ -36,3 +36,6 @@ bool saveChange(const DatabaseChange& change, const QuoteDatabase& db, std::stri
 bool saveChangedFile(const DatabaseChange& change, const std::vector<uint8_t>& image,
                      std::string& problem);
 
+// The change this run has saved, or none. Once it is saved the run has done its work, so what it
+// then fails to print cannot make it a failure.
+const DatabaseChange* savedChange();
