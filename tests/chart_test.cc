@@ -268,7 +268,8 @@ TEST_F(ChartTool, APictureThatCannotBeWrittenFailsAndADeviceNamedForItIsKept) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full";
   RunResult result = runMoxdb(dir_, {"chart", "--svg", "/dev/full", "ALFA"});
   EXPECT_EQ(result.status, 1) << result.output;
-  EXPECT_NE(result.output.find("blad zapisu pliku /dev/full"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("/dev/full nie jest zwyklym plikiem"), std::string::npos)
+      << result.output;
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 

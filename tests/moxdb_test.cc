@@ -348,7 +348,8 @@ TEST(MoxdbBuild, AnExistingFileIsReplacedOnlyWithForce) {
 
   RunResult forced = runMoxdb(dir, {"build", "--force", "T.txt", "MOX.DAT"});
   EXPECT_EQ(forced.status, 0) << forced.output;
-  EXPECT_EQ(forced.files.size(), 2u) << "no temporary file is left";
+  EXPECT_EQ(forced.files.size(), 3u) << "the text, the database and its backup; no temporary file";
+  EXPECT_EQ(dir.read("MOX.OLD"), "keep me") << "the replaced file is the backup";
   RunResult check = runMoxdb(dir, {"check"});
   EXPECT_EQ(check.output, "MOX.DAT: poprawny: 2 spolek, 2 sesji (numery 5..6)\n");
 }

@@ -645,7 +645,7 @@ TEST(MoxdbBuild, OfTwoBuildsToOneNewNameTheSecondFailsAndNoTemporaryIsLeft) {
     ASSERT_TRUE(contains(built, first.status == 0 ? "ALFA" : "BETA"));
     ASSERT_EQ(dir.files().size(), 3u) << "no temporary file left";
   }
-  // A write that fails removes its temporary file too.
+  // A write that fails removes its new file (OUT.NEW) too.
   TempDir dir;
   std::string many;
   for (int c = 0; c < 25; ++c) many += "company " + std::to_string(101 + c) + " code \"C\"\n";
@@ -654,7 +654,7 @@ TEST(MoxdbBuild, OfTwoBuildsToOneNewNameTheSecondFailsAndNoTemporaryIsLeft) {
   options.fileSizeLimit = 200;
   RunResult failed = runMoxdb(dir, {"build", "db.txt", "OUT.DAT"}, options);
   EXPECT_EQ(failed.status, 1);
-  EXPECT_EQ(failed.output, "moxdb: blad zapisu pliku tymczasowego obok OUT.DAT\n");
+  EXPECT_EQ(failed.output, "moxdb: blad zapisu pliku OUT.NEW\n");
   EXPECT_EQ(dir.files().size(), 1u);
 }
 

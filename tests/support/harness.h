@@ -26,6 +26,13 @@ enum class ErrorOutput {
   apart,      // into RunResult::errors
 };
 
+// Where the child's standard output goes.
+enum class StandardOutput {
+  captured,    // into RunResult::output
+  closedPipe,  // a pipe whose reader has already gone, SIGPIPE at its default as a shell leaves it
+  full,        // /dev/full, a disk with no room left
+};
+
 struct RunOptions {
   long fileSizeLimit = -1;               // RLIMIT_FSIZE for the child, SIGXFSZ ignored
   long addressSpaceLimit = -1;           // RLIMIT_AS for the child, in bytes
@@ -33,6 +40,7 @@ struct RunOptions {
   std::vector<std::string> environment;  // NAME=value entries added to the child's
   int timeoutSeconds = 20;
   ErrorOutput errors = ErrorOutput::inherited;
+  StandardOutput output = StandardOutput::captured;
 };
 
 class TempDir {
