@@ -202,7 +202,7 @@ int Import::readMap(const std::string& path) {
 }
 
 int Import::loadDatabase() {
-  change_ = changeOf(arguments_.value("--db", "MOX.DAT"));
+  change_ = changeOf(arguments_.text("--db"));
   std::string problem;
   if (!lockAndLoad(change_, database, add_, problem)) {
     if (!add_ && !change_.existed) problem += " (nowa baze tworzy opcja --add)";
@@ -227,7 +227,7 @@ bool Import::newestStoredDay(std::string& problem) {
         database.sessionLabels[static_cast<size_t>(database.sessionCount - 1)];
     if (std::optional<Date> date = labelDate(label)) stored = dayOf(*date);
   }
-  const std::string after = arguments_.value("--after", "");
+  const std::string after = arguments_.text("--after");
   if (!after.empty()) {
     newest_ = dayOf(*isoDate(after));
     if (stored && *newest_ < *stored) {
@@ -556,7 +556,7 @@ void Import::printSummary(bool written) const {
 }
 
 int Import::run() {
-  const std::string mapPath = arguments_.value("--map", "");
+  const std::string mapPath = arguments_.text("--map");
   if (!mapPath.empty())
     if (int status = readMap(mapPath); status != STATUS_OK) return status;
   if (int status = loadDatabase(); status != STATUS_OK) return status;
@@ -586,18 +586,7 @@ int Import::run() {
 
 }  // namespace
 
-int runImport(const std::vector<std::string>& words) {
-  Arguments arguments;
-  std::string problem;
-  if (!parseArguments(words, {"--add", "--dry-run"}, {"--db", "--map", "--after"}, arguments,
-                      problem))
-    return usageError(COMMAND, problem);
-  if (arguments.positional.empty()) return usageError(COMMAND, "brak plikow z notowaniami");
-  const std::string after = arguments.value("--after", "");
-  if (arguments.values.count("--after") > 0 && !isoDate(after))
-    return usageError(COMMAND, "--after wymaga daty RRRR-MM-DD, podano \"" + after + "\"");
-  if (arguments.values.count("--db") > 0 && arguments.value("--db", "").empty())
-    return usageError(COMMAND, "--db wymaga nazwy pliku");
+int runImport(const Arguments& arguments) {
   Import import(arguments);
   return import.run();
 }

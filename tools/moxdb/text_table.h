@@ -20,8 +20,8 @@ struct TextTable {
 // The tone of a change: its sign, or 0 for none.
 int toneOf(double change);
 
+// The words of --color, in their order: auto, always, never.
+enum class ColourMode { automatic, always, never };
 // Whether a view colours its output: always, never, or (auto) only on a terminal and unless
 // NO_COLOR is set (to anything but an empty text) or TERM is dumb.
-enum class ColourMode { automatic, always, never };
-bool parseColourMode(const std::string& text, ColourMode& mode);
 bool colourWanted(ColourMode mode, bool outputIsTerminal, const char* noColor, const char* term);
