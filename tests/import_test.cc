@@ -18,6 +18,13 @@ RunResult moxdb(const TempDir& dir, const std::vector<std::string>& words) {
   return runMoxdb(dir, words);
 }
 
+// `moxdb import WORDS...` in `dir`.
+RunResult imported(const TempDir& dir, const std::vector<std::string>& words) {
+  std::vector<std::string> all = {"import"};
+  all.insert(all.end(), words.begin(), words.end());
+  return moxdb(dir, all);
+}
+
 void buildDatabase(const TempDir& dir, const std::string& text) {
   dir.write("MOX.DAT", builtDatabase(text));
 }
@@ -119,9 +126,7 @@ TEST(ImportFormats, EachLayoutGivesTheExpectedClosesInTheProgramsExport) {
     TempDir dir;
     buildDatabase(dir, smallDatabase());
     dir.write(test.files);
-    std::vector<std::string> words = {"import"};
-    words.insert(words.end(), test.sources.begin(), test.sources.end());
-    RunResult result = moxdb(dir, words);
+    RunResult result = imported(dir, test.sources);
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(moxdb(dir, {"check"}).status, 0);
     EXPECT_EQ(exported(dir, 3), test.lines);
@@ -397,9 +402,7 @@ TEST(ImportWindow, TheNewestStoredDateIsTheLatestThatAnyLabelNames) {
     buildDatabase(dir, text);
     dir.write("alfa.csv", rows);
     const std::string before = dir.read("MOX.DAT");
-    std::vector<std::string> words = {"import"};
-    words.insert(words.end(), test.words.begin(), test.words.end());
-    RunResult result = moxdb(dir, words);
+    RunResult result = imported(dir, test.words);
     EXPECT_EQ(result.status, test.status) << result.output;
     EXPECT_NE(result.output.find(test.said), std::string::npos) << result.output;
     if (result.output.find("Nowe sesje") == std::string::npos) {
@@ -598,9 +601,7 @@ TEST(ImportRefusals, BadInputIsNamedAndNothingIsWritten) {
     if (!test.database.empty()) buildDatabase(dir, test.database);
     dir.write(test.files);
     const FileMap before = dir.files();
-    std::vector<std::string> words = {"import"};
-    words.insert(words.end(), test.words.begin(), test.words.end());
-    RunResult result = moxdb(dir, words);
+    RunResult result = imported(dir, test.words);
     EXPECT_EQ(result.status, test.status) << result.output;
     EXPECT_NE(result.output.find(test.message), std::string::npos) << result.output;
     EXPECT_EQ(dir.files(), before);  // the database byte for byte, and no MOX.OLD or MOX.NEW
@@ -667,9 +668,7 @@ TEST(ImportRows, ARowWithoutItsTrailingVolumeIsReadWithVolumeZero) {
     TempDir dir;
     buildDatabase(dir, database);
     dir.write(test.files);
-    std::vector<std::string> words = {"import"};
-    words.insert(words.end(), test.sources.begin(), test.sources.end());
-    RunResult result = moxdb(dir, words);
+    RunResult result = imported(dir, test.sources);
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find(test.counted), std::string::npos) << result.output;
     load(dir);
@@ -776,9 +775,7 @@ TEST(ImportFeeds, WhatIsAllowedWithoutAnyCompanysRows) {
     TempDir dir;
     if (!test.database.empty()) buildDatabase(dir, test.database);
     dir.write(test.files);
-    std::vector<std::string> words = {"import"};
-    words.insert(words.end(), test.words.begin(), test.words.end());
-    RunResult result = moxdb(dir, words);
+    RunResult result = imported(dir, test.words);
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find(test.said), std::string::npos) << result.output;
   }
@@ -875,9 +872,7 @@ TEST(ImportRefusals, AMessageQuotesAShortSafePieceOfTheField) {
                   &made);
     ASSERT_EQ(made, 0);
     dir.write(test.files);
-    std::vector<std::string> words = {"import"};
-    words.insert(words.end(), test.words.begin(), test.words.end());
-    RunResult result = moxdb(dir, words);
+    RunResult result = imported(dir, test.words);
     EXPECT_EQ(result.status, test.status);
     EXPECT_NE(result.output.find(test.message), std::string::npos) << result.output.substr(0, 300);
     EXPECT_LT(result.output.size(), 200u);
