@@ -623,15 +623,24 @@ TEST(ImportRows, ARowWithoutItsTrailingVolumeIsReadWithVolumeZero) {
     std::vector<std::string> sources;
     std::vector<float> alfaVolumes;  // stored in the new sessions 2010-12-29 and 2010-12-30
     std::string counted;             // the summary's line
+    float firstWig = 0;              // stored for 2010-12-29
   };
   const std::vector<Case> cases = {
-      {"the Polish WIG file with a five-field row",
+      // BETA is suspended on 2010-12-30: carried with volume 0, but no row without a volume.
+      {"the Polish WIG file with a five-field row, and a suspended share's gap",
        {{"wig.csv", POLISH + "\n2010-12-29,47739.17,47911.57,47645.71,47911.46\n"
-                             "2010-12-30,47911.46,47990.10,47400.00,47489.91,1234567\n"},
-        {"alfa.csv", POLISH + "\n2010-12-29,1,1,1,10.5,300\n2010-12-30,1,1,1,10.6,400\n"}},
-       {"wig.csv", "alfa.csv"},
-       {300, 400},
-       "Wiersze bez wolumenu (zapisany wolumen 0): WIG 1\n"},
+                             "2010-12-30,47911.46,47990.10,47400.00,47489.91,1234567\n"
+                             "2010-12-31,47489.91,47600.00,47300.00,47551.80,1100000\n"},
+        {"alfa.csv", POLISH + "\n2010-12-29,1,1,1,10.5,300\n2010-12-30,1,1,1,10.6,400\n"
+                              "2010-12-31,1,1,1,10.7,500\n"},
+        {"beta.csv", POLISH + "\n2010-12-29,1,1,1,20.5,300\n2010-12-31,1,1,1,20.7,500\n"}},
+       {"wig.csv", "alfa.csv", "beta.csv"},
+       {300, 400, 500},
+       "BETA             2            1          0\n"
+       "(przeniesione: brak notowania w zakresie pliku, cena z poprzedniej sesji, wolumen 0;\n"
+       " bez danych: cena 0)\n"
+       "Wiersze bez wolumenu (zapisany wolumen 0): WIG 1\n",
+       47911.46f},
       {"a company's row, CR LF, ';' between fields; an empty volume field; a volume of -0",
        {{"alfa.csv",
          "Data;Otwarcie;Najwyzszy;Najnizszy;Zamkniecie;Wolumen\r\n"
@@ -653,7 +662,8 @@ TEST(ImportRows, ARowWithoutItsTrailingVolumeIsReadWithVolumeZero) {
                          "WIG,D,20101230,000000,1,1,1,47489.91,0,0\n"}},
        {"q.txt"},
        {0, 55},
-       "Wiersze bez wolumenu (zapisany wolumen 0): WIG 1 ALFA 1\n"},
+       "Wiersze bez wolumenu (zapisany wolumen 0): WIG 1 ALFA 1\n",
+       47911.46f},
       {".mst with its header, and a headerless .prn whose first row has no volume",
        {{"alfa.mst",
          "<TICKER>,<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>\n"
@@ -673,6 +683,7 @@ TEST(ImportRows, ARowWithoutItsTrailingVolumeIsReadWithVolumeZero) {
     EXPECT_NE(result.output.find(test.counted), std::string::npos) << result.output;
     load(dir);
     ASSERT_EQ(loaded.sessionCount, 2 + static_cast<int>(test.alfaVolumes.size()));
+    EXPECT_EQ(loaded.wigTable[2], test.firstWig);
     for (size_t i = 0; i < test.alfaVolumes.size(); ++i) {
       const float stored = loaded.secondTable[0][2 + i];
       EXPECT_EQ(stored, test.alfaVolumes[i]) << "session " << i + 3;
