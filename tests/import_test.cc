@@ -831,7 +831,7 @@ TEST(ImportFeeds, RowsAfterTheLastIndexDateAreListed) {
 }
 
 // A refusal quotes at most 40 bytes of a source's field, and none of its bytes reach the terminal
-// as commands: C1's CSI (as UTF-8 or alone) is shown as '?' like the C0 controls.
+// as commands: the 8-bit CSI (alone or as UTF-8) is shown as '?' like the 7-bit controls.
 TEST(ImportRefusals, AMessageQuotesAShortSafePieceOfTheField) {
   const std::string huge(1 << 20, '7');
   const std::string forty(40, '7');

@@ -38,9 +38,9 @@ std::string stringFormat(const char* pattern, ...) {
 
 int fail(const std::string& message) {
   // A message may quote a source file's bytes or an archive's member names; their control bytes
-  // would be commands to the terminal (a title, a cleared screen, C1's 8-bit CSI as \xc2\x9b or
-  // alone), and a line end would split the one-line message. The messages are ASCII, so every
-  // other byte is shown as '?'.
+  // would be commands to the terminal (a title, a cleared screen, the 8-bit CSI 0x9b alone or as
+  // UTF-8's \xc2\x9b), and a line end would split the one-line message. The messages are ASCII, so
+  // every other byte is shown as '?'.
   std::fprintf(stderr, "moxdb: %s\n", shownText(message.data(), message.size()).c_str());
   return STATUS_FAILED;
 }
