@@ -51,6 +51,11 @@ std::string shownText(const char* bytes, size_t count) {
   return text;
 }
 
+std::string shownField(std::string_view text) {
+  if (text.size() <= SHOWN_FIELD) return shownText(text.data(), text.size());
+  return shownText(text.data(), SHOWN_FIELD) + "...";
+}
+
 std::string shownCode(const QuoteDatabase& db, int c) {
   return shownText(db.companyCodes[c].data(), CODE_LENGTH);
 }
