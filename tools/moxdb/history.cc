@@ -48,7 +48,8 @@ std::string csvText(const QuoteDatabase& db, const std::vector<Holding>& holding
   std::string text = "date,value,change,change_percent,wig,wig_change_percent,estimated\n";
   for (size_t i = 0; i < history.points.size(); ++i) {
     const HistoryPoint& point = history.points[i];
-    text += csvField(sessionText(db, point.row)) + "," + moneyText(point.valuation.value) + ",";
+    text +=
+        csvField(sessionText(db, point.row)) + "," + moneyText(point.valuation.total.value) + ",";
     const auto change = i > 0 ? returnBetween(portfolio, i - 1, i) : std::nullopt;
     if (change)
       text += moneyText(*portfolio[i] - *portfolio[i - 1]) + "," + hundredthsText(*change, false);
@@ -71,7 +72,7 @@ std::string sessionsTable(const QuoteDatabase& db, const std::vector<Holding>& h
       {{"Sesja"}, {"Wartosc"}, {"Zmiana"}, {"Zm. %"}, {"WIG"}, {"WIG %"}, {"Uwagi"}});
   for (size_t i = 0; i < history.points.size(); ++i) {
     const HistoryPoint& point = history.points[i];
-    std::vector<Cell> row{{sessionText(db, point.row)}, {moneyText(point.valuation.value)}};
+    std::vector<Cell> row{{sessionText(db, point.row)}, {moneyText(point.valuation.total.value)}};
     const auto change = i > 0 ? returnBetween(portfolio, i - 1, i) : std::nullopt;
     if (change) {
       const Grosze amount = *portfolio[i] - *portfolio[i - 1];

@@ -93,7 +93,7 @@ int runValue(const std::vector<std::string>& words) {
       row.push_back({"-"});
       row.push_back({"-"});
     }
-    row.push_back({v.priced ? weightText(v.value, valuation.value) : "-"});
+    row.push_back({v.priced ? weightText(v.value, valuation.total.value) : "-"});
     if (anyPurchase) {
       if (h.purchase) {
         row.push_back({decimalText(*h.purchase, false)});
@@ -121,20 +121,21 @@ int runValue(const std::vector<std::string>& words) {
     table.rows.push_back(row);
   }
   // Without any holding that has a close at the session before there is no change to sum.
-  std::vector<Cell> total{{"Razem"}, {""}, {""}, {moneyText(valuation.value)}};
-  if (valuation.hasChange) {
-    total.push_back({signedMoneyText(valuation.change), toneOf(valuation.change)});
-    total.push_back({percentText(valuation.change, valuation.before), toneOf(valuation.change)});
+  const Worth& sum = valuation.total;
+  std::vector<Cell> total{{"Razem"}, {""}, {""}, {moneyText(sum.value)}};
+  if (sum.hasChange) {
+    total.push_back({signedMoneyText(sum.change), toneOf(sum.change)});
+    total.push_back({percentText(sum.change, sum.before), toneOf(sum.change)});
   } else {
     total.push_back({"-"});
     total.push_back({"-"});
   }
-  total.push_back({valuation.value > 0 ? "100.00" : "-"});
+  total.push_back({sum.value > 0 ? "100.00" : "-"});
   if (anyPurchase) {
     total.push_back({""});
-    total.push_back({moneyText(valuation.cost)});
-    total.push_back({signedMoneyText(valuation.gain), toneOf(valuation.gain)});
-    total.push_back({percentText(valuation.gain, valuation.cost), toneOf(valuation.gain)});
+    total.push_back({moneyText(sum.cost)});
+    total.push_back({signedMoneyText(sum.gain), toneOf(sum.gain)});
+    total.push_back({percentText(sum.gain, sum.cost), toneOf(sum.gain)});
   }
   table.rows.push_back(total);
 
