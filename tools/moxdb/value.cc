@@ -21,6 +21,17 @@ std::string weightText(Grosze part, Grosze whole) {
   return percent ? hundredthsText(*percent, false) : "-";
 }
 
+// An amount and its per cent of `base`, signed and toned; dashes when there is none.
+void changeCells(bool has, Grosze amount, Grosze base, std::vector<Cell>& row) {
+  if (!has) {
+    row.push_back({"-"});
+    row.push_back({"-"});
+    return;
+  }
+  row.push_back({signedMoneyText(amount), toneOf(amount)});
+  row.push_back({percentText(amount, base), toneOf(amount)});
+}
+
 }  // namespace
 
 int runValue(const std::vector<std::string>& words) {
@@ -86,25 +97,13 @@ int runValue(const std::vector<std::string>& words) {
       row.push_back({"-"});
       row.push_back({"-"});
     }
-    if (v.hasChange) {
-      row.push_back({signedMoneyText(v.change), toneOf(v.change)});
-      row.push_back({percentText(v.change, v.before), toneOf(v.change)});
-    } else {
-      row.push_back({"-"});
-      row.push_back({"-"});
-    }
+    changeCells(v.hasChange, v.change, v.before, row);
     row.push_back({v.priced ? weightText(v.value, valuation.total.value) : "-"});
     if (anyPurchase) {
       if (h.purchase) {
         row.push_back({decimalText(*h.purchase, false)});
         row.push_back({moneyText(v.cost)});
-        if (v.priced) {
-          row.push_back({signedMoneyText(v.gain), toneOf(v.gain)});
-          row.push_back({percentText(v.gain, v.cost), toneOf(v.gain)});
-        } else {
-          row.push_back({"-"});
-          row.push_back({"-"});
-        }
+        changeCells(v.priced, v.gain, v.cost, row);
       } else {
         for (int k = 0; k < 4; ++k) row.push_back({""});
       }
@@ -123,19 +122,12 @@ int runValue(const std::vector<std::string>& words) {
   // Without any holding that has a close at the session before there is no change to sum.
   const Worth& sum = valuation.total;
   std::vector<Cell> total{{"Razem"}, {""}, {""}, {moneyText(sum.value)}};
-  if (sum.hasChange) {
-    total.push_back({signedMoneyText(sum.change), toneOf(sum.change)});
-    total.push_back({percentText(sum.change, sum.before), toneOf(sum.change)});
-  } else {
-    total.push_back({"-"});
-    total.push_back({"-"});
-  }
+  changeCells(sum.hasChange, sum.change, sum.before, total);
   total.push_back({sum.value > 0 ? "100.00" : "-"});
   if (anyPurchase) {
     total.push_back({""});
     total.push_back({moneyText(sum.cost)});
-    total.push_back({signedMoneyText(sum.gain), toneOf(sum.gain)});
-    total.push_back({percentText(sum.gain, sum.cost), toneOf(sum.gain)});
+    changeCells(true, sum.gain, sum.cost, total);
   }
   table.rows.push_back(total);
 
