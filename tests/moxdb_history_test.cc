@@ -191,6 +191,14 @@ TEST_F(History, BadCallsAndAPortfolioThatNeverHasEveryClose) {
        "",
        {"2026-12-17", "13.00", "-", "-", "1030.00", "+5.10", "*", "GAMMA", "0"}},
       {{"chart", "--portfolio"}, "ALFA 1\nGAMMA 5\n", 1, "portfel nie ma wartosci", {}},
+      {{"chart", "--portfolio"}, "", 1, "MERKASTO.PFL: brak akcji w portfelu", {}},
+      // Nothing held: worth 0 throughout, so no per cent and no fall either.
+      {{"history"},
+       "",
+       0,
+       "",
+       {"Najwiekszy", "spadek", "od", "szczytu", "-", "-", "-6.67", "2026-12-15", "->",
+        "2026-12-16"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.portfolio + " " + c.error);

@@ -115,8 +115,12 @@ std::string figuresTable(const QuoteDatabase& db, const PortfolioHistory& histor
       row.push_back(percentCell(fall->depth));
       row.push_back({session(fall->peak) + " -> " + session(fall->trough)});
     } else {
+      // Never below an earlier peak, or no values to compare at all.
+      bool compared = false;
+      for (size_t i = start; i + 1 < series.size() && !compared; ++i)
+        compared = returnBetween(series, i, i + 1).has_value();
       row.push_back({"-"});
-      row.push_back({"brak spadku"});
+      row.push_back({compared ? "brak spadku" : "-"});
     }
   };
   const auto moveCells = [&](const std::optional<SessionMove>& move, std::vector<Cell>& row) {
