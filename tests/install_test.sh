@@ -91,6 +91,22 @@ prefix)
   (cd "$demo" && printf 5 | "$prefix/bin/merkasto" >"$scratch/portfolio" 2>&1) ||
     fail "installed merkasto cannot value the demo portfolio: $(cat "$scratch/portfolio")"
 
+  # What the --help texts send a reader to is there once installed: every document they name
+  # under share/doc, and no path that only a clone holds.
+  helps=$("$prefix/bin/merkasto" --help; "$prefix/bin/moxdb" --help
+    for command in $("$prefix/bin/moxdb" --help | sed -n 's/^  \([a-z]*\) .*/\1/p'); do
+      "$prefix/bin/moxdb" "$command" --help
+    done)
+  for needle in "man merkasto" "man moxdb" "share/doc/merkasto/docs/moxdb.md"; do
+    case $helps in *"$needle"*) ;; *) fail "no --help text names $needle" ;; esac
+  done
+  for named in $(echo "$helps" | grep -o '[a-z/]*docs/[a-z]*\.md' | sort -u); do
+    case $named in
+      share/doc/*) [ -f "$prefix/$named" ] || fail "--help names $named, which is not installed" ;;
+      *) fail "--help names $named, which an installation does not hold" ;;
+    esac
+  done
+
   for page in merkasto moxdb; do
     path="$prefix/share/man/man1/$page.1.gz"
     rendered=$(MANWIDTH=80 man -l "$path" 2>&1)
