@@ -118,6 +118,11 @@ prefix)
       lint=$(mandoc -T lint -W warning "$path" 2>&1)
       [ -z "$lint" ] || fail "mandoc -T lint $page.1: $lint"
     fi
+    # What the reports' "tys." means depends on how the database was fed.
+    if [ $page = merkasto ]; then
+      echo "$rendered" | tr -s ' \n' '  ' | grep -q 'fed by moxdb import holds the prices in z' ||
+        fail "merkasto.1 does not say what a database fed by moxdb import holds"
+    fi
     for heading in NAME SYNOPSIS DESCRIPTION FILES "EXIT STATUS" EXAMPLES "SEE ALSO"; do
       echo "$rendered" | grep -q "^$heading\$" || fail "$page.1 has no $heading section"
     done
