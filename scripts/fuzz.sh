@@ -30,11 +30,14 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/merkasto-fuzz-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 trap 'exit 130' INT TERM
 # A target keeps to TMPDIR: given one that does not exist, it has nowhere to work.
-if TMPDIR="$scratch/none" "$build/fuzz/fuzz_database" -runs=1 >"$build/tmpdir.log" 2>&1 ||
+# (Its crash input, the empty one, is left in the scratch folder, not the current one.)
+if TMPDIR="$scratch/none" "$build/fuzz/fuzz_database" -runs=1 -artifact_prefix="$scratch/" \
+    >"$build/tmpdir.log" 2>&1 ||
     ! grep -q 'no scratch directory' "$build/tmpdir.log"; then
   echo "fuzz_database does not make its scratch folder under TMPDIR"
   failed="$failed tmpdir"
 fi
+rm -f "$scratch"/crash-*
 for target in database king king_block king_line teletext portfolio \
     database_text holdings session_dates quote_files; do
   seeds="$build/seeds/$target"
