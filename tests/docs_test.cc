@@ -35,16 +35,6 @@ struct Block {
   std::vector<std::string> lines;  // without the block's indentation
 };
 
-std::string trimmed(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string::npos) return "";
-  return text.substr(begin, text.find_last_not_of(" \t\r") + 1 - begin);
-}
-
-bool startsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 // Indented and fenced code blocks, each with the marker comment on the nearest non-blank line
 // above it.
 std::vector<Block> codeBlocks(const std::string& document) {
@@ -57,27 +47,27 @@ std::vector<Block> codeBlocks(const std::string& document) {
   bool previousBlank = true;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
-    const bool fenced = startsWith(trimmed(line), "```");
-    if (!fenced && !(previousBlank && startsWith(line, "    "))) {
+    const bool fenced = trimmed(line).starts_with("```");
+    if (!fenced && !(previousBlank && line.starts_with("    "))) {
       previousBlank = trimmed(line).empty();
       if (!previousBlank) lastNonBlank = trimmed(line);
       continue;
     }
     Block block;
     block.document = document;
-    if (startsWith(lastNonBlank, "<!--") && lastNonBlank.size() >= 7 &&
-        lastNonBlank.compare(lastNonBlank.size() - 3, 3, "-->") == 0)
+    if (lastNonBlank.size() >= 7 && lastNonBlank.starts_with("<!--") &&
+        lastNonBlank.ends_with("-->"))
       block.marker = trimmed(lastNonBlank.substr(4, lastNonBlank.size() - 7));
     if (fenced) {
       block.line = static_cast<int>(i) + 2;
-      for (++i; i < lines.size() && !startsWith(trimmed(lines[i]), "```"); ++i)
+      for (++i; i < lines.size() && !trimmed(lines[i]).starts_with("```"); ++i)
         block.lines.push_back(lines[i]);
     } else {
       block.line = static_cast<int>(i) + 1;
       // Blank lines belong to the block when an indented line follows them.
       size_t end = i;
       for (size_t j = i; j < lines.size(); ++j) {
-        if (startsWith(lines[j], "    "))
+        if (lines[j].starts_with("    "))
           end = j + 1;
         else if (!trimmed(lines[j]).empty())
           break;
@@ -106,7 +96,7 @@ std::vector<std::string> documents() {
 
 bool isCheckedCommand(const std::string& line) {
   const std::string text = trimmed(line);
-  return text == "moxdb" || startsWith(text, "moxdb ") ||
+  return text == "moxdb" || text.starts_with("moxdb ") ||
          text.find("| merkasto") != std::string::npos;
 }
 
@@ -122,20 +112,16 @@ std::string directoryOf(const std::string& path) {
 
 void writeFileBlocks(const TempDir& dir, const std::vector<Block>& blocks) {
   for (const Block& block : blocks) {
-    if (!startsWith(block.marker, "file ")) continue;
+    if (!block.marker.starts_with("file ")) continue;
     std::string text;
     for (const std::string& line : block.lines) text += line + "\n";
     dir.write(trimmed(block.marker.substr(5)), text);
   }
 }
 
-// What scripts/demo.sh lays out, plus the document's file blocks.
-void layOutDemo(const TempDir& dir, const std::vector<Block>& blocks) {
-  for (const char* name : {"MOX.txt", "KINGBLOK.TXT", "KINGLIN.TXT", "TELEGAZ.TXT", "MERKASTO.PFL"})
-    dir.write(name, readTestData(std::string("../../demo/") + name));
-  std::filesystem::copy(std::string(TEST_DATA_DIR) + "/../../demo/eod", dir.path() + "/eod");
-  RunResult build = runMoxdb(dir, {"build", "MOX.txt", "MOX.DAT"});
-  ASSERT_EQ(build.status, 0) << build.output;
+// The demo folder, plus the document's file blocks.
+void layOutExamples(const TempDir& dir, const std::vector<Block>& blocks) {
+  layOutDemo(dir);
   writeFileBlocks(dir, blocks);
 }
 
@@ -147,7 +133,7 @@ std::string readmePathLine() {
   for (const Block& block : codeBlocks("README.md")) {
     for (const std::string& line : block.lines) {
       std::string text = trimmed(line);
-      if (!startsWith(text, "export PATH=")) continue;
+      if (!text.starts_with("export PATH=")) continue;
       for (size_t at = text.find(clone); at != std::string::npos; at = text.find(clone, at))
         text.replace(at, clone.size(), build);
       return text;
@@ -164,8 +150,8 @@ TEST(DocExamples, EveryCommandEndsWithTheStatusTheDocsShow) {
   for (const std::string& document : documents()) {
     const std::vector<Block> blocks = codeBlocks(document);
     for (const Block& block : blocks) {
-      if (block.marker == "not run" || startsWith(block.marker, "file ") ||
-          startsWith(block.marker, "screen ")) {
+      if (block.marker == "not run" || block.marker.starts_with("file ") ||
+          block.marker.starts_with("screen ")) {
         continue;
       }
       TempDir control;
@@ -185,7 +171,7 @@ TEST(DocExamples, EveryCommandEndsWithTheStatusTheDocsShow) {
         ++newFolders;
         writeFileBlocks(dir, blocks);
       } else {
-        layOutDemo(dir, blocks);
+        layOutExamples(dir, blocks);
       }
       control.write("run.sh", script);
       RunOptions options;
@@ -248,12 +234,12 @@ TEST(DocExamples, TestRunsHaveFoldersOfTheirOwnAndFailWithoutTests) {
   std::vector<std::string> untested, tested, testRuns;
   for (const std::string& command : commands) {
     const std::string text = trimmed(command);
-    if (startsWith(text, "cmake ") && !optionValue(text, "-B").empty()) {
+    if (text.starts_with("cmake ") && !optionValue(text, "-B").empty()) {
       if (text.find("-DMERKASTO_TESTS=OFF") != std::string::npos)
         untested.push_back(optionValue(text, "-B"));
       if (text.find("-DMERKASTO_TESTS=ON") != std::string::npos)
         tested.push_back(optionValue(text, "-B"));
-    } else if (startsWith(text, "ctest ")) {
+    } else if (text.starts_with("ctest ")) {
       testRuns.push_back(optionValue(text, "--test-dir"));
       EXPECT_NE(text.find("--no-tests=error"), std::string::npos) << text;
     }
@@ -279,7 +265,7 @@ TEST(DocExamples, TheReadmeNamesWhatTheScriptsInstall) {
     if (at == std::string::npos) continue;
     const size_t begin = at + mark.size();
     const std::string name = line.substr(begin, line.find('"', begin) - begin);
-    if (!startsWith(name, "$")) packages.push_back(name);  // not the loop over its arguments
+    if (!name.starts_with("$")) packages.push_back(name);  // not the loop over its arguments
   }
   for (const char* script : {"scripts/demo.sh", "scripts/test.sh", "scripts/fuzz.sh"}) {
     for (const std::string& line : fileLines(script)) {
@@ -318,11 +304,11 @@ TEST(DocExamples, CapturedScreensAreWhatAFreshRunShows) {
     const std::vector<Block> blocks = codeBlocks(document);
     for (const Block& block : blocks) {
       const std::string mark = "screen keys:";
-      if (!startsWith(block.marker, mark)) continue;
+      if (!block.marker.starts_with(mark)) continue;
       SCOPED_TRACE(document + ":" + std::to_string(block.line));
       ++screens;
       TempDir dir;
-      layOutDemo(dir, blocks);
+      layOutExamples(dir, blocks);
       TmuxPane pane(80, 60, dir.path(), MERKASTO_BINARY, {"LC_ALL=C.UTF-8", "LANG=C.UTF-8"});
       ASSERT_TRUE(pane.started());
       // Each key goes in once the screen has settled, so nothing typed is echoed by the

@@ -42,15 +42,6 @@ MoxFile smallDatabase() {
   return file;
 }
 
-std::vector<std::string> crlfLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(bytes.substr(start, end - start));
-  EXPECT_EQ(start, bytes.size()) << "the file does not end in CR LF";
-  return lines;
-}
-
 std::string dataLine(const MoxFile& file, size_t row) {
   char text[64];
   std::snprintf(text, sizeof text, "%d\t%.1f", file.droppedCount + static_cast<int>(row) + 1,

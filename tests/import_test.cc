@@ -6,18 +6,9 @@
 #include <chrono>
 #include <cstring>
 
-#include "database/format.h"
 #include "harness.h"
 
 namespace {
-
-RunResult moxdb(const TempDir& dir, const std::vector<std::string>& words) {
-  return runMoxdb(dir, words);
-}
-
-void buildDatabase(const TempDir& dir, const std::string& text) {
-  dir.write("MOX.DAT", builtDatabase(text));
-}
 
 // Three companies over two sessions, the newest labelled `newest`.
 std::string smallDatabase(const std::string& newest = "29-12-2023") {
@@ -36,20 +27,7 @@ std::string smallDatabase(const std::string& newest = "29-12-2023") {
 std::vector<std::string> exported(const TempDir& dir, int first) {
   RunResult result = runIn(dir, "4OUT.TXT\n" + std::to_string(first) + "\n");
   EXPECT_EQ(result.status, 0) << result.output;
-  std::string text = dir.read("OUT.TXT");
-  std::vector<std::string> lines;
-  for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
-    lines.push_back(text.substr(at, end - at));
-  return lines;
-}
-
-QuoteDatabase loaded;
-
-void load(const TempDir& dir) {
-  const std::string bytes = dir.read("MOX.DAT");
-  DatabaseCheck check =
-      parseDatabase(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), loaded);
-  ASSERT_EQ(check.damage, DatabaseDamage::none);
+  return crlfLines(dir.read("OUT.TXT"));
 }
 
 std::string label(int row) {
@@ -118,11 +96,11 @@ TEST(ImportFormats, EachLayoutGivesTheExpectedClosesInTheProgramsExport) {
     dir.write(test.files);
     std::vector<std::string> words = {"import"};
     words.insert(words.end(), test.sources.begin(), test.sources.end());
-    RunResult result = moxdb(dir, words);
+    RunResult result = runMoxdb(dir, words);
     ASSERT_EQ(result.status, 0) << result.output;
-    EXPECT_EQ(moxdb(dir, {"check"}).status, 0);
+    EXPECT_EQ(runMoxdb(dir, {"check"}).status, 0);
     EXPECT_EQ(exported(dir, 3), test.lines);
-    load(dir);
+    load(dir.read("MOX.DAT"));
     EXPECT_EQ(label(2), "2024-01-02");
     EXPECT_TRUE(dir.exists("MOX.OLD"));
   }
@@ -133,7 +111,7 @@ TEST(ImportFormats, TheSummaryNamesCarriedAndUncoveredSessionsAndSkippedTickers)
   buildDatabase(dir, smallDatabase());
   dir.write("alfa.csv", POLISH + "\n2024-01-02,1,1,1,10.5,100\n2024-01-04,1,1,1,11.5,300\n");
   dir.write("xyz.csv", POLISH + "\n2024-01-02,1,1,1,1,1\n");
-  RunResult result = moxdb(dir, {"import", "--dry-run", "alfa.csv", "xyz.csv"});
+  RunResult result = runMoxdb(dir, {"import", "--dry-run", "alfa.csv", "xyz.csv"});
   ASSERT_EQ(result.status, 0) << result.output;
   EXPECT_NE(result.output.find("Nowe sesje: 2, od 2024-01-02 do 2024-01-04"), std::string::npos)
       << result.output;
@@ -151,16 +129,16 @@ TEST(ImportFormats, ASkippedTickersControlBytesAreShownAsQuestionMarks) {
   dir.write("q.txt",
             "<TICKER>,<PER>,<DATE>,<TIME>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>,<OPENINT>\n"
             "ALFA,D,20240102,0,1,1,1,1,1,0\nB\x1b[2JX,D,20240102,0,1,1,1,1,1,0\n");
-  RunResult result = moxdb(dir, {"import", "--dry-run", "q.txt"});
+  RunResult result = runMoxdb(dir, {"import", "--dry-run", "q.txt"});
   ASSERT_EQ(result.status, 0) << result.output;
   EXPECT_NE(result.output.find("Pominiete tickery (nie ma ich w bazie): B?[2JX"), std::string::npos)
       << result.output;
   EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << result.output;
   // Nor does such a ticker become a company with --add.
-  result = moxdb(dir, {"import", "--add", "q.txt"});
+  result = runMoxdb(dir, {"import", "--add", "q.txt"});
   ASSERT_EQ(result.status, 0) << result.output;
   EXPECT_NE(result.output.find("B?[2JX"), std::string::npos) << result.output;
-  EXPECT_EQ(moxdb(dir, {"check"}).output.rfind("MOX.DAT: poprawny: 3 spolek", 0), 0u);
+  EXPECT_EQ(runMoxdb(dir, {"check"}).output.rfind("MOX.DAT: poprawny: 3 spolek", 0), 0u);
 }
 
 TEST(ImportFormats, TheMappingFileNamesCodesAndTheIndex) {
@@ -169,7 +147,8 @@ TEST(ImportFormats, TheMappingFileNamesCodesAndTheIndex) {
   dir.write("map.txt", "# ticker code\nzachodniobank ALFA\nWIG20 wig   # the index here\n");
   dir.write("zachodniobank.csv", POLISH + "\n2024-01-02,1,1,1,10.5,1\n");
   dir.write("wig20.csv", POLISH + "\n2024-01-02,1,1,1,2500.5,0\n");
-  RunResult result = moxdb(dir, {"import", "--map", "map.txt", "zachodniobank.csv", "wig20.csv"});
+  RunResult result =
+      runMoxdb(dir, {"import", "--map", "map.txt", "zachodniobank.csv", "wig20.csv"});
   ASSERT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(exported(dir, 3), (std::vector<std::string>{"\tWIG\tALFA      \tBETA      \tGAMMA     ",
                                                         "3\t2500.5\t10.5\t0.0\t0.0"}));
@@ -226,10 +205,10 @@ TEST(ImportWindow, SessionsMoveTheWindowAsTheProgramsImportsDo) {
     TempDir dir;
     buildDatabase(dir, storedSessions(test.stored));
     dir.write("alfa.csv", dailyRows(0, test.added));
-    RunResult result = moxdb(dir, {"import", "alfa.csv"});
+    RunResult result = runMoxdb(dir, {"import", "alfa.csv"});
     ASSERT_EQ(result.status, 0) << result.output;
-    ASSERT_EQ(moxdb(dir, {"check"}).status, 0);
-    load(dir);
+    ASSERT_EQ(runMoxdb(dir, {"check"}).status, 0);
+    load(dir.read("MOX.DAT"));
     EXPECT_EQ(loaded.sessionCount, test.sessions);
     EXPECT_EQ(loaded.droppedCount, test.dropped);
     EXPECT_EQ(loaded.companies[0].firstSession, 1);
@@ -262,10 +241,10 @@ TEST(ImportWindow, ANewCompanyStartsItsWindowAtItsFirstImportedSession) {
     buildDatabase(dir, storedSessions(test.stored));
     dir.write("alfa.csv", dailyRows(0, 3));
     dir.write("nowa.csv", dailyRows(1, 2));  // from the second new session on
-    RunResult result = moxdb(dir, {"import", "--add", "alfa.csv", "nowa.csv"});
+    RunResult result = runMoxdb(dir, {"import", "--add", "alfa.csv", "nowa.csv"});
     ASSERT_EQ(result.status, 0) << result.output;
-    ASSERT_EQ(moxdb(dir, {"check"}).status, 0);
-    load(dir);
+    ASSERT_EQ(runMoxdb(dir, {"check"}).status, 0);
+    load(dir.read("MOX.DAT"));
     ASSERT_EQ(loaded.companyCount, 2);
     const CompanyRecord& added = loaded.companies[1];
     EXPECT_EQ(added.companyNumber, 102);
@@ -286,10 +265,10 @@ TEST(ImportWindow, NewCompaniesStartingBeforeAndAfterTheSessionsPushedOut) {
   dir.write("alfa.csv", dailyRows(0, 350));
   dir.write("nowa.csv", dailyRows(20, 330));
   dir.write("nowb.csv", dailyRows(100, 250));
-  RunResult result = moxdb(dir, {"import", "--add", "alfa.csv", "nowa.csv", "nowb.csv"});
+  RunResult result = runMoxdb(dir, {"import", "--add", "alfa.csv", "nowa.csv", "nowb.csv"});
   ASSERT_EQ(result.status, 0) << result.output;
-  ASSERT_EQ(moxdb(dir, {"check"}).status, 0);
-  load(dir);
+  ASSERT_EQ(runMoxdb(dir, {"check"}).status, 0);
+  load(dir.read("MOX.DAT"));
   EXPECT_EQ(loaded.droppedCount, 60);
   ASSERT_EQ(loaded.companyCount, 3);
   EXPECT_EQ(loaded.companies[1].firstSession, 1);
@@ -305,11 +284,11 @@ TEST(ImportWindow, WithAddAndNoDatabaseANewOneIsMade) {
   TempDir dir;
   dir.write("pko_d.csv", dailyRows(0, 4));
   dir.write("wig.csv", dailyRows(0, 4));
-  RunResult result = moxdb(dir, {"import", "--add", "pko_d.csv", "wig.csv"});
+  RunResult result = runMoxdb(dir, {"import", "--add", "pko_d.csv", "wig.csv"});
   ASSERT_EQ(result.status, 0) << result.output;
   EXPECT_FALSE(dir.exists("MOX.OLD"));
-  ASSERT_EQ(moxdb(dir, {"check"}).status, 0);
-  load(dir);
+  ASSERT_EQ(runMoxdb(dir, {"check"}).status, 0);
+  load(dir.read("MOX.DAT"));
   EXPECT_EQ(loaded.companyCount, 1);  // WIG is the index, not a company
   EXPECT_EQ(loaded.sessionCount, 4);
   EXPECT_EQ(loaded.companies[0].companyNumber, 101);
@@ -324,7 +303,7 @@ TEST(ImportWindow, EveryLabelFormOfTheNewestSessionDatesIt) {
     TempDir dir;
     buildDatabase(dir, smallDatabase(newest));
     dir.write("alfa.csv", POLISH + "\n2024-01-02,1,1,1,10.5,1\n2024-01-03,1,1,1,11.5,1\n");
-    RunResult result = moxdb(dir, {"import", "alfa.csv"});
+    RunResult result = runMoxdb(dir, {"import", "alfa.csv"});
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("Nowe sesje: 1, od 2024-01-03 do 2024-01-03"), std::string::npos)
         << result.output;
@@ -332,12 +311,12 @@ TEST(ImportWindow, EveryLabelFormOfTheNewestSessionDatesIt) {
   TempDir dir;
   buildDatabase(dir, smallDatabase("sesja 2"));
   dir.write("alfa.csv", POLISH + "\n2024-01-02,1,1,1,10.5,1\n2024-01-03,1,1,1,11.5,1\n");
-  RunResult refused = moxdb(dir, {"import", "alfa.csv"});
+  RunResult refused = runMoxdb(dir, {"import", "alfa.csv"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.output.find("\"sesja 2\" nie jest data; podaj ja opcja --after"),
             std::string::npos)
       << refused.output;
-  RunResult after = moxdb(dir, {"import", "--after", "2024-01-02", "alfa.csv"});
+  RunResult after = runMoxdb(dir, {"import", "--after", "2024-01-02", "alfa.csv"});
   ASSERT_EQ(after.status, 0) << after.output;
   EXPECT_NE(after.output.find("Nowe sesje: 1, od 2024-01-03"), std::string::npos);
 
@@ -345,7 +324,7 @@ TEST(ImportWindow, EveryLabelFormOfTheNewestSessionDatesIt) {
   TempDir controls;
   buildDatabase(controls, smallDatabase("a\\x1b[2Jb"));
   controls.write("alfa.csv", POLISH + "\n2024-01-03,1,1,1,11.5,1\n");
-  RunResult escaped = moxdb(controls, {"import", "alfa.csv"});
+  RunResult escaped = runMoxdb(controls, {"import", "alfa.csv"});
   EXPECT_EQ(escaped.status, 1);
   EXPECT_NE(escaped.output.find("\"a\\x1B[2Jb\" nie jest data"), std::string::npos)
       << escaped.output;
@@ -487,7 +466,7 @@ TEST(ImportRefusals, BadInputIsNamedAndNothingIsWritten) {
     const FileMap before = dir.files();
     std::vector<std::string> words = {"import"};
     words.insert(words.end(), test.words.begin(), test.words.end());
-    RunResult result = moxdb(dir, words);
+    RunResult result = runMoxdb(dir, words);
     EXPECT_EQ(result.status, test.status) << result.output;
     EXPECT_NE(result.output.find(test.message), std::string::npos) << result.output;
     EXPECT_EQ(dir.files(), before);  // the database byte for byte, and no MOX.OLD or MOX.NEW
@@ -506,7 +485,7 @@ TEST(ImportArchive, AnArchiveGivesWhatItsLooseFilesGive) {
   buildDatabase(loose, smallDatabase());
   loose.write(sources);
   RunResult direct =
-      moxdb(loose, {"import", "alfa.csv", "gamma_d.csv", "wig_d.csv", "20240103.prn"});
+      runMoxdb(loose, {"import", "alfa.csv", "gamma_d.csv", "wig_d.csv", "20240103.prn"});
   ASSERT_EQ(direct.status, 0) << direct.output;
 
   TempDir packed;
@@ -520,7 +499,7 @@ TEST(ImportArchive, AnArchiveGivesWhatItsLooseFilesGive) {
                                       "wig_d.csv 20240103.prn inna.csv 2>&1",
                                   &zipped);
   ASSERT_EQ(zipped, 0) << zip;
-  RunResult archived = moxdb(packed, {"import", "notowania.zip"});
+  RunResult archived = runMoxdb(packed, {"import", "notowania.zip"});
   ASSERT_EQ(archived.status, 0) << archived.output;
   EXPECT_EQ(packed.read("MOX.DAT"), loose.read("MOX.DAT"));
   EXPECT_EQ(packed.read("MOX.OLD"), loose.read("MOX.OLD"));
@@ -531,33 +510,26 @@ TEST(ImportArchive, AnArchiveGivesWhatItsLooseFilesGive) {
 TEST(ImportDemo, TheDemoFilesContinueTheDemoDatabase) {
   const std::vector<std::string> eod = {"amberbud.csv",   "cerpol.csv", "mazbank.csv",
                                         "zachodbank.csv", "wig.csv",    "notowania.txt"};
-  auto layOut = [](const TempDir& dir) {
-    for (const char* name : {"MOX.txt", "KINGBLOK.TXT", "MERKASTO.PFL"})
-      dir.write(name, readTestData(std::string("../../demo/") + name));
-    ASSERT_EQ(moxdb(dir, {"build", "MOX.txt", "MOX.DAT"}).status, 0);
-  };
   TempDir king;
-  layOut(king);
+  layOutDemo(king);
   ASSERT_EQ(runIn(king, "1KINGBLOK.TXT\n").status, 0);
   const std::vector<std::string> kingLines = exported(king, 61);
   ASSERT_EQ(kingLines.size(), 2u);
 
   TempDir dir;
-  layOut(dir);
+  layOutDemo(dir);
   std::vector<std::string> words = {"import"};
   for (const std::string& name : eod) {
-    const std::string bytes = readTestData("../../demo/eod/" + name);
-    ASSERT_FALSE(bytes.empty()) << name;
-    dir.write(name, bytes);
-    words.push_back(name);
+    ASSERT_FALSE(dir.read("eod/" + name).empty()) << name;
+    words.push_back("eod/" + name);
   }
-  RunResult result = moxdb(dir, words);
+  RunResult result = runMoxdb(dir, words);
   ASSERT_EQ(result.status, 0) << result.output;
   EXPECT_NE(result.output.find("Nowe sesje: 20, od 1997-03-31 do 1997-04-25 (daty WIG)"),
             std::string::npos)
       << result.output;
   EXPECT_NE(result.output.find("LUBTEX          19            1          0"), std::string::npos);
-  EXPECT_EQ(moxdb(dir, {"check"}).status, 0);
+  EXPECT_EQ(runMoxdb(dir, {"check"}).status, 0);
   const std::vector<std::string> lines = exported(dir, 61);
   ASSERT_EQ(lines.size(), 21u);
   EXPECT_EQ(lines[0], kingLines[0]);

@@ -36,17 +36,6 @@ std::string shellWord(const std::string& word) {
   return text + "'";
 }
 
-RunResult moxdb(const TempDir& dir, const std::vector<std::string>& arguments) {
-  return runMoxdb(dir, arguments, apart());
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) result.push_back(line);
-  return result;
-}
-
 std::vector<std::string> fields(const std::string& line) {
   std::vector<std::string> result;
   std::istringstream in(line);
@@ -108,17 +97,11 @@ quote 4fun 0 - 0 0
 quote "ZACH BANK" 130 - 0 9
 )";
 
-void buildDatabase(const TempDir& dir, const std::string& text = DATABASE_TEXT) {
-  dir.write("MOX.txt", text);
-  RunResult build = moxdb(dir, {"build", "MOX.txt", "MOX.DAT"});
-  ASSERT_EQ(build.status, 0) << build.errors;
-}
-
 // ---- show ---------------------------------------------------------------------------------
 
 TEST(MoxdbShow, ChangesAndRangesAsWorkedOutByHand) {
   TempDir dir;
-  buildDatabase(dir);
+  buildDatabase(dir, DATABASE_TEXT);
   struct Case {
     std::vector<std::string> arguments;
     std::string code;
@@ -157,7 +140,7 @@ TEST(MoxdbShow, ChangesAndRangesAsWorkedOutByHand) {
     SCOPED_TRACE(c.code);
     std::vector<std::string> arguments = {"show", "--color=never"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    RunResult run = moxdb(dir, arguments);
+    RunResult run = runMoxdb(dir, arguments, apart());
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(rowOf(run.output, c.code), c.row) << run.output;
@@ -166,8 +149,8 @@ TEST(MoxdbShow, ChangesAndRangesAsWorkedOutByHand) {
 
 TEST(MoxdbShow, ColumnsAreAlignedAndWigComesFirst) {
   TempDir dir;
-  buildDatabase(dir);
-  RunResult run = moxdb(dir, {"show"});
+  buildDatabase(dir, DATABASE_TEXT);
+  RunResult run = runMoxdb(dir, {"show"}, apart());
   ASSERT_EQ(run.status, 0) << run.errors;
   std::vector<std::string> rows = lines(run.output);
   ASSERT_EQ(rows.size(), 9u);  // the heading, WIG, seven companies
@@ -185,7 +168,7 @@ TEST(MoxdbShow, ColumnsAreAlignedAndWigComesFirst) {
 
 TEST(MoxdbShow, ColoursOnlyOnATerminalAndNeverWithNoColor) {
   TempDir dir;
-  buildDatabase(dir);
+  buildDatabase(dir, DATABASE_TEXT);
   const std::string rise = "\x1b[32m+2.00\x1b[0m";  // ALFA
   const std::string fall = "\x1b[31m-5.00\x1b[0m";  // BETA
   struct Case {
@@ -237,8 +220,8 @@ TEST(MoxdbShow, SaysWhenTheNewestPricesAreTheProgramsThousandths) {
     buildDatabase(dir, std::string("company 101 code ALFA\nsession 1 label \"") + c.label +
                            "\"\nquote ALFA 40.8 - 0 1\n");
     dir.write("MERKASTO.PFL", "ALFA 10\n");
-    RunResult show = moxdb(dir, {"show"});
-    RunResult value = moxdb(dir, {"value"});
+    RunResult show = runMoxdb(dir, {"show"}, apart());
+    RunResult value = runMoxdb(dir, {"value"}, apart());
     ASSERT_EQ(show.status, 0) << show.errors;
     ASSERT_EQ(value.status, 0) << value.errors;
     EXPECT_EQ(show.output.find("cena notowana / 1000") != std::string::npos, c.note) << show.output;
@@ -251,7 +234,7 @@ TEST(MoxdbShow, SaysWhenTheNewestPricesAreTheProgramsThousandths) {
 
 TEST(MoxdbShow, RefusesBadOptionsAndDatabases) {
   TempDir dir;
-  buildDatabase(dir);
+  buildDatabase(dir, DATABASE_TEXT);
   dir.write("BAD.DAT", std::string("\x05\x00", 2));
   struct Case {
     std::vector<std::string> arguments;
@@ -269,7 +252,7 @@ TEST(MoxdbShow, RefusesBadOptionsAndDatabases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
-    RunResult run = moxdb(dir, c.arguments);
+    RunResult run = runMoxdb(dir, c.arguments, apart());
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
     EXPECT_EQ(run.output, "");
@@ -280,14 +263,14 @@ TEST(MoxdbShow, RefusesBadOptionsAndDatabases) {
 
 TEST(MoxdbValue, HoldingsWithPurchasePricesWeightsAndTotals) {
   TempDir dir;
-  buildDatabase(dir);
+  buildDatabase(dir, DATABASE_TEXT);
   dir.write("MERKASTO.PFL",
             "ALFA 300 38.50\r\n"    // 12600.00, +600.00 (+5 %), cost 11550.00
             "beta 100 30,00\r\n"    // 2000.00, -500.00 (-20 %), cost 3000.00
             "NOWA 40000\r\n"        // 500000.00, no previous close; the program holds -25536
             "BRAK 10\r\n"           // not in the database
             "STARA 10 12.00\r\n");  // no close at the newest session
-  RunResult run = moxdb(dir, {"value"});
+  RunResult run = runMoxdb(dir, {"value"}, apart());
   EXPECT_EQ(run.status, 1);  // an unknown code
   EXPECT_EQ(lines(run.output)[0], "Portfel MERKASTO.PFL, sesja 2026-12-22 (baza MOX.DAT)");
   // Weights of 514600.00: 2.45, 0.39, 97.16. Totals: +100.00 on 14500.00 before (+0.69 %);
@@ -318,7 +301,7 @@ TEST(MoxdbValue, HoldingsWithPurchasePricesWeightsAndTotals) {
 
 TEST(MoxdbValue, FileProblemsAreNamedByLine) {
   TempDir dir;
-  buildDatabase(dir);
+  buildDatabase(dir, DATABASE_TEXT);
   struct Case {
     const char* name;
     std::string portfolio;
@@ -342,7 +325,8 @@ TEST(MoxdbValue, FileProblemsAreNamedByLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.portfolio.empty()) dir.write("MERKASTO.PFL", c.portfolio);
-    RunResult run = moxdb(dir, {"value", c.portfolio.empty() ? "NONE.PFL" : "MERKASTO.PFL"});
+    RunResult run =
+        runMoxdb(dir, {"value", c.portfolio.empty() ? "NONE.PFL" : "MERKASTO.PFL"}, apart());
     EXPECT_EQ(run.status, c.status);
     if (c.message.empty()) {
       EXPECT_EQ(run.errors, "");
@@ -456,12 +440,6 @@ PriceList expectedPrices(const std::map<std::string, std::string>& names) {
   return prices;
 }
 
-std::string trimmed(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  size_t last = text.find_last_not_of(' ');
-  return first == std::string::npos ? "" : text.substr(first, last - first + 1);
-}
-
 // A client's figure as the float it came from: the export writes every digit the float needs.
 float figure(std::string text) {
   if (text.rfind("PLN", 0) == 0) text = text.substr(3);
@@ -477,8 +455,8 @@ const std::map<std::string, std::string> BEANCOUNT_NAMES = {{"4fun", "X4FUN"},
 
 TEST(MoxdbExport, CsvHoldsEveryDatedCloseWithItsVolume) {
   TempDir dir;
-  buildDatabase(dir);
-  RunResult run = moxdb(dir, {"export", "--format", "csv"});
+  buildDatabase(dir, DATABASE_TEXT);
+  RunResult run = runMoxdb(dir, {"export", "--format", "csv"}, apart());
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, EXPORT_WARNINGS);
   EXPECT_EQ(run.output.find('\r'), std::string::npos);
@@ -500,7 +478,8 @@ TEST(MoxdbExport, CsvHoldsEveryDatedCloseWithItsVolume) {
   }
 
   // From a date on, into a file.
-  run = moxdb(dir, {"export", "--format=csv", "--from", "2026-12-18", "--output", "OUT.csv"});
+  run = runMoxdb(dir, {"export", "--format=csv", "--from", "2026-12-18", "--output", "OUT.csv"},
+                 apart());
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.output, "");
   rows = lines(dir.read("OUT.csv"));
@@ -508,84 +487,118 @@ TEST(MoxdbExport, CsvHoldsEveryDatedCloseWithItsVolume) {
   for (size_t i = 1; i < rows.size(); ++i) EXPECT_GE(rows[i].substr(0, 10), "2026-12-18");
 }
 
-TEST(MoxdbExport, HledgerListsEveryPrice) {
-  TempDir dir;
-  buildDatabase(dir);
-  RunResult run = moxdb(dir, {"export", "--format", "ledger", "--output", "prices.journal"});
-  ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(run.errors, EXPORT_WARNINGS);
-  RunResult client = sh(dir, "hledger -f prices.journal prices");
-  ASSERT_EQ(client.status, 0) << client.errors;
-  PriceList listed;
-  for (const std::string& line : lines(client.output)) {
-    // P DATE COMMODITY PRICE PLN, the commodity perhaps quoted with a blank inside.
-    ASSERT_EQ(line.rfind("P ", 0), 0u) << line;
-    const size_t priceEnd = line.rfind(' ');
-    const size_t priceStart = line.rfind(' ', priceEnd - 1);
-    EXPECT_EQ(line.substr(priceEnd + 1), "PLN");
-    listed.emplace_back(line.substr(2, 10), line.substr(13, priceStart - 13),
-                        figure(line.substr(priceStart + 1, priceEnd - priceStart - 1)));
-  }
-  std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, expectedPrices(LEDGER_NAMES)) << client.output;
+// Readers of one line of a client's price list, each adding the price it names to `listed`.
+void readHledgerPrice(const std::string& line, PriceList& listed) {
+  // P DATE COMMODITY PRICE PLN, the commodity perhaps quoted with a blank inside.
+  ASSERT_EQ(line.rfind("P ", 0), 0u) << line;
+  const size_t priceEnd = line.rfind(' ');
+  const size_t priceStart = line.rfind(' ', priceEnd - 1);
+  EXPECT_EQ(line.substr(priceEnd + 1), "PLN");
+  listed.emplace_back(line.substr(2, 10), line.substr(13, priceStart - 13),
+                      figure(line.substr(priceStart + 1, priceEnd - priceStart - 1)));
 }
 
-TEST(MoxdbExport, LedgerListsEveryPrice) {
-  TempDir dir;
-  buildDatabase(dir);
-  RunResult run = moxdb(dir, {"export", "--format", "ledger", "--output", "prices.ledger"});
-  ASSERT_EQ(run.status, 0) << run.errors;
-  // Ledger's price report covers the commodities that postings hold, so a journal that holds
-  // each of them includes the export, which stays a file of prices alone.
+void readLedgerPrice(const std::string& line, PriceList& listed) {
+  // DATE COMMODITY PRICE, the date with slashes and the price as PLN40 or as 40 PLN.
+  std::string date = line.substr(0, 10);
+  std::replace(date.begin(), date.end(), '/', '-');
+  std::string rest = trimmed(line.substr(10));
+  if (rest.size() > 4 && rest.compare(rest.size() - 4, 4, " PLN") == 0)
+    rest.resize(rest.size() - 4);
+  const size_t priceStart = rest.rfind(' ');
+  ASSERT_NE(priceStart, std::string::npos) << line;
+  listed.emplace_back(date, trimmed(rest.substr(0, priceStart)),
+                      figure(rest.substr(priceStart + 1)));
+}
+
+void readBeancountPrice(const std::string& line, PriceList& listed) {
+  std::vector<std::string> words = fields(line);  // DATE price NAME NUMBER PLN
+  if (words.empty()) return;
+  ASSERT_EQ(words.size(), 5u) << line;
+  EXPECT_EQ(words[1], "price");
+  EXPECT_EQ(words[4], "PLN");
+  listed.emplace_back(words[0], words[2], figure(words[3]));
+}
+
+// Ledger's price report covers the commodities that postings hold, so a journal that holds each
+// of them includes the export, which stays a file of prices alone.
+std::string ledgerHoldings() {
   std::string journal = "include prices.ledger\n\n2026-12-22 * holdings\n";
   for (const char* name : {"ALFA", "BETA", "NOWA", "STARA", "\"4fun\"", "\"ZACH BANK\""})
     journal += std::string("    Assets:Shares  1 ") + name + "\n";
-  journal += "    Equity\n";
-  dir.write("holdings.ledger", journal);
-  RunResult client = sh(dir, "ledger -f holdings.ledger prices");
+  return journal + "    Equity\n";
+}
+
+struct AccountingTool {
+  const char* name;
+  const char* format;
+  const char* file;    // the export's name
+  FileMap beside;      // written next to it
+  const char* check;   // a command that must accept the file silently, or nullptr
+  const char* report;  // the command that lists the prices it read
+  void (*read)(const std::string& line, PriceList& listed);
+  const std::map<std::string, std::string>* names;
+};
+
+void PrintTo(const AccountingTool& tool, std::ostream* out) {
+  *out << tool.report;
+}
+
+class AccountingTools : public testing::TestWithParam<AccountingTool> {};
+
+// The real accounting tools read the export: each lists every price under its own name for the
+// commodity, and the one with a checker accepts the file without a word.
+TEST_P(AccountingTools, ReadEveryPrice) {
+  const AccountingTool& tool = GetParam();
+  TempDir dir;
+  buildDatabase(dir, DATABASE_TEXT);
+  dir.write(tool.beside);
+  RunResult run =
+      runMoxdb(dir, {"export", "--format", tool.format, "--output", tool.file}, apart());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, EXPORT_WARNINGS);
+  if (tool.check != nullptr) {
+    RunResult check = sh(dir, tool.check);
+    EXPECT_EQ(check.status, 0) << check.errors << check.output;
+    EXPECT_EQ(check.output + check.errors, "");
+  }
+  RunResult client = sh(dir, tool.report);
   ASSERT_EQ(client.status, 0) << client.errors;
   EXPECT_EQ(client.errors, "");
   PriceList listed;
-  for (const std::string& line : lines(client.output)) {
-    // DATE COMMODITY PRICE, the date with slashes and the price as PLN40 or as 40 PLN.
-    std::string date = line.substr(0, 10);
-    std::replace(date.begin(), date.end(), '/', '-');
-    std::string rest = trimmed(line.substr(10));
-    if (rest.size() > 4 && rest.compare(rest.size() - 4, 4, " PLN") == 0)
-      rest.resize(rest.size() - 4);
-    const size_t priceStart = rest.rfind(' ');
-    ASSERT_NE(priceStart, std::string::npos) << line;
-    listed.emplace_back(date, trimmed(rest.substr(0, priceStart)),
-                        figure(rest.substr(priceStart + 1)));
-  }
+  for (const std::string& line : lines(client.output)) tool.read(line, listed);
   std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, expectedPrices(LEDGER_NAMES)) << client.output;
+  EXPECT_EQ(listed, expectedPrices(*tool.names)) << client.output;
 }
 
-TEST(MoxdbExport, BeancountAcceptsTheFileAndReadsEveryPrice) {
-  TempDir dir;
-  buildDatabase(dir);
-  RunResult run = moxdb(dir, {"export", "--format", "beancount", "--output", "prices.beancount"});
-  ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(run.errors, EXPORT_WARNINGS);
-  RunResult check = sh(dir, "bean-check prices.beancount");
-  EXPECT_EQ(check.status, 0) << check.errors << check.output;
-  EXPECT_EQ(check.output + check.errors, "");
-
-  RunResult report = sh(dir, "bean-report prices.beancount all_prices");
-  ASSERT_EQ(report.status, 0) << report.errors;
-  PriceList listed;
-  for (const std::string& line : lines(report.output)) {
-    std::vector<std::string> words = fields(line);  // DATE price NAME NUMBER PLN
-    if (words.empty()) continue;
-    ASSERT_EQ(words.size(), 5u) << line;
-    EXPECT_EQ(words[1], "price");
-    EXPECT_EQ(words[4], "PLN");
-    listed.emplace_back(words[0], words[2], figure(words[3]));
-  }
-  std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, expectedPrices(BEANCOUNT_NAMES)) << report.output;
-}
+INSTANTIATE_TEST_SUITE_P(MoxdbExport, AccountingTools,
+                         testing::Values(AccountingTool{"Hledger",
+                                                        "ledger",
+                                                        "prices.journal",
+                                                        {},
+                                                        nullptr,
+                                                        "hledger -f prices.journal prices",
+                                                        readHledgerPrice,
+                                                        &LEDGER_NAMES},
+                                         AccountingTool{"Ledger",
+                                                        "ledger",
+                                                        "prices.ledger",
+                                                        {{"holdings.ledger", ledgerHoldings()}},
+                                                        nullptr,
+                                                        "ledger -f holdings.ledger prices",
+                                                        readLedgerPrice,
+                                                        &LEDGER_NAMES},
+                                         AccountingTool{"Beancount",
+                                                        "beancount",
+                                                        "prices.beancount",
+                                                        {},
+                                                        "bean-check prices.beancount",
+                                                        "bean-report prices.beancount all_prices",
+                                                        readBeancountPrice,
+                                                        &BEANCOUNT_NAMES}),
+                         [](const testing::TestParamInfo<AccountingTool>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST(MoxdbExport, RefusesNamesThatWouldMixOrCannotBeWritten) {
   struct Case {
@@ -621,7 +634,7 @@ TEST(MoxdbExport, RefusesNamesThatWouldMixOrCannotBeWritten) {
     buildDatabase(dir, text);
     for (const auto& [format, status] : c.statusOf) {
       SCOPED_TRACE(format);
-      RunResult run = moxdb(dir, {"export", "--format", format});
+      RunResult run = runMoxdb(dir, {"export", "--format", format}, apart());
       EXPECT_EQ(run.status, status) << run.errors;
       if (status != 0) {
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
@@ -655,7 +668,7 @@ TEST(MoxdbExport, BeancountNamesFollowItsRules) {
 
 TEST(MoxdbExport, RefusesBadUsageAndTheDatabaseAsOutput) {
   TempDir dir;
-  buildDatabase(dir);
+  buildDatabase(dir, DATABASE_TEXT);
   const std::string database = dir.read("MOX.DAT");
   struct Case {
     std::vector<std::string> arguments;
@@ -674,7 +687,7 @@ TEST(MoxdbExport, RefusesBadUsageAndTheDatabaseAsOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
-    RunResult run = moxdb(dir, c.arguments);
+    RunResult run = runMoxdb(dir, c.arguments, apart());
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
   }

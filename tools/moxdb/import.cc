@@ -131,14 +131,13 @@ QuoteDatabase database;
 // One buffer for every source file, its pages touched only as far as the largest file.
 std::unique_ptr<uint8_t[]> fileBuffer;
 
-bool readWholeFile(const std::string& path, std::string_view& text, std::string& problem) {
-  if (!fileBuffer) fileBuffer.reset(new uint8_t[INPUT_LIMIT + 1]);
+// Reads the rest of the file open on `fd` after the `start` bytes already in the buffer.
+bool readWholeFile(int fd, const std::string& path, size_t start, std::string_view& text,
+                   std::string& problem) {
   size_t size = 0;
-  FileStatus status = readFilePrefix(path.c_str(), fileBuffer.get(), INPUT_LIMIT + 1, &size);
-  if (status == FileStatus::cannotOpen) {
-    problem = stringFormat("nie moge odczytac pliku %s", path.c_str());
-    return false;
-  }
+  FileStatus status = readFromFile(fd, fileBuffer.get() + start, INPUT_LIMIT + 1 - start, &size);
+  closeFile(fd);
+  size += start;
   if (status != FileStatus::ok) {
     problem = stringFormat("blad odczytu pliku %s", path.c_str());
     return false;
@@ -289,9 +288,15 @@ bool Import::wantedMember(const std::string& member) {
 
 bool Import::readSource(const std::string& path, std::string& problem) {
   static QuoteFile file;
-  if (!isZipArchive(path)) {
+  // Opened once, so that what is checked is what is read.
+  const int fd = openNamedInput(path, problem);
+  if (fd < 0) return false;
+  if (!fileBuffer) fileBuffer.reset(new uint8_t[INPUT_LIMIT + 1]);
+  size_t start = 0;
+  if (readFromFile(fd, fileBuffer.get(), 4, &start) != FileStatus::ok) start = 0;
+  if (!isZipArchive(std::string_view(reinterpret_cast<const char*>(fileBuffer.get()), start))) {
     std::string_view text;
-    if (!readWholeFile(path, text, problem)) return false;
+    if (!readWholeFile(fd, path, start, text, problem)) return false;
     return readQuoteFile(path, path, text, file, problem) && absorb(path, file, problem);
   }
   const bool showProgress = streamIsTerminal(stderr);
@@ -307,7 +312,7 @@ bool Import::readSource(const std::string& path, std::string& problem) {
     std::fprintf(stderr, "\rmoxdb: %s: %zu z %zu plikow", path.c_str(), done, total);
     shown = true;
   };
-  const bool ok = readArchive(path, INPUT_LIMIT, visit, problem);
+  const bool ok = readArchive(fd, path, INPUT_LIMIT, visit, problem);
   if (shown) std::fputc('\n', stderr);
   return ok;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/stream_kind.h"
+#include "tools/moxdb/database_change.h"
 #include "tools/moxdb/moxdb.h"
 
 namespace {
@@ -22,7 +24,8 @@ const Command COMMANDS[] = {
      "\n"
      "Tworzy baze PLIK z tekstu TEKST. Nowa baza: same wiersze company, np.\n"
      "  company 101 code \"ALFA\" name \"Alfa SA\"\n"
-     "Istniejacy PLIK zostaje zastapiony tylko z opcja --force.\n",
+     "Istniejacy PLIK zostaje zastapiony tylko z opcja --force; zostaje wtedy w PLIK.OLD\n"
+     "(MOX.OLD dla MOX.DAT), jak po kazdej zmianie bazy.\n",
      runBuild},
     {"check", "czy program wczyta baze (domyslnie MOX.DAT), a jesli nie, to dlaczego",
      "Uzycie: moxdb check [--jumps] [PLIK]\n"
@@ -123,11 +126,19 @@ void printHelp() {
 }
 
 // Output that never arrived is a failure, whichever command wrote it: data lost to a full disk or
-// a closed pipe must not end with status 0.
+// a closed pipe must not end with status 0. Except once a change is saved: the work is done, and
+// a script that retried on the status would make the change twice (a split divided again).
 int checkedOutput(int status) {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
   if (status != STATUS_OK) return status;  // the command has already said what went wrong
-  return fail("blad zapisu na standardowe wyjscie");
+  const DatabaseChange* saved = savedChange();
+  if (saved == nullptr) return fail("blad zapisu na standardowe wyjscie");
+  fail(stringFormat(
+      "baza zostala zapisana; jej raport nie dotarl na standardowe wyjscie (blad zapisu): "
+      "zapisano %s%s",
+      saved->current.c_str(),
+      saved->existed ? (", poprzednia baza: " + saved->backup).c_str() : ""));
+  return STATUS_OK;
 }
 
 int dispatch(std::vector<std::string>& words) {
@@ -163,6 +174,8 @@ int dispatch(std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that has gone is a write error like any other, never a death half-way through.
+  ignoreBrokenPipes();
   std::vector<std::string> words(argv + 1, argv + argc);
   return checkedOutput(dispatch(words));
 }

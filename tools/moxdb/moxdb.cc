@@ -98,6 +98,18 @@ bool wholeNumber(const std::string& text, int low, int high, int& value) {
   return true;
 }
 
+int openNamedInput(const std::string& path, std::string& problem) {
+  OpenFailure why;
+  const int fd = openRegularFile(path.c_str(), &why);
+  if (why == OpenFailure::danglingLink)
+    problem = stringFormat("%s jest dowiazaniem do pliku, ktorego nie ma", path.c_str());
+  else if (why == OpenFailure::notRegular)
+    problem = stringFormat("%s nie jest zwyklym plikiem", path.c_str());
+  else if (fd < 0)
+    problem = stringFormat("nie moge odczytac pliku %s", path.c_str());
+  return fd;
+}
+
 bool readInputFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
                    std::string& problem) {
   // Only a regular file: a device such as /dev/zero never ends and a FIFO may never deliver.

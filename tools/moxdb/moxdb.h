@@ -48,6 +48,10 @@ constexpr size_t INPUT_LIMIT = 16u << 20;
 bool readInputFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
                    std::string& problem);
 
+// Opens a file named on the command line for reading, following links; -1 with `problem` set
+// (in Polish, saying why) when it is missing, is no regular file or a link leads nowhere.
+int openNamedInput(const std::string& path, std::string& problem);
+
 struct Command {
   const char* name;
   const char* summary;  // one line for `moxdb --help`
