@@ -17,7 +17,7 @@ const Command COMMANDS[] = {
      "Uzycie: moxdb dump [PLIK]\n"
      "\n"
      "Wypisuje baze PLIK (domyslnie MOX.DAT) jako tekst, ktory moxdb build zamienia z powrotem\n"
-     "na ten sam plik bajt w bajt. Opis tekstu w docs/moxdb.md.\n",
+     "na ten sam plik bajt w bajt. Opis tekstu: share/doc/merkasto/docs/moxdb.md.\n",
      runDump},
     {"build", "baza z tekstu; istniejacy PLIK zastepuje tylko z --force",
      "Uzycie: moxdb build [--force] TEKST PLIK\n"
@@ -57,7 +57,7 @@ const Command COMMANDS[] = {
      "\n"
      "Indeks to ticker WIG; daty sesji to daty WIG, a bez WIG wszystkie daty z plikow.\n"
      "Poprzednia baza zostaje w MOX.OLD. Status 0 gdy sie udalo, 1 przy zlych danych, 2 przy\n"
-     "zlym wywolaniu. Opis: docs/moxdb.md.\n",
+     "zlym wywolaniu. Opis: man moxdb, share/doc/merkasto/docs/moxdb.md.\n",
      runImport},
     {"split", "zapisuje split akcji (takze 3/2 i scalenie 1/10) w cenach spolki",
      "Uzycie: moxdb split [--db PLIK] KOD DATA STOSUNEK\n"
@@ -138,7 +138,8 @@ void printHelp() {
       "\n"
       "moxdb POLECENIE --help opisuje jedno polecenie; moxdb --version podaje wersje.\n"
       "Status: 0 gdy sie udalo, 1 gdy nie (zle dane), 2 przy zlym wywolaniu.\n"
-      "Opis: man moxdb, docs/moxdb.md.\n");
+      "Opis: man moxdb; pelny opis w share/doc/merkasto/docs/moxdb.md w katalogu\n"
+      "instalacji (/usr, /usr/local albo ~/.local).\n");
 }
 
 // Output that never arrived is a failure, whichever command wrote it: data lost to a full disk or
