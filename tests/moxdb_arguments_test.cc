@@ -193,8 +193,10 @@ TEST(MoxdbArguments, EachCommandsHelpListsTheOptionsItTakes) {
       {"split", {"--db"}},
       {"show", {"--db", "--sessions", "--color"}},
       {"value", {"--db"}},
+      {"history", {"--db", "--format"}},
       {"export", {"--format", "--from", "--db", "--output"}},
-      {"chart", {"--db", "--sessions", "--svg", "--ascii", "--width", "--height", "--color"}},
+      {"chart",
+       {"--db", "--sessions", "--svg", "--ascii", "--width", "--height", "--color", "--portfolio"}},
   };
   TempDir dir;
   for (const auto& [name, options] : commands) {

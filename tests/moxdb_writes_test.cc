@@ -326,7 +326,7 @@ TEST(MoxdbLostOutput, WithoutASaveALostOutputFailsAndNothingIsWritten) {
   };
   const Case cases[] = {
       {{"import", "--dry-run", "alfa.csv"}, LOST_OUTPUT},
-      {{"import", "old.csv"}, LOST_OUTPUT},  // nothing newer than the database
+      {{"import", "alfa_d.csv"}, LOST_OUTPUT},  // nothing newer than the database
       {{"export", "--format", "ledger"}, LOST_OUTPUT},
       {{"show"}, LOST_OUTPUT},
       {{"dump"}, LOST_OUTPUT},
@@ -340,7 +340,7 @@ TEST(MoxdbLostOutput, WithoutASaveALostOutputFailsAndNothingIsWritten) {
       TempDir dir;
       dir.write({{"MOX.DAT", builtDatabase(DATABASE_TEXT)},
                  {"alfa.csv", NEXT_SESSION},
-                 {"old.csv",
+                 {"alfa_d.csv",
                   "Data,Otwarcie,Najwyzszy,Najnizszy,Zamkniecie,Wolumen\n"
                   "2026-12-23,41,42,40.5,41,120\n"}});
       const FileMap before = dir.files();

@@ -27,7 +27,7 @@ const Command COMMANDS[] = {
     {"dump",
      "baza (domyslnie MOX.DAT) jako tekst na standardowe wyjscie",
      "Wypisuje baze PLIK (domyslnie MOX.DAT) jako tekst, ktory moxdb build zamienia z powrotem\n"
-     "na ten sam plik bajt w bajt. Opis tekstu w docs/moxdb.md.\n",
+     "na ten sam plik bajt w bajt. Opis tekstu: share/doc/merkasto/docs/moxdb.md.\n",
      {},
      {"[PLIK]", 0, 1, nullptr, PROGRAM_FILES.current},
      runDump},
@@ -53,17 +53,18 @@ const Command COMMANDS[] = {
      runCheck},
     {"import",
      "notowania z dzisiejszych plikow CSV, TXT, MST, PRN i archiwow ZIP do bazy",
-     "Dopisuje do bazy (domyslnie MOX.DAT) sesje nowsze niz najnowsza w bazie, z plikow\n"
-     "notowan dziennych (ZRODLO: plik albo archiwum .zip). Formaty rozpoznaje po tresci:\n"
+     "Dopisuje do bazy (domyslnie MOX.DAT) sesje nowsze niz najpozniejsza data w bazie,\n"
+     "z plikow notowan dziennych (ZRODLO: plik albo archiwum .zip). Rozpoznaje po tresci:\n"
      "  Data,Otwarcie,Najwyzszy,Najnizszy,Zamkniecie[,Wolumen]   (ticker z nazwy pliku)\n"
      "  Date,Open,High,Low,Close[,Adj Close][,Volume]             (ticker z nazwy pliku)\n"
      "  <TICKER>,<PER>,<DATE>,<TIME>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>,<OPENINT>\n"
      "  <TICKER>,<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>   (z naglowkiem albo bez)\n"
-     "Separator ';' oznacza przecinek dziesietny. Ceny zapisuje w zl, jak w pliku.\n"
+     "Separator ';' oznacza przecinek dziesietny. Ceny zapisuje w zl, jak w pliku. Wiersz bez\n"
+     "wolumenu daje wolumen 0. Gdy zaden plik nie daje notowan spolkom z bazy, nic nie zapisuje.\n"
      "\n"
      "Indeks to ticker WIG; daty sesji to daty WIG, a bez WIG wszystkie daty z plikow.\n"
      "Poprzednia baza zostaje w MOX.OLD. Status 0 gdy sie udalo, 1 przy zlych danych, 2 przy\n"
-     "zlym wywolaniu. Opis: docs/moxdb.md.\n",
+     "zlym wywolaniu. Opis: man moxdb, share/doc/merkasto/docs/moxdb.md.\n",
      {DATABASE,
       textOption("--map", "PLIK", "wiersze \"TICKER KOD\" dla tickerow innych niz kody w bazie"),
       flagOption("--add", "nieznane tickery jako nowe spolki (najwyzej 25); bez bazy tworzy nowa"),
@@ -101,6 +102,19 @@ const Command COMMANDS[] = {
      {DATABASE},
      {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO},
      runValue},
+    {"history",
+     "dzisiejszy portfel (domyslnie MERKASTO.PFL) na kazdej sesji, obok WIG",
+     "Wycenia akcje posiadane dzis (PORTFEL, domyslnie MERKASTO.PFL) na kazdej sesji bazy PLIK\n"
+     "(domyslnie MOX.DAT): wartosc, zmiana od poprzedniej sesji (zl i %) i WIG. Potem stopy\n"
+     "zwrotu z 1, 5, 20 i 60 sesji i z calego okna, portfela i WIG obok siebie, najwiekszy\n"
+     "spadek od szczytu, najlepsza i najgorsza sesja. Spolka bez kursu na sesji jest\n"
+     "wyceniona ostatnim wczesniejszym kursem (wiersz oznaczony *), przed pierwszym kursem\n"
+     "liczy sie 0; zmiany i stopy zwrotu licza sie od pierwszej sesji z kursem kazdej spolki.\n"
+     "--format csv: sam szereg sesji (date,value,change,change_percent,wig,\n"
+     "wig_change_percent,estimated) dla arkusza.\n",
+     {DATABASE, choiceOption("--format", "text|csv", "postac wyniku", "text")},
+     {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO},
+     runHistory},
     {"export",
      "wszystkie kursy z datami: csv, ledger albo beancount",
      "Wypisuje kazdy zapisany kurs bazy PLIK (domyslnie MOX.DAT) z data sesji, od --from:\n"
@@ -116,7 +130,7 @@ const Command COMMANDS[] = {
      {},
      runExport},
     {"chart",
-     "kursy spolek i WIG jako wykres na terminalu albo w pliku SVG",
+     "kursy spolek albo portfel i WIG jako wykres na terminalu albo w pliku SVG",
      "Rysuje kursy zamkniecia spolek KOD (z bazy PLIK, domyslnie MOX.DAT) z calego okna sesji\n"
      "albo z ostatnich N sesji, a obok WIG przeliczony na skale pierwszej spolki. Gdy\n"
      "najwyzsze kursy spolek roznia sie wiecej niz trzykrotnie, kolejne spolki tez sa\n"
@@ -128,15 +142,21 @@ const Command COMMANDS[] = {
      "chyba ze --color=always.\n"
      "\n"
      "--svg PLIK_SVG zapisuje wykres jako plik SVG (--width i --height w pikselach,\n"
-     "domyslnie 800 na 450) i nic nie wypisuje.\n",
+     "domyslnie 800 na 450) i nic nie wypisuje.\n"
+     "\n"
+     "--portfolio: zamiast spolek wartosc akcji z PORTFEL (domyslnie MERKASTO.PFL), jak w\n"
+     "moxdb history, od pierwszej sesji z kursem kazdej spolki, a obok WIG w tej samej skali.\n",
      {DATABASE, numberOption("--sessions", "N", "ostatnie N sesji", 1, MAX_SESSIONS, MAX_SESSIONS),
       textOption("--svg", "PLIK_SVG", "wykres do pliku SVG zamiast na terminal"),
       flagOption("--ascii", "znaki ASCII zamiast punktow Braille'a"),
       numberOption("--width", "N", "liczba kolumn", 20, 1000).whenGiven("--svg", 200, 10000),
       numberOption("--height", "N", "liczba wierszy", 2, 200).whenGiven("--svg", 150, 10000),
-      COLOUR},
+      COLOUR, flagOption("--portfolio", "wartosc portfela zamiast kursow spolek")},
      {"KOD...", 1, MANY, "brak kodu spolki"},
-     runChart},
+     runChart,
+     "--portfolio",
+     {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO,
+      "z --portfolio tylko jeden PORTFEL, bez kodow spolek"}},
 };
 
 void printHelp() {
@@ -146,7 +166,8 @@ void printHelp() {
       "\n"
       "moxdb POLECENIE --help opisuje jedno polecenie; moxdb --version podaje wersje.\n"
       "Status: 0 gdy sie udalo, 1 gdy nie (zle dane), 2 przy zlym wywolaniu.\n"
-      "Opis: man moxdb, docs/moxdb.md.\n");
+      "Opis: man moxdb; pelny opis w share/doc/merkasto/docs/moxdb.md w katalogu\n"
+      "instalacji (/usr, /usr/local albo ~/.local).\n");
 }
 
 // Output that never arrived is a failure, whichever command wrote it: data lost to a full disk or

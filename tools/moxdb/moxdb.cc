@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "tools/moxdb/stored_quotes.h"
 
 std::string stringFormat(const char* pattern, ...) {
   va_list arguments;
@@ -39,12 +40,11 @@ std::string stringFormat(const char* pattern, ...) {
 }
 
 int fail(const std::string& message) {
-  // A message may quote a source file's bytes; its control bytes would be commands to the
-  // terminal (a title, a cleared screen), and a line end would split the one-line message.
-  std::string shown = message;
-  for (char& ch : shown)
-    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = '?';
-  std::fprintf(stderr, "moxdb: %s\n", shown.c_str());
+  // A message may quote a source file's bytes or an archive's member names; their control bytes
+  // would be commands to the terminal (a title, a cleared screen, the 8-bit CSI 0x9b alone or as
+  // UTF-8's \xc2\x9b), and a line end would split the one-line message. The messages are ASCII, so
+  // every other byte is shown as '?'.
+  std::fprintf(stderr, "moxdb: %s\n", shownText(message.data(), message.size()).c_str());
   return STATUS_FAILED;
 }
 

@@ -173,6 +173,7 @@ int runCheck(const Arguments& arguments);
 int runSplit(const Arguments& arguments);
 int runShow(const Arguments& arguments);
 int runValue(const Arguments& arguments);
+int runHistory(const Arguments& arguments);
 int runExport(const Arguments& arguments);
 int runChart(const Arguments& arguments);
 int runImport(const Arguments& arguments);
