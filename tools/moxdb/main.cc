@@ -109,6 +109,16 @@ const Command COMMANDS[] = {
      "--svg PLIK_SVG zapisuje wykres jako plik SVG (--width i --height w pikselach,\n"
      "domyslnie 800 na 450) i nic nie wypisuje.\n",
      runChart},
+    {"report", "cala baza na jednej stronie HTML (domyslnie merkasto.html)",
+     "Uzycie: moxdb report [--db PLIK] [--output WYNIK] [PORTFEL]\n"
+     "\n"
+     "Zapisuje do pliku WYNIK (domyslnie merkasto.html) jedna strone HTML z bazy PLIK\n"
+     "(domyslnie MOX.DAT): najnowsza sesje, tabele polecen show i value (portfel PORTFEL,\n"
+     "domyslnie MERKASTO.PFL), portfel na tle WIG (wykres i stopy zwrotu) i maly wykres\n"
+     "kazdej spolki ze zmiana w oknie sesji. Strona nie potrzebuje sieci ani skryptow; daje\n"
+     "sie czytac na telefonie i drukowac na A4. Istniejacy WYNIK jest zastepowany; bazy,\n"
+     "jej plikow .NEW i .OLD ani portfela nie zastapi.\n",
+     runReport},
 };
 
 void printHelp() {

@@ -1,0 +1,191 @@
+// moxdb report: the database on one HTML page: its newest session, the tables of show and
+// value, the portfolio against WIG, and a small chart of every company. The figures come from
+// the commands that show them elsewhere; here they are only laid out.
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "database/quote_database.h"
+#include "tools/moxdb/chart_picture.h"
+#include "tools/moxdb/markup.h"
+#include "tools/moxdb/moxdb.h"
+#include "tools/moxdb/output_file.h"
+#include "tools/moxdb/report_page.h"
+#include "tools/moxdb/show.h"
+#include "tools/moxdb/stored_quotes.h"
+
+namespace {
+
+QuoteDatabase reportDatabase;  // some 190 KB, too much for a stack
+
+const char* const DEFAULT_OUTPUT = "merkasto.html";
+constexpr double NO_VALUE = std::numeric_limits<double>::quiet_NaN();
+
+// The views' headings are ASCII for any terminal; the page spells them in Polish.
+TextTable withPolishHeadings(TextTable table) {
+  static const std::pair<const char*, const char*> POLISH[] = {
+      {"Spolka", "Spółka"}, {"Wartosc", "Wartość"}, {"Udzial %", "Udział %"}};
+  if (table.rows.empty()) return table;
+  for (Cell& cell : table.rows[0])
+    for (const auto& [ascii, polish] : POLISH)
+      if (cell.text == ascii) cell.text = polish;
+  return table;
+}
+
+// Where a series is first, last, lowest and highest; -1 when it has no value.
+struct SeriesPoints {
+  int first = -1, last = -1, lowest = -1, highest = -1;
+};
+
+SeriesPoints pointsOf(const std::vector<double>& values) {
+  SeriesPoints points;
+  for (int i = 0; i < static_cast<int>(values.size()); ++i) {
+    const double value = values[static_cast<size_t>(i)];
+    if (std::isnan(value)) continue;
+    if (points.first < 0) points = {i, i, i, i};
+    points.last = i;
+    if (value < values[static_cast<size_t>(points.lowest)]) points.lowest = i;
+    if (value > values[static_cast<size_t>(points.highest)]) points.highest = i;
+  }
+  return points;
+}
+
+// "1 spółka", "3 spółki", "12 spółek".
+std::string counted(int n, const char* one, const char* few, const char* many) {
+  const bool isFew = n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14);
+  return std::to_string(n) + " " + (n == 1 ? one : isFew ? few : many);
+}
+
+std::string percentChange(double from, double to) {
+  return stringFormat("%+.2f%%", (to - from) / from * 100.0);
+}
+
+// The session's date, or its label as it stands, or its number for an empty label.
+std::string dateOf(const QuoteDatabase& db, int row) {
+  std::string text = sessionText(db, row);
+  if (text.empty()) return "#" + std::to_string(db.droppedCount + row + 1);
+  return text;
+}
+
+std::vector<std::string> windowDates(const QuoteDatabase& db) {
+  std::vector<std::string> dates;
+  for (int row = 0; row < db.sessionCount; ++row) dates.push_back(dateOf(db, row));
+  return dates;
+}
+
+// The company's closes over the window; no value where it has no price.
+std::vector<double> closesOf(const QuoteDatabase& db, int c) {
+  std::vector<double> values;
+  for (int row = 0; row < db.sessionCount; ++row) {
+    const float close = closeAt(db, c, row);
+    values.push_back(isPrice(close) ? close : NO_VALUE);
+  }
+  return values;
+}
+
+// One small chart per company: its closes over the window, what they did in the caption, and
+// the same figures as the picture's text alternative.
+std::string companyFigure(const QuoteDatabase& db, int c, const std::vector<std::string>& dates) {
+  const std::string code = shownCode(db, c);
+  const std::string name = shownName(db, c);
+  const std::vector<double> closes = closesOf(db, c);
+  const SeriesPoints at = pointsOf(closes);
+  const std::string title = name.empty() || name == code ? code : code + " (" + name + ")";
+  if (at.first < 0)
+    return "<figure>\n" + htmlParagraph(title + ": brak kursów w oknie sesji.", "note") +
+           "</figure>\n";
+
+  const auto price = [&](int row) {
+    return priceText(static_cast<float>(closes[static_cast<size_t>(row)]));
+  };
+  const double first = closes[static_cast<size_t>(at.first)];
+  const double last = closes[static_cast<size_t>(at.last)];
+  const std::string change =
+      priceChangeText(last - first, static_cast<float>(last), static_cast<float>(first)) + " zł (" +
+      percentChange(first, last) + ")";
+  const std::string figures =
+      "od " + price(at.first) + " (" + dates[static_cast<size_t>(at.first)] + ") do " +
+      price(at.last) + " (" + dates[static_cast<size_t>(at.last)] + "), najniższy " +
+      price(at.lowest) + " (" + dates[static_cast<size_t>(at.lowest)] + "), najwyższy " +
+      price(at.highest) + " (" + dates[static_cast<size_t>(at.highest)] + "), zmiana " + change;
+
+  SvgChartOptions options;
+  options.width = 360;
+  options.height = 210;
+  options.title = title;
+  options.embedded = true;
+  options.idPrefix = "c" + std::to_string(db.companies[c].companyNumber) + "-";
+  options.alternative = "Wykres kursu zamknięcia " + title + " w oknie sesji: " + figures + ".";
+  ChartData chart{dates, {{code, closes}}};
+
+  const int tone = last > first ? 1 : last < first ? -1 : 0;
+  const char* kind = tone > 0 ? " class=\"up\"" : tone < 0 ? " class=\"down\"" : "";
+  return "<figure>\n" + svgChart(chart, options) + "<figcaption>" + markupText(code) + ": <span" +
+         kind + ">" + markupText(change) + "</span> w oknie sesji</figcaption>\n" + "</figure>\n";
+}
+
+std::string companiesSection(const QuoteDatabase& db) {
+  const std::vector<std::string> dates = windowDates(db);
+  std::string html = "<div class=\"charts\">\n";
+  for (int c = 0; c < db.companyCount; ++c) html += companyFigure(db, c, dates);
+  return html + "</div>\n";
+}
+
+// A note the views print as a line, without its line end.
+std::string lineText(const char* line) {
+  std::string text = line;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+// Whether `output` is the file at `other`, under any spelling or link.
+bool sameFile(const std::string& output, const std::string& other) {
+  std::error_code error;
+  return output == other || (std::filesystem::equivalent(output, other, error) && !error);
+}
+
+}  // namespace
+
+int runReport(const std::vector<std::string>& words) {
+  Arguments arguments;
+  std::string problem;
+  if (!parseArguments(words, {}, {"--db", "--output"}, arguments, problem))
+    return usageError("report", problem);
+  if (arguments.positional.size() > 1) return usageError("report", "za duzo argumentow");
+  const std::string path = arguments.value("--db", "MOX.DAT");
+  const std::string output = arguments.value("--output", DEFAULT_OUTPUT);
+  if (output.empty()) return usageError("report", "--output: brak nazwy pliku");
+  const bool portfolioNamed = !arguments.positional.empty();
+  const std::string portfolio = portfolioNamed ? arguments.positional[0] : "MERKASTO.PFL";
+  if (auto own = databaseFileNamed(output, path))
+    return fail(stringFormat("nie zapisze raportu na plik bazy %s", own->c_str()));
+  if (sameFile(output, portfolio))
+    return fail(stringFormat("nie zapisze raportu na plik portfela %s", portfolio.c_str()));
+
+  QuoteDatabase& db = reportDatabase;
+  if (!loadQuotes(path, db, problem)) return fail(problem);
+  if (db.sessionCount <= 0) return fail(stringFormat("%s: brak sesji", path.c_str()));
+
+  const int newest = db.sessionCount - 1;
+  const bool programPrices = programImportLabel(db.sessionLabels[newest]);
+  const std::string title = "Raport bazy " + path + ", sesja " + dateOf(db, newest);
+  const float wig = wigAt(db, newest);
+  const std::string lead =
+      "Baza " + path + ": " + counted(db.companyCount, "spółka", "spółki", "spółek") + ", " +
+      counted(db.sessionCount, "sesja", "sesje", "sesji") + ", od " + dateOf(db, 0) + " do " +
+      dateOf(db, newest) + ". Najnowsza sesja: " + dateOf(db, newest) + ", WIG " +
+      (isPrice(wig) ? priceText(wig) : std::string("bez notowania")) + ".";
+
+  std::vector<PageSection> sections;
+  std::string quotes =
+      htmlTable(withPolishHeadings(showTable(db, DEFAULT_SESSIONS)), "Ostatni kurs każdej spółki");
+  if (programPrices) quotes += htmlParagraph(lineText(PROGRAM_PRICES_NOTE), "note");
+  sections.push_back({"notowania", "Notowania", quotes});
+  sections.push_back({"spolki", "Spółki w oknie sesji", companiesSection(db)});
+
+  if (!writeOutput(output, htmlPage(title, lead, sections), problem)) return fail(problem);
+  return STATUS_OK;
+}
