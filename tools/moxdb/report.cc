@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "database/quote_database.h"
 #include "tools/moxdb/chart_picture.h"
 #include "tools/moxdb/markup.h"
+#include "tools/moxdb/money.h"
 #include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/output_file.h"
 #include "tools/moxdb/report_page.h"
@@ -59,10 +61,6 @@ std::string counted(int n, const char* one, const char* few, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : isFew ? few : many);
 }
 
-std::string percentChange(double from, double to) {
-  return stringFormat("%+.2f%%", (to - from) / from * 100.0);
-}
-
 // The session's date, or its label as it stands, or its number for an empty label.
 std::string dateOf(const QuoteDatabase& db, int row) {
   std::string text = sessionText(db, row);
@@ -103,9 +101,13 @@ std::string companyFigure(const QuoteDatabase& db, int c, const std::vector<std:
   };
   const double first = closes[static_cast<size_t>(at.first)];
   const double last = closes[static_cast<size_t>(at.last)];
+  // As show computes its changes: exact on the prices as shown.
+  const auto from = shownDecimal(static_cast<float>(first));
+  const auto to = shownDecimal(static_cast<float>(last));
+  const auto difference = from && to ? decimalDifference(*to, *from) : std::nullopt;
   const std::string change =
-      priceChangeText(last - first, static_cast<float>(last), static_cast<float>(first)) + " zł (" +
-      percentChange(first, last) + ")";
+      difference ? decimalText(*difference, true) + " zł (" + percentText(*difference, *from) + "%)"
+                 : std::string("-");
   const std::string figures =
       "od " + price(at.first) + " (" + dates[static_cast<size_t>(at.first)] + ") do " +
       price(at.last) + " (" + dates[static_cast<size_t>(at.last)] + "), najniższy " +

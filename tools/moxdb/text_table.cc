@@ -41,6 +41,10 @@ int toneOf(double change) {
   return change > 0 ? 1 : change < 0 ? -1 : 0;
 }
 
+int toneOf(int64_t change) {
+  return change > 0 ? 1 : (change < 0 ? -1 : 0);
+}
+
 bool parseColourMode(const std::string& text, ColourMode& mode) {
   if (text == "auto") {
     mode = ColourMode::automatic;

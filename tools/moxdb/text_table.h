@@ -1,6 +1,7 @@
 // Columns aligned for a terminal or a pipe, with rises and falls optionally coloured.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct TextTable {
 
 // The tone of a change: its sign, or 0 for none.
 int toneOf(double change);
+int toneOf(int64_t change);  // of an exact amount (grosze, a decimal's digits)
 
 // Whether a view colours its output: always, never, or (auto) only on a terminal and unless
 // NO_COLOR is set (to anything but an empty text) or TERM is dumb.
