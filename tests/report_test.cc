@@ -116,15 +116,29 @@ TEST_F(ReportTool, ThePageShowsTheTablesOfShowAndValueAndTheFiguresOfEveryChart)
   const std::string html = dir_.read("merkasto.html");
   EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<html lang=\"pl\">\n<head>\n<meta charset=\"utf-8\">", 0),
             0u);
-  for (const char* heading : {"<h2>Notowania</h2>", "<h2>Spółki w oknie sesji</h2>",
-                              "Baza MOX.DAT: 3 spółki, 6 sesji, od 2026-01-02 do 2026-01-09."})
+  for (const char* heading :
+       {"<h2>Notowania</h2>", "<h2>Portfel</h2>", "<h2>Spółki w oknie sesji</h2>",
+        "Baza MOX.DAT: 3 spółki, 6 sesji, od 2026-01-02 do 2026-01-09."})
     EXPECT_NE(html.find(heading), std::string::npos) << heading;
 
   auto tables = pageTables(html);
   ASSERT_GE(tables.size(), 1u);
+  ASSERT_EQ(tables.size(), 2u);
   RunResult show = runMoxdb(dir_, {"show"});
   ASSERT_EQ(show.status, 0) << show.output;
   EXPECT_EQ(tables[0], viewRows(show.output)) << show.output;
+  // value's table below its heading line, the column headings spelt in Polish.
+  RunResult value = runMoxdb(dir_, {"value"});
+  ASSERT_EQ(value.status, 0) << value.output;
+  std::vector<std::vector<std::string>> valueRows = viewRows(value.output);
+  ASSERT_GE(valueRows.size(), 2u) << value.output;
+  valueRows.erase(valueRows.begin());
+  EXPECT_EQ(tables[1].front(),
+            (std::vector<std::string>{"Spółka", "L. akcji", "Kurs", "Wartość", "Zmiana", "Zm. %",
+                                      "Udział %", "Cena zak.", "Koszt", "Zysk", "Zysk %"}));
+  EXPECT_EQ(std::vector(tables[1].begin() + 1, tables[1].end()),
+            std::vector(valueRows.begin() + 1, valueRows.end()))
+      << value.output;
 
   // Each chart says what it shows: the first and last close, the lowest and highest, the
   // change; BETA's gap is no low, and GAMMA's window is its own two sessions.
@@ -140,6 +154,35 @@ TEST_F(ReportTool, ThePageShowsTheTablesOfShowAndValueAndTheFiguresOfEveryChart)
                 "7.25 (2026-01-09), najniższy 7.125 (2026-01-08), najwyższy 7.25 (2026-01-09), "
                 "zmiana +0.125 zł (+1.75%).",
             }));
+}
+
+TEST_F(ReportTool, APortfolioOfValuesFaultsIsOnThePageWithThemAndWithoutOneThePageSaysSo) {
+  dir_.write("BAD.PFL", "ALFA 10\nDELTA 5\n");
+  RunOptions apart;
+  apart.errors = ErrorOutput::apart;
+  RunResult bad = runMoxdb(dir_, {"report", "BAD.PFL"}, apart);
+  EXPECT_EQ(bad.status, 1) << bad.errors;
+  EXPECT_EQ(bad.errors, "moxdb: BAD.PFL:2: spolka DELTA nie znajduje sie w bazie\n");
+  const std::string page = dir_.read("merkasto.html");
+  EXPECT_NE(page.find("<p class=\"note\">BAD.PFL:2: spolka DELTA nie znajduje sie w bazie</p>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<td>Razem</td><td class=\"n\"></td><td class=\"n\"></td><td "
+                      "class=\"n\">155.00</td>"),
+            std::string::npos);
+
+  std::filesystem::remove(dir_.path() + "/MERKASTO.PFL");
+  RunResult none = runMoxdb(dir_, {"report"});
+  EXPECT_EQ(none.status, 0) << none.output;
+  EXPECT_NE(
+      dir_.read("merkasto.html").find("<p class=\"note\">Brak pliku portfela MERKASTO.PFL.</p>"),
+      std::string::npos);
+
+  // One that is named must be there.
+  std::filesystem::remove(dir_.path() + "/merkasto.html");
+  RunResult missing = runMoxdb(dir_, {"report", "MERKASTO.PFL"});
+  EXPECT_EQ(missing.status, 1) << missing.output;
+  EXPECT_NE(missing.output.find("MERKASTO.PFL"), std::string::npos) << missing.output;
+  EXPECT_FALSE(dir_.exists("merkasto.html"));
 }
 
 TEST_F(ReportTool, WrongCallsAndTheDatabaseOrPortfolioAsOutputAreRefused) {

@@ -2,6 +2,7 @@
 // value, the portfolio against WIG, and a small chart of every company. The figures come from
 // the commands that show them elsewhere; here they are only laid out.
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -15,9 +16,11 @@
 #include "tools/moxdb/money.h"
 #include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/output_file.h"
+#include "tools/moxdb/portfolio.h"
 #include "tools/moxdb/report_page.h"
 #include "tools/moxdb/show.h"
 #include "tools/moxdb/stored_quotes.h"
+#include "tools/moxdb/value.h"
 
 namespace {
 
@@ -186,8 +189,36 @@ int runReport(const std::vector<std::string>& words) {
       htmlTable(withPolishHeadings(showTable(db, DEFAULT_SESSIONS)), "Ostatni kurs każdej spółki");
   if (programPrices) quotes += htmlParagraph(lineText(PROGRAM_PRICES_NOTE), "note");
   sections.push_back({"notowania", "Notowania", quotes});
+
+  // The portfolio as value reads and values it; its complaints go where value's go, and onto
+  // the page. Without the default file the page simply has no portfolio.
+  int status = STATUS_OK;
+  std::vector<Holding> holdings;
+  std::vector<PortfolioProblem> problems;
+  const bool havePortfolio = portfolioNamed || std::filesystem::exists(portfolio);
+  if (havePortfolio && !readPortfolio(portfolio, db, holdings, problems, problem))
+    return fail(problem);
+  std::string valued;
+  if (havePortfolio) {
+    const Valuation valuation = valueHoldings(holdings, db, newest, MissingPrice::leftOut);
+    if (!valuation.fits)
+      return fail(stringFormat("%s: kwoty portfela nie mieszcza sie w zakresie liczb moxdb",
+                               portfolio.c_str()));
+    valued =
+        htmlTable(withPolishHeadings(valueTable(db, holdings, valuation)),
+                  "Portfel " + portfolio + " wyceniony kursami sesji " + dateOf(db, newest), true);
+    if (programPrices) valued += htmlParagraph(lineText(PROGRAM_VALUES_NOTE), "note");
+    for (const PortfolioProblem& p : problems) {
+      std::fprintf(stderr, "moxdb: %s\n", p.text.c_str());
+      if (p.error) status = STATUS_FAILED;
+      valued += htmlParagraph(p.text, "note");
+    }
+  } else {
+    valued = htmlParagraph("Brak pliku portfela " + portfolio + ".", "note");
+  }
+  sections.push_back({"portfel", "Portfel", valued});
   sections.push_back({"spolki", "Spółki w oknie sesji", companiesSection(db)});
 
   if (!writeOutput(output, htmlPage(title, lead, sections), problem)) return fail(problem);
-  return STATUS_OK;
+  return status;
 }
