@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -15,8 +16,9 @@
 
 namespace {
 
-// ALFA rises every session; BETA starts at the third session and misses the fifth; GAMMA is
-// quoted only at the last two. WIG rises too.
+// ALFA rises every session; BETA starts at the third session, misses the fifth and ends lower;
+// GAMMA is quoted only at the last two. WIG rises, and so does the portfolio of ALFA and BETA
+// from BETA's first close on.
 const char* FIXTURE =
     "company 101 code ALFA name \"Alfa\"\n"
     "company 102 code BETA name \"Beta SA\" first 3\n"
@@ -30,7 +32,7 @@ const char* FIXTURE =
     "quote BETA 50 - 0 1\n"
     "session 4 label \"2026-01-07\" wig 1030\n"
     "quote ALFA 13 - 0 100\n"
-    "quote BETA 40.5 - 0 1\n"
+    "quote BETA 49 - 0 1\n"
     "session 5 label \"2026-01-08\" wig 1040\n"
     "quote ALFA 14 - 0 100\n"
     "quote BETA 0 - 0 1\n"
@@ -123,7 +125,7 @@ TEST_F(ReportTool, ThePageShowsTheTablesOfShowAndValueAndTheFiguresOfEveryChart)
 
   auto tables = pageTables(html);
   ASSERT_GE(tables.size(), 1u);
-  ASSERT_EQ(tables.size(), 2u);
+  ASSERT_EQ(tables.size(), 4u);
   RunResult show = runMoxdb(dir_, {"show"});
   ASSERT_EQ(show.status, 0) << show.output;
   EXPECT_EQ(tables[0], viewRows(show.output)) << show.output;
@@ -140,15 +142,36 @@ TEST_F(ReportTool, ThePageShowsTheTablesOfShowAndValueAndTheFiguresOfEveryChart)
             std::vector(valueRows.begin() + 1, valueRows.end()))
       << value.output;
 
+  // history's figure tables, the first column in Polish too.
+  RunResult history = runMoxdb(dir_, {"history"});
+  ASSERT_EQ(history.status, 0) << history.output;
+  std::vector<std::vector<std::string>> figures = viewRows(history.output);
+  auto returnsAt = std::find_if(figures.begin(), figures.end(),
+                                [](const auto& row) { return row[0] == "Stopa zwrotu %"; });
+  ASSERT_LE(returnsAt + 10, figures.end()) << history.output;
+  for (auto& row : figures)
+    for (auto& [ascii, polish] : std::vector<std::pair<std::string, std::string>>{
+             {"Roznica", "Różnica"},
+             {"cale okno", "całe okno"},
+             {"Najwiekszy spadek od szczytu", "Największy spadek od szczytu"}})
+      std::replace(row.begin(), row.end(), ascii, polish);
+  EXPECT_EQ(tables[2], std::vector(returnsAt, returnsAt + 6)) << history.output;
+  EXPECT_EQ(tables[3], std::vector(returnsAt + 6, returnsAt + 10)) << history.output;
+
   // Each chart says what it shows: the first and last close, the lowest and highest, the
   // change; BETA's gap is no low, and GAMMA's window is its own two sessions.
   EXPECT_EQ(chartAlternatives(html),
             (std::vector<std::string>{
+                "Wykres wartości portfela MERKASTO.PFL i WIG w skali portfela, 4 sesje: portfel "
+                "od 2700.00 zł (2026-01-06) do 2900.00 zł (2026-01-09), najniższa 2700.00 zł "
+                "(2026-01-06), najwyższa 2900.00 zł (2026-01-09), zmiana +200.00 zł (+7.41%); "
+                "WIG od 1020.00 (2026-01-06) do 1050.00 (2026-01-09), najniższy 1020.00 "
+                "(2026-01-06), najwyższy 1050.00 (2026-01-09), zmiana +2.94%.",
                 "Wykres kursu zamknięcia ALFA (Alfa) w oknie sesji: od 10.00 (2026-01-02) do "
                 "15.50 (2026-01-09), najniższy 10.00 (2026-01-02), najwyższy 15.50 (2026-01-09), "
                 "zmiana +5.50 zł (+55.00%).",
                 "Wykres kursu zamknięcia BETA (Beta SA) w oknie sesji: od 50.00 (2026-01-06) do "
-                "45.00 (2026-01-09), najniższy 40.50 (2026-01-07), najwyższy 50.00 (2026-01-06), "
+                "45.00 (2026-01-09), najniższy 45.00 (2026-01-09), najwyższy 50.00 (2026-01-06), "
                 "zmiana -5.00 zł (-10.00%).",
                 "Wykres kursu zamknięcia GAMMA (Gamma) w oknie sesji: od 7.125 (2026-01-08) do "
                 "7.25 (2026-01-09), najniższy 7.125 (2026-01-08), najwyższy 7.25 (2026-01-09), "
@@ -257,7 +280,7 @@ TEST_F(ReportTool, ABrowserDrawsEveryTableAndChartInsideThePageOnScreenAndOnA4) 
   if (!haveBrowserTools()) GTEST_SKIP() << "no chromium, poppler-utils or python3-html5lib";
   RunResult report = runMoxdb(dir_, {"report", "--output", "page.html"});
   ASSERT_EQ(report.status, 0) << report.output;
-  checkInBrowser(dir_, "page.html", {"c101-"});
+  checkInBrowser(dir_, "page.html", {"c1-", "portfolio-"});
 }
 
 TEST(Report, AFullDatabaseFitsThePageAndThePaper) {

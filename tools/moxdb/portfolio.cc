@@ -94,6 +94,15 @@ bool readPortfolio(const std::string& path, const QuoteDatabase& db, std::vector
   return true;
 }
 
+int printProblems(const std::vector<PortfolioProblem>& problems) {
+  int status = STATUS_OK;
+  for (const PortfolioProblem& p : problems) {
+    fail(p.text);
+    if (p.error) status = STATUS_FAILED;
+  }
+  return status;
+}
+
 Valuation valueHoldings(const std::vector<Holding>& holdings, const QuoteDatabase& db, int row,
                         MissingPrice missing) {
   Valuation valuation;

@@ -28,6 +28,9 @@ struct PortfolioProblem {
 bool readPortfolio(const std::string& path, const QuoteDatabase& db, std::vector<Holding>& holdings,
                    std::vector<PortfolioProblem>& problems, std::string& problem);
 
+// Each problem on standard error after "moxdb: "; STATUS_FAILED when one is an error.
+int printProblems(const std::vector<PortfolioProblem>& problems);
+
 // What a holding without a close at the session is worth: nothing, left out of the totals (as
 // value shows the newest session), or its last close before it (as a series over sessions must;
 // before its first close it is worth 0).

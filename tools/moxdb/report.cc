@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -12,11 +13,13 @@
 
 #include "database/quote_database.h"
 #include "tools/moxdb/chart_picture.h"
+#include "tools/moxdb/history.h"
 #include "tools/moxdb/markup.h"
 #include "tools/moxdb/money.h"
 #include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/output_file.h"
 #include "tools/moxdb/portfolio.h"
+#include "tools/moxdb/portfolio_history.h"
 #include "tools/moxdb/report_page.h"
 #include "tools/moxdb/show.h"
 #include "tools/moxdb/stored_quotes.h"
@@ -29,14 +32,17 @@ QuoteDatabase reportDatabase;  // some 190 KB, too much for a stack
 const char* const DEFAULT_OUTPUT = "merkasto.html";
 constexpr double NO_VALUE = std::numeric_limits<double>::quiet_NaN();
 
-// The views' headings are ASCII for any terminal; the page spells them in Polish.
+// The views' headings (the first row and the first column) are ASCII for any terminal; the
+// page spells them in Polish.
 TextTable withPolishHeadings(TextTable table) {
   static const std::pair<const char*, const char*> POLISH[] = {
-      {"Spolka", "Spółka"}, {"Wartosc", "Wartość"}, {"Udzial %", "Udział %"}};
-  if (table.rows.empty()) return table;
-  for (Cell& cell : table.rows[0])
-    for (const auto& [ascii, polish] : POLISH)
-      if (cell.text == ascii) cell.text = polish;
+      {"Spolka", "Spółka"},       {"Wartosc", "Wartość"},
+      {"Udzial %", "Udział %"},   {"Roznica", "Różnica"},
+      {"cale okno", "całe okno"}, {"Najwiekszy spadek od szczytu", "Największy spadek od szczytu"}};
+  for (size_t r = 0; r < table.rows.size(); ++r)
+    for (size_t column = 0; column < table.rows[r].size() && (r == 0 || column == 0); ++column)
+      for (const auto& [ascii, polish] : POLISH)
+        if (table.rows[r][column].text == ascii) table.rows[r][column].text = polish;
   return table;
 }
 
@@ -56,6 +62,16 @@ SeriesPoints pointsOf(const std::vector<double>& values) {
     if (value > values[static_cast<size_t>(points.highest)]) points.highest = i;
   }
   return points;
+}
+
+// "od FIRST (date) do LAST (date), LOWEST X (date), HIGHEST Y (date)", the values as `shown`
+// writes the one at a point.
+std::string extremesText(const SeriesPoints& at, const std::vector<std::string>& dates,
+                         const std::function<std::string(int)>& shown, const char* lowest,
+                         const char* highest) {
+  const auto point = [&](int i) { return shown(i) + " (" + dates[static_cast<size_t>(i)] + ")"; };
+  return "od " + point(at.first) + " do " + point(at.last) + ", " + lowest + " " +
+         point(at.lowest) + ", " + highest + " " + point(at.highest);
 }
 
 // "1 spółka", "3 spółki", "12 spółek".
@@ -112,17 +128,14 @@ std::string companyFigure(const QuoteDatabase& db, int c, const std::vector<std:
       difference ? decimalText(*difference, true) + " zł (" + percentText(*difference, *from) + "%)"
                  : std::string("-");
   const std::string figures =
-      "od " + price(at.first) + " (" + dates[static_cast<size_t>(at.first)] + ") do " +
-      price(at.last) + " (" + dates[static_cast<size_t>(at.last)] + "), najniższy " +
-      price(at.lowest) + " (" + dates[static_cast<size_t>(at.lowest)] + "), najwyższy " +
-      price(at.highest) + " (" + dates[static_cast<size_t>(at.highest)] + "), zmiana " + change;
+      extremesText(at, dates, price, "najniższy", "najwyższy") + ", zmiana " + change;
 
   SvgChartOptions options;
   options.width = 360;
   options.height = 210;
   options.title = title;
   options.embedded = true;
-  options.idPrefix = "c" + std::to_string(db.companies[c].companyNumber) + "-";
+  options.idPrefix = "c" + std::to_string(c + 1) + "-";
   options.alternative = "Wykres kursu zamknięcia " + title + " w oknie sesji: " + figures + ".";
   ChartData chart{dates, {{code, closes}}};
 
@@ -144,6 +157,83 @@ std::string lineText(const char* line) {
   std::string text = line;
   if (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
+}
+
+// Today's holdings over the window beside WIG: history's series as a chart, and its figure
+// tables. False when the amounts do not fit.
+bool portfolioSection(const QuoteDatabase& db, const std::vector<Holding>& holdings,
+                      const std::string& portfolio, std::string& html) {
+  const PortfolioHistory history = portfolioHistory(holdings, db);
+  if (!history.fits) return false;
+  html = htmlParagraph(
+      "Akcje posiadane dziś (plik portfela nie zna wcześniejszych zmian), wycenione kursem "
+      "zamknięcia każdej sesji; spółka bez kursu na sesji wyceniona ostatnim wcześniejszym "
+      "kursem, przed pierwszym liczona jako 0.");
+  if (holdings.empty()) {
+    html += htmlParagraph("Portfel nie ma akcji spółek z bazy.", "note");
+    return true;
+  }
+  if (history.start < 0) {
+    html += htmlParagraph(
+        "Nie ma sesji z kursem każdej spółki portfela: brak wykresu i stóp zwrotu.", "note");
+    return true;
+  }
+  const auto start = static_cast<size_t>(history.start);
+  html += htmlParagraph("Zmiany i stopy zwrotu liczą się od sesji " + dateOf(db, history.start) +
+                        ", pierwszej z kursem każdej spółki.");
+
+  const Amounts values = portfolioAmounts(history);
+  const Amounts wigs = wigAmounts(history);
+  ChartData chart;
+  ChartSeries wig{"WIG", {}};
+  std::vector<double> amounts, indices;  // from the start on, for their extremes
+  for (size_t i = start; i < history.points.size(); ++i) {
+    const HistoryPoint& point = history.points[i];
+    chart.dates.push_back(dateOf(db, point.row));
+    const float index = wigAt(db, point.row);
+    wig.values.push_back(isPrice(index) ? index : NO_VALUE);
+    amounts.push_back(values[i] ? static_cast<double>(*values[i]) : NO_VALUE);
+    indices.push_back(wigs[i] ? static_cast<double>(*wigs[i]) : NO_VALUE);
+  }
+  chart.series = chartLines({portfolioLine(history, start, "Portfel")}, wig);
+
+  const Returns window = returnsOver(values, wigs, history.start, 0);
+  const auto percent = [](const std::optional<Hundredths>& p) {
+    return p ? hundredthsText(*p) + "%" : std::string("-");
+  };
+  const SeriesPoints at = pointsOf(amounts);
+  const auto money = [&](int i) {
+    return moneyText(*values[start + static_cast<size_t>(i)]) + " zł";
+  };
+  std::string alternative =
+      "Wykres wartości portfela " + portfolio + " i WIG w skali portfela, " +
+      counted(static_cast<int>(amounts.size()), "sesja", "sesje", "sesji") + ": portfel " +
+      extremesText(at, chart.dates, money, "najniższa", "najwyższa") + ", zmiana " +
+      signedMoneyText(*values[start + static_cast<size_t>(at.last)] -
+                      *values[start + static_cast<size_t>(at.first)]) +
+      " zł (" + percent(window.portfolio) + ")";
+  const SeriesPoints indexAt = pointsOf(indices);
+  if (indexAt.first >= 0) {
+    const auto index = [&](int i) {
+      return decimalText(*history.points[start + static_cast<size_t>(i)].wig, false);
+    };
+    alternative += "; WIG " + extremesText(indexAt, chart.dates, index, "najniższy", "najwyższy") +
+                   ", zmiana " + percent(window.wig);
+  }
+
+  SvgChartOptions options;
+  options.width = 800;
+  options.height = 400;
+  options.title = "Portfel " + portfolio + " na tle WIG";
+  options.embedded = true;
+  options.idPrefix = "portfolio-";
+  options.alternative = alternative + ".";
+  html += "<figure>\n" + svgChart(chart, options) + "</figure>\n";
+  html += htmlTable(withPolishHeadings(returnsTable(db, history, values, wigs)),
+                    "Stopy zwrotu portfela i WIG");
+  html += htmlTable(withPolishHeadings(movesTable(db, history, values, wigs)),
+                    "Największy spadek od szczytu, najlepsza i najgorsza sesja");
+  return true;
 }
 
 // Whether `output` is the file at `other`, under any spelling or link.
@@ -198,25 +288,25 @@ int runReport(const std::vector<std::string>& words) {
   const bool havePortfolio = portfolioNamed || std::filesystem::exists(portfolio);
   if (havePortfolio && !readPortfolio(portfolio, db, holdings, problems, problem))
     return fail(problem);
-  std::string valued;
+  const std::string tooLarge =
+      stringFormat("%s: kwoty portfela nie mieszcza sie w zakresie liczb moxdb", portfolio.c_str());
   if (havePortfolio) {
     const Valuation valuation = valueHoldings(holdings, db, newest, MissingPrice::leftOut);
-    if (!valuation.fits)
-      return fail(stringFormat("%s: kwoty portfela nie mieszcza sie w zakresie liczb moxdb",
-                               portfolio.c_str()));
-    valued =
+    if (!valuation.fits) return fail(tooLarge);
+    std::string valued =
         htmlTable(withPolishHeadings(valueTable(db, holdings, valuation)),
                   "Portfel " + portfolio + " wyceniony kursami sesji " + dateOf(db, newest), true);
     if (programPrices) valued += htmlParagraph(lineText(PROGRAM_VALUES_NOTE), "note");
-    for (const PortfolioProblem& p : problems) {
-      std::fprintf(stderr, "moxdb: %s\n", p.text.c_str());
-      if (p.error) status = STATUS_FAILED;
-      valued += htmlParagraph(p.text, "note");
-    }
+    status = printProblems(problems);
+    for (const PortfolioProblem& p : problems) valued += htmlParagraph(p.text, "note");
+    sections.push_back({"portfel", "Portfel", valued});
+    std::string against;
+    if (!portfolioSection(db, holdings, portfolio, against)) return fail(tooLarge);
+    sections.push_back({"na-tle-wig", "Portfel na tle WIG", against});
   } else {
-    valued = htmlParagraph("Brak pliku portfela " + portfolio + ".", "note");
+    sections.push_back(
+        {"portfel", "Portfel", htmlParagraph("Brak pliku portfela " + portfolio + ".", "note")});
   }
-  sections.push_back({"portfel", "Portfel", valued});
   sections.push_back({"spolki", "Spółki w oknie sesji", companiesSection(db)});
 
   if (!writeOutput(output, htmlPage(title, lead, sections), problem)) return fail(problem);

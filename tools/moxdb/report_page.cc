@@ -17,7 +17,8 @@ p { margin: 0.4rem 0; }
 .note { color: #555; font-size: 0.9rem; }
 .table { overflow-x: auto; max-width: 100%; margin: 0.4rem 0; }
 table { border-collapse: collapse; font-variant-numeric: tabular-nums; }
-caption { text-align: left; font-size: 0.9rem; color: #555; padding: 0.2rem 0; }
+caption { text-align: left; font-size: 0.9rem; color: #555; padding: 0.2rem 0;
+  max-width: calc(100vw - 2rem); }
 th, td { padding: 0.2rem 0.6rem; border-bottom: 1px solid #e2e2e2; text-align: left;
   white-space: nowrap; }
 th { border-bottom: 2px solid #999; }

@@ -18,6 +18,9 @@ struct TextTable {
   std::string render(bool colour) const;
 };
 
+// A field of a CSV row, quoted (its quotes doubled) only when it holds ',', '"' or a line end.
+std::string csvField(const std::string& text);
+
 // The tone of a change: its sign, or 0 for none.
 int toneOf(double change);
 int toneOf(int64_t change);  // of an exact amount (grosze, a decimal's digits)

@@ -131,11 +131,7 @@ int runValue(const std::vector<std::string>& words) {
   std::vector<Holding> holdings;
   std::vector<PortfolioProblem> problems;
   if (!readPortfolio(portfolio, db, holdings, problems, problem)) return fail(problem);
-  int status = STATUS_OK;
-  for (const PortfolioProblem& p : problems) {
-    std::fprintf(stderr, "moxdb: %s\n", p.text.c_str());
-    if (p.error) status = STATUS_FAILED;
-  }
+  const int status = printProblems(problems);
 
   const int newest = db.sessionCount - 1;
   const Valuation valuation = valueHoldings(holdings, db, newest, MissingPrice::leftOut);
