@@ -286,10 +286,37 @@ TEST_F(ReportTool, ABrowserDrawsEveryTableAndChartInsideThePageOnScreenAndOnA4) 
 TEST(Report, AFullDatabaseFitsThePageAndThePaper) {
   if (!haveBrowserTools()) GTEST_SKIP() << "no chromium, poppler-utils or python3-html5lib";
   TempDir dir;
+  // Every close rises from session to session, and so does a portfolio of them.
   dir.write("MOX.DAT", sampleDatabase(25, 300).bytes());
+  dir.write("MERKASTO.PFL", "C01 1000 11.50\nC07 250\nC25 40 30.00\n");
   RunResult report = runMoxdb(dir, {"report"});
   ASSERT_EQ(report.status, 0) << report.output;
-  checkInBrowser(dir, "merkasto.html", {});
+  checkInBrowser(dir, "merkasto.html", {"c1-", "c25-", "portfolio-"});
+}
+
+// The README's picture of the demo data's page comes from a script, so that it can be made
+// again when the page changes.
+TEST(Report, TheReadmePictureIsMadeAgainByItsScript) {
+  if (!haveCommand("chromium")) GTEST_SKIP() << "no chromium";
+  TempDir dir;
+  const std::string source = std::string(TEST_DATA_DIR) + "/../..";
+  int status = -1;
+  const std::string output = commandOutput("sh " + source + "/scripts/report_screenshot.sh " +
+                                               MOXDB_BINARY + " " + dir.path() + "/report.png 2>&1",
+                                           &status);
+  EXPECT_EQ(status, 0) << output;
+  const auto size = [](const std::string& png) {
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    const auto word = [&](size_t at) {
+      uint32_t value = 0;
+      for (size_t i = at; i < at + 4 && i < png.size(); ++i)
+        value = value << 8 | static_cast<unsigned char>(png[i]);
+      return value;
+    };
+    return std::make_pair(word(16), word(20));
+  };
+  EXPECT_EQ(size(dir.read("report.png")), std::make_pair(1280u, 1600u));
+  EXPECT_EQ(size(readFile(source + "/docs/report.png")), std::make_pair(1280u, 1600u));
 }
 
 }  // namespace
