@@ -13,6 +13,7 @@
 
 #include "harness.h"
 #include "mox_builder.h"
+#include "tools/moxdb/markup.h"
 
 namespace {
 
@@ -45,6 +46,26 @@ const char* FIXTURE =
 const char* PORTFOLIO =
     "ALFA 100\n"
     "BETA 30 48.00\n";
+
+TEST(Markup, TextIsEscapedAndAnythingButWellFormedUtf8BecomesAQuestionMark) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"A&B <c> \"d\" 'e'", "A&amp;B &lt;c&gt; &quot;d&quot; &#39;e&#39;"},
+      {"Spółka, zł, \xf0\x9f\x93\x88", "Spółka, zł, \xf0\x9f\x93\x88"},
+      {"\x1b[31m\x7f\t", "?[31m??"},
+      {"\xc5", "?"},                             // cut short
+      {"\xc5\x82\xc5", "ł?"},                    // the same at the end
+      {"\xc0\xaf", "??"},                        // an overlong '/'
+      {"\xed\xa0\x80", "???"},                   // a surrogate
+      {"\xc2\x85", "??"},                        // a C1 control
+      {"\xef\xbf\xbf|\xef\xb7\x90", "???|???"},  // noncharacters
+      {"\xf4\x90\x80\x80", "????"},              // beyond U+10FFFF
+  };
+  for (const Case& c : cases) EXPECT_EQ(markupText(c.text), c.expected) << c.text;
+}
 
 class ReportTool : public ::testing::Test {
  protected:

@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-// `text` with & < > " ' written as entities and control bytes as '?', so that it is safe both as
-// element text and inside a quoted attribute. Bytes from 0x80 up pass as they are: the caller
-// hands in UTF-8 (or ASCII).
+// `text` with & < > " ' written as entities, so that it is safe both as element text and inside
+// a quoted attribute. UTF-8 passes as it is; a control character, and a byte that is not part
+// of a well-formed UTF-8 character (a file name can hold any), becomes '?', so that the markup
+// is always well-formed UTF-8 without a character an HTML parser refuses.
 std::string markupText(std::string_view text);
