@@ -83,9 +83,10 @@ def the_file(path, check):
         document = parser.parse(raw)
     except html5lib.html5parser.ParseError as error:
         check.expect(False, f"HTML5 parse error: {error}")
-        return [], []
+        return 0, [], []
     rows = []
-    for table in document.iter("table"):
+    tables = list(document.iter("table"))
+    for table in tables:
         for tr in table.iter("tr"):
             cells = ["".join(cell.itertext()).strip() for cell in tr if cell.tag in ("td", "th")]
             rows.append([cell for cell in cells if cell])
@@ -98,15 +99,15 @@ def the_file(path, check):
                      f"a chart without its text alternative: {label!r}")
         texts = [t.text or "" for t in svg.iter(SVG + "text")]
         charts.append({"label": label, "texts": texts})
-    print(f"file: {len(rows)} table rows, {len(charts)} charts")
-    return rows, charts
+    print(f"file: {len(tables)} tables of {len(rows)} rows, {len(charts)} charts")
+    return len(tables), rows, charts
 
 
 def overlapping(a, b):
     return min(a[2], b[2]) - max(a[0], b[0]) > 0.5 and min(a[3], b[3]) - max(a[1], b[1]) > 0.5
 
 
-def on_screen(browser, report, work, width, rising, charts, check):
+def on_screen(browser, report, work, width, rising, tables, charts, check):
     wrapper = os.path.join(work, f"frame{width}.html")
     # First the height the page takes, then the page drawn in a frame of that height.
     height = 20000
@@ -124,6 +125,7 @@ def on_screen(browser, report, work, width, rising, charts, check):
           f"{height} high, {len(layout['tables'])} tables, {len(layout['charts'])} charts")
     check.expect(layout["width"] == width, f"{width}: the page is {layout['width']} wide")
     check.expect(layout["scrollWidth"] <= width, f"{width}: something sticks out sideways")
+    check.expect(len(layout["tables"]) == tables, f"{width}: tables missing")
     check.expect(len(layout["charts"]) == len(charts), f"{width}: charts missing")
     blocks = layout["blocks"]
     for i, a in enumerate(blocks):
@@ -210,9 +212,10 @@ def main():
     rising = set(sys.argv[4:])
     report, work = os.path.abspath(report), os.path.abspath(work)
     check = Check()
-    rows, charts = the_file(report, check)
+    tables, rows, charts = the_file(report, check)
+    check.expect(tables > 0 and charts, "no table or no chart")
     for width in WIDTHS:
-        on_screen(browser, report, work, width, rising, charts, check)
+        on_screen(browser, report, work, width, rising, tables, charts, check)
     on_paper(browser, report, work, rows, charts, check)
     print("good" if not check.faults else f"bad: {len(check.faults)} faults")
     return 0 if not check.faults else 1
