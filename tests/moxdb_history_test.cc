@@ -65,20 +65,6 @@ RunOptions apart() {
   return options;
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) result.push_back(line);
-  return result;
-}
-
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> result;
-  std::istringstream in(line);
-  for (std::string word; in >> word;) result.push_back(word);
-  return result;
-}
-
 // The first line whose fields start with `first` (one or more words), as fields.
 std::vector<std::string> rowOf(const std::string& text, const std::vector<std::string>& first) {
   for (const std::string& line : lines(text)) {
@@ -205,7 +191,14 @@ TEST_F(History, BadCallsAndAPortfolioThatNeverHasEveryClose) {
        "",
        {"2026-12-17", "13.00", "-", "-", "1030.00", "+5.10", "*", "GAMMA", "0"}},
       {{"chart", "--portfolio"}, "ALFA 1\nGAMMA 5\n", 1, "portfel nie ma wartosci", {}},
-      {{"history"}, "ALFA 999999999999999999\n", 1, "nie mieszcza sie", {}},
+      {{"chart", "--portfolio"}, "", 1, "MERKASTO.PFL: brak akcji w portfelu", {}},
+      // Nothing held: worth 0 throughout, so no per cent and no fall either.
+      {{"history"},
+       "",
+       0,
+       "",
+       {"Najwiekszy", "spadek", "od", "szczytu", "-", "-", "-6.67", "2026-12-15", "->",
+        "2026-12-16"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.portfolio + " " + c.error);

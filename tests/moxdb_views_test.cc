@@ -41,20 +41,6 @@ RunResult moxdb(const TempDir& dir, const std::vector<std::string>& arguments) {
   return runMoxdb(dir, arguments, apart());
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) result.push_back(line);
-  return result;
-}
-
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> result;
-  std::istringstream in(line);
-  for (std::string word; in >> word;) result.push_back(word);
-  return result;
-}
-
 // The line whose first field is `code`.
 std::vector<std::string> rowOf(const std::string& text, const std::string& code) {
   for (const std::string& line : lines(text)) {
@@ -405,15 +391,30 @@ quote TRZY 41.125 - 0 1
             (std::vector<std::string>{"Razem", "2088000.00", "-", "-", "100.00"}));
 }
 
-// A count whose value no 64-bit sum of grosze holds is refused, not shown wrapped.
+// An amount that no 64 bits of grosze hold is refused, not shown wrapped: a huge count, and a
+// close too large to be shown in 18 digits.
 TEST(MoxdbValue, AmountsBeyondRangeAreRefused) {
-  TempDir dir;
-  buildDatabase(dir);
-  dir.write("MERKASTO.PFL", "ALFA 18000000000000000000\n");
-  RunResult run = moxdb(dir, {"value"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.errors.find("nie mieszcza sie"), std::string::npos) << run.errors;
-  EXPECT_EQ(run.output, "");
+  struct Case {
+    const char* database;
+    const char* portfolio;
+  };
+  const Case cases[] = {
+      {DATABASE_TEXT, "ALFA 18000000000000000000\n"},
+      {"company 101 code HUGE\nsession 1 label \"2026-12-22\"\nquote HUGE 1e20 - 0 1\n",
+       "HUGE 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.portfolio);
+    TempDir dir;
+    buildDatabase(dir, c.database);
+    dir.write("MERKASTO.PFL", c.portfolio);
+    for (const char* command : {"value", "history"}) {
+      RunResult run = moxdb(dir, {command});
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.errors.find("nie mieszcza sie"), std::string::npos) << run.errors;
+      EXPECT_EQ(run.output, "");
+    }
+  }
 }
 
 TEST(MoxdbValue, FileProblemsAreNamedByLine) {

@@ -98,6 +98,9 @@ std::string browserCommand(const std::string& profile);
 std::string readFile(const std::string& path);
 
 int occurrences(const std::string& text, const std::string& piece);
+// The lines of a text, without their line ends; and the blank-separated words of a line.
+std::vector<std::string> lines(const std::string& text);
+std::vector<std::string> fields(const std::string& line);
 bool endsWith(const std::string& text, const std::string& ending);
 
 // The program's text as a DOS screen shows it: every "\n" written as CR LF.

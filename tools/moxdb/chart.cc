@@ -102,6 +102,7 @@ int runChart(const std::vector<std::string>& words) {
     std::vector<PortfolioProblem> problems;
     if (!readPortfolio(file, db, holdings, problems, problem)) return fail(problem);
     status = printProblems(problems);
+    if (holdings.empty()) return fail(stringFormat("%s: brak akcji w portfelu", file.c_str()));
     const PortfolioHistory history = portfolioHistory(holdings, db);
     if (!history.fits)
       return fail(
@@ -109,8 +110,8 @@ int runChart(const std::vector<std::string>& words) {
     // The line starts where every holding has a close; sessions before would draw a part.
     firstRow = std::max(firstRow, history.start < 0 ? db.sessionCount : history.start);
     codes.push_back(portfolioLine(history, static_cast<size_t>(firstRow), "Portfel"));
-    bool any = false;
-    for (double value : codes[0].values) any = any || !std::isnan(value);
+    bool any = false;  // a value to draw: above 0, as a price must be
+    for (double value : codes[0].values) any = any || value > 0;
     if (!any)
       return fail(
           stringFormat("%s: portfel nie ma wartosci w pokazanych sesjach (brak sesji z "

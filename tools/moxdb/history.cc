@@ -50,7 +50,8 @@ std::string csvText(const QuoteDatabase& db, const std::vector<Holding>& holding
   std::string text = "date,value,change,change_percent,wig,wig_change_percent,estimated\n";
   for (size_t i = 0; i < history.points.size(); ++i) {
     const HistoryPoint& point = history.points[i];
-    text += csvField(sessionText(db, point.row)) + "," + moneyText(point.valuation.value) + ",";
+    text +=
+        csvField(sessionText(db, point.row)) + "," + moneyText(point.valuation.total.value) + ",";
     const auto change = i > 0 ? returnBetween(portfolio, i - 1, i) : std::nullopt;
     if (change)
       text += moneyText(*portfolio[i] - *portfolio[i - 1]) + "," + hundredthsText(*change, false);
@@ -73,7 +74,7 @@ std::string sessionsTable(const QuoteDatabase& db, const std::vector<Holding>& h
       {{"Sesja"}, {"Wartosc"}, {"Zmiana"}, {"Zm. %"}, {"WIG"}, {"WIG %"}, {"Uwagi"}});
   for (size_t i = 0; i < history.points.size(); ++i) {
     const HistoryPoint& point = history.points[i];
-    std::vector<Cell> row{{sessionText(db, point.row)}, {moneyText(point.valuation.value)}};
+    std::vector<Cell> row{{sessionText(db, point.row)}, {moneyText(point.valuation.total.value)}};
     const auto change = i > 0 ? returnBetween(portfolio, i - 1, i) : std::nullopt;
     if (change) {
       const Grosze amount = *portfolio[i] - *portfolio[i - 1];
@@ -123,8 +124,12 @@ TextTable movesTable(const QuoteDatabase& db, const PortfolioHistory& history,
       row.push_back(percentCell(fall->depth));
       row.push_back({session(fall->peak) + " -> " + session(fall->trough)});
     } else {
+      // Never below an earlier peak, or no values to compare at all.
+      bool compared = false;
+      for (size_t i = start; i + 1 < series.size() && !compared; ++i)
+        compared = returnBetween(series, i, i + 1).has_value();
       row.push_back({"-"});
-      row.push_back({"brak spadku"});
+      row.push_back({compared ? "brak spadku" : "-"});
     }
   };
   const auto moveCells = [&](const std::optional<SessionMove>& move, std::vector<Cell>& row) {

@@ -20,12 +20,17 @@ bool hasText(const char* piece, int length) {
   return false;
 }
 
-// The close that values company `c` at `row`, and its session; nullopt without one.
+// The close that values company `c` at `row`, and its session; nullopt without one. A close
+// too large to be shown in 18 digits makes the valuation unsound.
 std::optional<Decimal> priceFor(const QuoteDatabase& db, int c, int row, MissingPrice missing,
-                                int& priceRow) {
+                                int& priceRow, Valuation& valuation) {
   for (priceRow = row; priceRow >= 0; --priceRow) {
     const float close = closeAt(db, c, priceRow);
-    if (isPrice(close)) return shownDecimal(close);
+    if (isPrice(close)) {
+      const auto shown = shownDecimal(close);
+      if (!shown) valuation.fits = false;
+      return shown;
+    }
     if (missing == MissingPrice::leftOut) break;
   }
   return std::nullopt;
@@ -109,46 +114,48 @@ Valuation valueHoldings(const std::vector<Holding>& holdings, const QuoteDatabas
   for (const Holding& entry : holdings) {
     const HoldingLine& holding = entry.holding;
     ValuedHolding line;
-    const auto fail = [&] { valuation.fits = false; };
+    const auto overflow = [&] { valuation.fits = false; };
     if (holding.purchase) {
       const auto cost = amountGrosze(holding.count, *holding.purchase);
-      if (!cost) fail();
+      if (!cost) overflow();
       line.hasCost = true;
       line.cost = cost.value_or(0);
     }
     int priceRow = -1;
-    if (const auto price = priceFor(db, entry.company, row, missing, priceRow)) {
+    if (const auto price = priceFor(db, entry.company, row, missing, priceRow, valuation)) {
       const auto value = amountGrosze(holding.count, *price);
-      if (!value) fail();
+      if (!value) overflow();
       line.priced = true;
       line.priceRow = priceRow;
       line.price = *price;
       line.value = value.value_or(0);
       int beforeRow = -1;
-      if (const auto previous = priceFor(db, entry.company, row - 1, missing, beforeRow)) {
+      if (const auto previous =
+              priceFor(db, entry.company, row - 1, missing, beforeRow, valuation)) {
         const auto before = amountGrosze(holding.count, *previous);
         const auto change = differenceGrosze(line.value, before.value_or(0));
-        if (!before || !change) fail();
+        if (!before || !change) overflow();
         line.hasChange = true;
         line.before = before.value_or(0);
         line.change = change.value_or(0);
       }
       if (line.hasCost) {
         const auto gain = differenceGrosze(line.value, line.cost);
-        if (!gain) fail();
+        if (!gain) overflow();
         line.gain = gain.value_or(0);
       }
     }
-    if (line.priced) add(valuation, valuation.value, line.value);
+    Worth& total = valuation.total;
+    if (line.priced) add(valuation, total.value, line.value);
     if (line.hasChange) {
-      valuation.hasChange = true;
-      add(valuation, valuation.before, line.before);
-      add(valuation, valuation.change, line.change);
+      total.hasChange = true;
+      add(valuation, total.before, line.before);
+      add(valuation, total.change, line.change);
     }
     if (line.hasCost && line.priced) {
-      valuation.hasCost = true;
-      add(valuation, valuation.cost, line.cost);
-      add(valuation, valuation.gain, line.gain);
+      total.hasCost = true;
+      add(valuation, total.cost, line.cost);
+      add(valuation, total.gain, line.gain);
     }
     valuation.lines.push_back(line);
   }

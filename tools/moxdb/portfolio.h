@@ -36,32 +36,29 @@ int printProblems(const std::vector<PortfolioProblem>& problems);
 // before its first close it is worth 0).
 enum class MissingPrice { leftOut, lastKnown };
 
-struct ValuedHolding {
-  bool priced = false;  // it has a price to be valued at
-  int priceRow = -1;    // the session of that price: the row itself, or earlier for lastKnown
-  Decimal price;        // as the views show it
-  Grosze value = 0;     // count x price, rounded once
+// The amounts of one holding or of the whole.
+struct Worth {
+  Grosze value = 0;  // count x price, rounded once; for the whole, the sum of the priced lines
   // The value at the session before (by the same rule) and the change since, when both exist.
   bool hasChange = false;
   Grosze before = 0;
   Grosze change = 0;
-  // count x the purchase price, and the value less it when priced.
+  // count x the purchase price, and the value less it (for the whole, over the lines that have
+  // a purchase price and a price).
   bool hasCost = false;
   Grosze cost = 0;
   Grosze gain = 0;
 };
 
+struct ValuedHolding : Worth {
+  bool priced = false;  // it has a price to be valued at
+  int priceRow = -1;    // the session of that price: the row itself, or earlier for lastKnown
+  Decimal price;        // as the views show it
+};
+
 struct Valuation {
   std::vector<ValuedHolding> lines;  // one per holding, in order
-  // Sums of the lines as they are: the value of the priced ones, the change of those with one,
-  // the cost and gain of those with a purchase price and a price.
-  Grosze value = 0;
-  bool hasChange = false;
-  Grosze before = 0;
-  Grosze change = 0;
-  bool hasCost = false;
-  Grosze cost = 0;
-  Grosze gain = 0;
+  Worth total;                       // the sums of the lines as they are
   // False when some amount would not fit in 64 bits of grosze: then no figure above is sound.
   bool fits = true;
 };

@@ -66,7 +66,7 @@ Amounts portfolioAmounts(const PortfolioHistory& history) {
   Amounts amounts(history.points.size());
   if (history.start < 0 || !history.fits) return amounts;
   for (size_t i = static_cast<size_t>(history.start); i < history.points.size(); ++i)
-    amounts[i] = history.points[i].valuation.value;
+    amounts[i] = history.points[i].valuation.total.value;
   return amounts;
 }
 

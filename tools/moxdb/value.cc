@@ -22,6 +22,17 @@ std::string weightText(Grosze part, Grosze whole) {
   return percent ? hundredthsText(*percent, false) : "-";
 }
 
+// An amount and its per cent of `base`, signed and toned; dashes when there is none.
+void changeCells(bool has, Grosze amount, Grosze base, std::vector<Cell>& row) {
+  if (!has) {
+    row.push_back({"-"});
+    row.push_back({"-"});
+    return;
+  }
+  row.push_back({signedMoneyText(amount), toneOf(amount)});
+  row.push_back({percentText(amount, base), toneOf(amount)});
+}
+
 }  // namespace
 
 TextTable valueTable(const QuoteDatabase& db, const std::vector<Holding>& holdings,
@@ -63,25 +74,13 @@ TextTable valueTable(const QuoteDatabase& db, const std::vector<Holding>& holdin
       row.push_back({"-"});
       row.push_back({"-"});
     }
-    if (v.hasChange) {
-      row.push_back({signedMoneyText(v.change), toneOf(v.change)});
-      row.push_back({percentText(v.change, v.before), toneOf(v.change)});
-    } else {
-      row.push_back({"-"});
-      row.push_back({"-"});
-    }
-    row.push_back({v.priced ? weightText(v.value, valuation.value) : "-"});
+    changeCells(v.hasChange, v.change, v.before, row);
+    row.push_back({v.priced ? weightText(v.value, valuation.total.value) : "-"});
     if (anyPurchase) {
       if (h.purchase) {
         row.push_back({decimalText(*h.purchase, false)});
         row.push_back({moneyText(v.cost)});
-        if (v.priced) {
-          row.push_back({signedMoneyText(v.gain), toneOf(v.gain)});
-          row.push_back({percentText(v.gain, v.cost), toneOf(v.gain)});
-        } else {
-          row.push_back({"-"});
-          row.push_back({"-"});
-        }
+        changeCells(v.priced, v.gain, v.cost, row);
       } else {
         for (int k = 0; k < 4; ++k) row.push_back({""});
       }
@@ -98,20 +97,14 @@ TextTable valueTable(const QuoteDatabase& db, const std::vector<Holding>& holdin
     table.rows.push_back(row);
   }
   // Without any holding that has a close at the session before there is no change to sum.
-  std::vector<Cell> total{{"Razem"}, {""}, {""}, {moneyText(valuation.value)}};
-  if (valuation.hasChange) {
-    total.push_back({signedMoneyText(valuation.change), toneOf(valuation.change)});
-    total.push_back({percentText(valuation.change, valuation.before), toneOf(valuation.change)});
-  } else {
-    total.push_back({"-"});
-    total.push_back({"-"});
-  }
-  total.push_back({valuation.value > 0 ? "100.00" : "-"});
+  const Worth& sum = valuation.total;
+  std::vector<Cell> total{{"Razem"}, {""}, {""}, {moneyText(sum.value)}};
+  changeCells(sum.hasChange, sum.change, sum.before, total);
+  total.push_back({sum.value > 0 ? "100.00" : "-"});
   if (anyPurchase) {
     total.push_back({""});
-    total.push_back({moneyText(valuation.cost)});
-    total.push_back({signedMoneyText(valuation.gain), toneOf(valuation.gain)});
-    total.push_back({percentText(valuation.gain, valuation.cost), toneOf(valuation.gain)});
+    total.push_back({moneyText(sum.cost)});
+    changeCells(true, sum.gain, sum.cost, total);
   }
   table.rows.push_back(total);
   return table;
