@@ -78,18 +78,10 @@ class ReportTool : public ::testing::Test {
   TempDir dir_;
 };
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  return lines;
-}
-
 // A view's table as rows of cells: its columns are two or more blanks apart.
 std::vector<std::vector<std::string>> viewRows(const std::string& text) {
   std::vector<std::vector<std::string>> rows;
-  for (const std::string& line : linesOf(text)) {
+  for (const std::string& line : lines(text)) {
     std::vector<std::string> cells;
     static const std::regex SEPARATOR("  +");
     for (std::sregex_token_iterator cell(line.begin(), line.end(), SEPARATOR, -1), end; cell != end;
