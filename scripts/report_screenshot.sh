@@ -6,11 +6,14 @@
 #   MOXDB    the tool to run (default: build/dev/tools/moxdb, built if it is missing)
 #   PICTURE  where the PNG goes (default: docs/report.png)
 set -eu
+caller=$(pwd)
 cd "$(dirname "$0")/.."
 root=$(pwd)
 moxdb=${1:-}
 picture=${2:-$root/docs/report.png}
-case "$picture" in /*) ;; *) picture="$(pwd)/$picture" ;; esac
+# Paths given are the caller's.
+case "$picture" in /*) ;; *) picture="$caller/$picture" ;; esac
+case "$moxdb" in /* | "") ;; *) moxdb="$caller/$moxdb" ;; esac
 if [ -z "$moxdb" ]; then
   moxdb="$root/build/dev/tools/moxdb"
   if [ ! -x "$moxdb" ]; then
