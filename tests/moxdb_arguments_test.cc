@@ -195,6 +195,7 @@ TEST(MoxdbArguments, EachCommandsHelpListsTheOptionsItTakes) {
       {"value", {"--db"}},
       {"history", {"--db", "--format"}},
       {"export", {"--format", "--from", "--db", "--output"}},
+      {"report", {"--db", "--output"}},
       {"chart",
        {"--db", "--sessions", "--svg", "--ascii", "--width", "--height", "--color", "--portfolio"}},
   };

@@ -244,6 +244,14 @@ bool haveCommand(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+std::string browserCommand(const std::string& profile) {
+  // Its sandbox cannot start as root; a test run as root has nothing to protect from it.
+  return std::string(
+             "timeout 60 chromium --headless --disable-gpu --disable-quic --no-first-run "
+             "--disable-background-networking --disable-component-update --disable-sync ") +
+         (geteuid() == 0 ? "--no-sandbox " : "") + "--user-data-dir=" + profile;
+}
+
 std::string readFile(const std::string& path) {
   return slurp(path);
 }

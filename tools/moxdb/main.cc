@@ -157,6 +157,17 @@ const Command COMMANDS[] = {
      "--portfolio",
      {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO,
       "z --portfolio tylko jeden PORTFEL, bez kodow spolek"}},
+    {"report",
+     "cala baza na jednej stronie HTML (domyslnie merkasto.html)",
+     "Zapisuje do pliku WYNIK (domyslnie merkasto.html) jedna strone HTML z bazy PLIK\n"
+     "(domyslnie MOX.DAT): najnowsza sesje, tabele polecen show i value (portfel PORTFEL,\n"
+     "domyslnie MERKASTO.PFL), portfel na tle WIG (wykres i stopy zwrotu) i maly wykres\n"
+     "kazdej spolki ze zmiana w oknie sesji. Strona nie potrzebuje sieci ani skryptow; daje\n"
+     "sie czytac na telefonie i drukowac na A4. Istniejacy WYNIK jest zastepowany; bazy,\n"
+     "jej plikow .NEW i .OLD ani portfela nie zastapi.\n",
+     {DATABASE, fileOption("--output", "WYNIK", "plik strony (domyslnie merkasto.html)")},
+     {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO},
+     runReport},
 };
 
 void printHelp() {

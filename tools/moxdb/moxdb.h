@@ -177,3 +177,4 @@ int runHistory(const Arguments& arguments);
 int runExport(const Arguments& arguments);
 int runChart(const Arguments& arguments);
 int runImport(const Arguments& arguments);
+int runReport(const Arguments& arguments);

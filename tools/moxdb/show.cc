@@ -1,6 +1,8 @@
 // moxdb show: one line per company and one for WIG: the latest close, its changes, and the
 // range over the stored window.
 
+#include "tools/moxdb/show.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -10,11 +12,8 @@
 #include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/output_file.h"
 #include "tools/moxdb/stored_quotes.h"
-#include "tools/moxdb/text_table.h"
 
 namespace {
-
-constexpr int DEFAULT_SESSIONS = 20;
 
 QuoteDatabase showDatabase;  // some 190 KB, too much for a stack
 
@@ -65,20 +64,9 @@ std::vector<Cell> seriesRow(const QuoteDatabase& db, const std::string& code,
 
 }  // namespace
 
-int runShow(const Arguments& arguments) {
-  int sessions = arguments.has("--sessions") ? arguments.number("--sessions") : DEFAULT_SESSIONS;
-  const auto mode = static_cast<ColourMode>(arguments.choice("--color"));
-  const std::string path = arguments.text("--db");
-  std::string problem;
-  QuoteDatabase& db = showDatabase;
-  if (!loadQuotes(path, db, problem)) return fail(problem);
-  if (db.sessionCount == 0) {
-    std::printf("%s: brak sesji\n", path.c_str());
-    return STATUS_OK;
-  }
+TextTable showTable(const QuoteDatabase& db, int sessions) {
   // With fewer stored sessions the change reaches back as far as they do.
   if (sessions > db.sessionCount - 1) sessions = db.sessionCount - 1;
-
   TextTable table;
   table.rightAligned = {false, false, false, true, true, true, true, true, true};
   table.rows.push_back({{"Kod"},
@@ -97,7 +85,22 @@ int runShow(const Arguments& arguments) {
     table.rows.push_back(seriesRow(
         db, shownCode(db, c), shownName(db, c), [&, c](int row) { return closeAt(db, c, row); },
         sessions));
+  return table;
+}
 
+int runShow(const Arguments& arguments) {
+  const int sessions =
+      arguments.has("--sessions") ? arguments.number("--sessions") : DEFAULT_SESSIONS;
+  const auto mode = static_cast<ColourMode>(arguments.choice("--color"));
+  const std::string path = arguments.text("--db");
+  std::string problem;
+  QuoteDatabase& db = showDatabase;
+  if (!loadQuotes(path, db, problem)) return fail(problem);
+  if (db.sessionCount == 0) {
+    std::printf("%s: brak sesji\n", path.c_str());
+    return STATUS_OK;
+  }
+  const TextTable table = showTable(db, sessions);
   const bool colour =
       colourWanted(mode, streamIsTerminal(stdout), std::getenv("NO_COLOR"), std::getenv("TERM"));
   std::string text = table.render(colour);
