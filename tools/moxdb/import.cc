@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr const char* COMMAND = "import";
 constexpr const char* INDEX_TICKER = "WIG";
 constexpr int MAX_DROPPED = 32767;
 // Archives with fewer members are read before anyone would wonder what is happening.
