@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/typed_number.h"
+#include "reports/typed_number.h"
 
 namespace {
 
