@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "platform/stream_kind.h"
+#include "platform/output_kind.h"
 #include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/output_file.h"
 #include "tools/moxdb/stored_quotes.h"
