@@ -244,6 +244,14 @@ bool haveCommand(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+std::string browserCommand(const std::string& profile) {
+  // Its sandbox cannot start as root; a test run as root has nothing to protect from it.
+  return std::string(
+             "timeout 60 chromium --headless --disable-gpu --disable-quic --no-first-run "
+             "--disable-background-networking --disable-component-update --disable-sync ") +
+         (geteuid() == 0 ? "--no-sandbox " : "") + "--user-data-dir=" + profile;
+}
+
 std::string readFile(const std::string& path) {
   return slurp(path);
 }
@@ -277,6 +285,13 @@ std::string trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t\r");
   if (first == std::string::npos) return "";
   return text.substr(first, text.find_last_not_of(" \t\r") + 1 - first);
+}
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> result;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) result.push_back(word);
+  return result;
 }
 
 bool endsWith(const std::string& text, const std::string& ending) {

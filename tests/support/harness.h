@@ -111,6 +111,10 @@ std::string commandOutput(const std::string& command, int* status = nullptr);
 // Whether a command of that name is on the PATH.
 bool haveCommand(const std::string& name);
 
+// The shell command that starts headless Chromium with a fresh profile in the folder `profile`,
+// asking nothing of the network, ended if it hangs; the page and what to make of it follow.
+std::string browserCommand(const std::string& profile);
+
 // The bytes of a file; empty when it cannot be read.
 std::string readFile(const std::string& path);
 
@@ -122,6 +126,8 @@ std::vector<std::string> lines(const std::string& text);
 std::vector<std::string> crlfLines(const std::string& bytes);
 // `text` without the blanks, tabs and CRs at either end.
 std::string trimmed(const std::string& text);
+// The blank-separated words of a line.
+std::vector<std::string> fields(const std::string& line);
 bool endsWith(const std::string& text, const std::string& ending);
 
 // The program's text as a DOS screen shows it: every "\n" written as CR LF.

@@ -15,6 +15,7 @@
 #include "tools/moxdb/codes_and_labels.h"
 #include "tools/moxdb/database_change.h"
 #include "tools/moxdb/moxdb.h"
+#include "tools/moxdb/output_file.h"
 #include "tools/moxdb/quote_files.h"
 #include "tools/moxdb/session_date.h"
 #include "tools/moxdb/stored_quotes.h"
@@ -669,8 +670,14 @@ int Import::run() {
     if (int status = readMap(mapPath); status != STATUS_OK) return status;
   if (int status = loadDatabase(); status != STATUS_OK) return status;
   std::string problem;
-  for (const std::string& path : arguments_.positional)
+  for (const std::string& path : arguments_.positional) {
+    // The save replaces both: a source kept under either name would be lost with the import.
+    const auto own = databaseFileNamed(path, change_.current);
+    if (own && *own != change_.current)
+      return fail(stringFormat("%s to plik %s, ktory zapis bazy zastepuje; zmien nazwe zrodla",
+                               path.c_str(), own->c_str()));
     if (!readSource(path, problem)) return fail(problem);
+  }
   if (!mergeSeries(problem)) return fail(problem);
   chooseSessions();
   if (sessions_.empty()) {

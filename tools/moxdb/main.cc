@@ -17,7 +17,7 @@ const Command COMMANDS[] = {
      "Uzycie: moxdb dump [PLIK]\n"
      "\n"
      "Wypisuje baze PLIK (domyslnie MOX.DAT) jako tekst, ktory moxdb build zamienia z powrotem\n"
-     "na ten sam plik bajt w bajt. Opis tekstu w docs/moxdb.md.\n",
+     "na ten sam plik bajt w bajt. Opis tekstu: share/doc/merkasto/docs/moxdb.md.\n",
      runDump},
     {"build", "baza z tekstu; istniejacy PLIK zastepuje tylko z --force",
      "Uzycie: moxdb build [--force] TEKST PLIK\n"
@@ -57,7 +57,7 @@ const Command COMMANDS[] = {
      "\n"
      "Indeks to ticker WIG; daty sesji to daty WIG, a bez WIG wszystkie daty z plikow.\n"
      "Poprzednia baza zostaje w MOX.OLD. Status 0 gdy sie udalo, 1 przy zlych danych, 2 przy\n"
-     "zlym wywolaniu. Opis: docs/moxdb.md.\n",
+     "zlym wywolaniu. Opis: man moxdb, share/doc/merkasto/docs/moxdb.md.\n",
      runImport},
     {"split", "zapisuje split akcji (takze 3/2 i scalenie 1/10) w cenach spolki",
      "Uzycie: moxdb split [--db PLIK] KOD DATA STOSUNEK\n"
@@ -85,6 +85,18 @@ const Command COMMANDS[] = {
      "(PKOBP 300 38.50 albo 38,50): wtedy tez koszt i zysk. Liczba akcji, ktora program\n"
      "zawinalby (ponad 32767), jest oznaczona; spolki spoza bazy sa wymienione (status 1).\n",
      runValue},
+    {"history", "dzisiejszy portfel (domyslnie MERKASTO.PFL) na kazdej sesji, obok WIG",
+     "Uzycie: moxdb history [--db PLIK] [--format text|csv] [PORTFEL]\n"
+     "\n"
+     "Wycenia akcje posiadane dzis (PORTFEL, domyslnie MERKASTO.PFL) na kazdej sesji bazy PLIK\n"
+     "(domyslnie MOX.DAT): wartosc, zmiana od poprzedniej sesji (zl i %) i WIG. Potem stopy\n"
+     "zwrotu z 1, 5, 20 i 60 sesji i z calego okna, portfela i WIG obok siebie, najwiekszy\n"
+     "spadek od szczytu, najlepsza i najgorsza sesja. Spolka bez kursu na sesji jest\n"
+     "wyceniona ostatnim wczesniejszym kursem (wiersz oznaczony *), przed pierwszym kursem\n"
+     "liczy sie 0; zmiany i stopy zwrotu licza sie od pierwszej sesji z kursem kazdej spolki.\n"
+     "--format csv: sam szereg sesji (date,value,change,change_percent,wig,\n"
+     "wig_change_percent,estimated) dla arkusza.\n",
+     runHistory},
     {"export", "wszystkie kursy z datami: csv, ledger albo beancount",
      "Uzycie: moxdb export --format csv|ledger|beancount [--from RRRR-MM-DD] [--db PLIK]\n"
      "                    [--output WYNIK]\n"
@@ -96,9 +108,10 @@ const Command COMMANDS[] = {
      "Na standardowe wyjscie albo do pliku WYNIK. Sesje, ktorych etykieta nie jest data, sa\n"
      "pominiete (jedno ostrzezenie), tak samo sesje bez kursu spolki (kurs 0).\n",
      runExport},
-    {"chart", "kursy spolek i WIG jako wykres na terminalu albo w pliku SVG",
+    {"chart", "kursy spolek albo portfel i WIG jako wykres na terminalu albo w pliku SVG",
      "Uzycie: moxdb chart [--db PLIK] [--sessions N] [--svg PLIK_SVG] [--ascii]\n"
      "                    [--width N] [--height N] [--color=auto|always|never] KOD...\n"
+     "       moxdb chart [OPCJE] --portfolio [PORTFEL]\n"
      "\n"
      "Rysuje kursy zamkniecia spolek KOD (z bazy PLIK, domyslnie MOX.DAT) z calego okna sesji\n"
      "albo z ostatnich N sesji, a obok WIG przeliczony na skale pierwszej spolki. Gdy\n"
@@ -111,8 +124,21 @@ const Command COMMANDS[] = {
      "chyba ze --color=always.\n"
      "\n"
      "--svg PLIK_SVG zapisuje wykres jako plik SVG (--width i --height w pikselach,\n"
-     "domyslnie 800 na 450) i nic nie wypisuje.\n",
+     "domyslnie 800 na 450) i nic nie wypisuje.\n"
+     "\n"
+     "--portfolio: zamiast spolek wartosc akcji z PORTFEL (domyslnie MERKASTO.PFL), jak w\n"
+     "moxdb history, od pierwszej sesji z kursem kazdej spolki, a obok WIG w tej samej skali.\n",
      runChart},
+    {"report", "cala baza na jednej stronie HTML (domyslnie merkasto.html)",
+     "Uzycie: moxdb report [--db PLIK] [--output WYNIK] [PORTFEL]\n"
+     "\n"
+     "Zapisuje do pliku WYNIK (domyslnie merkasto.html) jedna strone HTML z bazy PLIK\n"
+     "(domyslnie MOX.DAT): najnowsza sesje, tabele polecen show i value (portfel PORTFEL,\n"
+     "domyslnie MERKASTO.PFL), portfel na tle WIG (wykres i stopy zwrotu) i maly wykres\n"
+     "kazdej spolki ze zmiana w oknie sesji. Strona nie potrzebuje sieci ani skryptow; daje\n"
+     "sie czytac na telefonie i drukowac na A4. Istniejacy WYNIK jest zastepowany; bazy,\n"
+     "jej plikow .NEW i .OLD ani portfela nie zastapi.\n",
+     runReport},
 };
 
 void printHelp() {
@@ -122,7 +148,8 @@ void printHelp() {
       "\n"
       "moxdb POLECENIE --help opisuje jedno polecenie; moxdb --version podaje wersje.\n"
       "Status: 0 gdy sie udalo, 1 gdy nie (zle dane), 2 przy zlym wywolaniu.\n"
-      "Opis: man moxdb, docs/moxdb.md.\n");
+      "Opis: man moxdb; pelny opis w share/doc/merkasto/docs/moxdb.md w katalogu\n"
+      "instalacji (/usr, /usr/local albo ~/.local).\n");
 }
 
 // Output that never arrived is a failure, whichever command wrote it: data lost to a full disk or
