@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/stream_kind.h"
+#include "platform/output_kind.h"
 #include "tools/moxdb/database_change.h"
 #include "tools/moxdb/moxdb.h"
 
