@@ -276,6 +276,30 @@ FileStatus readFilePrefix(const char* path, uint8_t* buffer, size_t capacity, si
   return status;
 }
 
+FileStatus readWholeFile(const char* path, size_t limit, std::vector<uint8_t>& bytes) {
+  // Only a regular file: a device such as /dev/zero never ends and a FIFO may never deliver.
+  int fd = openRegularFile(path);
+  if (fd < 0) return FileStatus::cannotOpen;
+  const int64_t size = openFileSize(fd);
+  FileStatus status = size < 0 ? FileStatus::ioError : FileStatus::ok;
+  if (size >= 0 && static_cast<uint64_t>(size) > limit) status = FileStatus::tooLarge;
+  bytes.clear();
+  if (status == FileStatus::ok) bytes.reserve(static_cast<size_t>(size));
+  uint8_t chunk[65536];
+  while (status == FileStatus::ok) {
+    size_t got = 0;
+    status = readFromFile(fd, chunk, sizeof chunk, &got);
+    if (status != FileStatus::ok || got == 0) break;
+    // The file may have grown since it was measured.
+    if (bytes.size() + got > limit)
+      status = FileStatus::tooLarge;
+    else
+      bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  close(fd);
+  return status;
+}
+
 FileStatus createFileDurably(const char* path, const uint8_t* bytes, size_t size, int mode) {
   int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                 mode == NO_MODE ? 0666 : 0600);

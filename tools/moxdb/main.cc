@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database/quote_database.h"
-#include "platform/stream_kind.h"
+#include "platform/output_kind.h"
 #include "tools/moxdb/database_change.h"
 #include "tools/moxdb/moxdb.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "platform/stream_kind.h"
+#include "platform/output_kind.h"
 #include "tools/moxdb/money.h"
 #include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/output_file.h"

@@ -1,4 +1,4 @@
-#include "platform/stream_kind.h"
+#include "platform/output_kind.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
