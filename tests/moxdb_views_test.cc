@@ -14,6 +14,7 @@
 #include "harness.h"
 #include "tools/moxdb/commodity_name.h"
 #include "tools/moxdb/holding_line.h"
+#include "tools/moxdb/money.h"
 
 namespace {
 
@@ -34,13 +35,6 @@ std::string shellWord(const std::string& word) {
   std::string text = "'";
   for (char ch : word) text += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
   return text + "'";
-}
-
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> result;
-  std::istringstream in(line);
-  for (std::string word; in >> word;) result.push_back(word);
-  return result;
 }
 
 // The line whose first field is `code`.
@@ -145,6 +139,38 @@ TEST(MoxdbShow, ChangesAndRangesAsWorkedOutByHand) {
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(rowOf(run.output, c.code), c.row) << run.output;
   }
+}
+
+// Changes are exact on the prices as shown: 1.60 to 1.61 is +0.625 %, +0.63 (the floats'
+// difference would give +0.62). One session reaches back to none, and says so.
+TEST(MoxdbShow, ChangesAreExactAndOneSessionReachesBackToNone) {
+  TempDir dir;
+  buildDatabase(dir, R"(
+company 101 code OSIEM
+session 1 label "2026-12-21" wig 8
+quote OSIEM 1.6 - 0 1
+session 2 label "2026-12-22" wig 8.01
+quote OSIEM 1.61 - 0 1
+)");
+  RunResult run = runMoxdb(dir, {"show"}, apart());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(rowOf(run.output, "OSIEM"),
+            (std::vector<std::string>{"OSIEM", "2026-12-22", "1.61", "+0.01", "+0.63", "+0.63",
+                                      "1.61", "1.60"}))
+      << run.output;
+  EXPECT_EQ(fields(lines(run.output)[0])[7], "1") << run.output;
+
+  TempDir single;
+  buildDatabase(single,
+                "company 101 code OSIEM\nsession 1 label \"2026-12-22\"\nquote OSIEM 8 - 0 1\n");
+  run = runMoxdb(single, {"show"}, apart());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(fields(lines(run.output)[0]),
+            (std::vector<std::string>{"Kod", "Nazwa", "Sesja", "Kurs", "Zmiana", "Zm.", "%", "-",
+                                      "ses.", "%", "Maks.", "Min."}))
+      << run.output;
+  EXPECT_EQ(rowOf(run.output, "OSIEM"), (std::vector<std::string>{"OSIEM", "2026-12-22", "8.00",
+                                                                  "-", "-", "-", "8.00", "8.00"}));
 }
 
 TEST(MoxdbShow, ColumnsAreAlignedAndWigComesFirst) {
@@ -299,6 +325,88 @@ TEST(MoxdbValue, HoldingsWithPurchasePricesWeightsAndTotals) {
       << run.errors;
 }
 
+// Amounts come from the prices as shown (52.20, not the float 52.2000007...), exactly, rounded
+// once to the grosz; changes are differences of values as shown, so the lines add up to the
+// totals.
+TEST(MoxdbValue, AmountsAreExactOnThePricesAsShownAndAddUp) {
+  TempDir dir;
+  buildDatabase(dir, R"(
+company 101 code DUZA
+company 102 code CERP
+company 103 code GROSZ
+company 104 code TRZY
+session 1 label "2026-12-21" wig 1000
+quote DUZA 52.3 - 0 1
+quote CERP 24.3 - 0 1
+quote GROSZ 0.005 - 0 1
+quote TRZY 41 - 0 1
+session 2 label "2026-12-22" wig 1000
+quote DUZA 52.2 - 0 1
+quote CERP 24.2 - 0 1
+quote GROSZ 0.014 - 0 1
+quote TRZY 41.125 - 0 1
+)");
+  dir.write("MERKASTO.PFL",
+            "DUZA 40000 50.10\n"  // 2088000.00, -4000.00; cost 2004000.00, gain +84000.00
+            "CERP 4000\n"         // 96800.00, -400.00
+            "GROSZ 1\n"           // 0.01 now and before (0.014 and 0.005 rounded): +0.00
+            "TRZY 333\n");        // 13694.625 rounded up to 13694.63; before 13653.00
+  RunResult run = runMoxdb(dir, {"value"}, apart());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(rowOf(run.output, "DUZA"),
+            (std::vector<std::string>{"DUZA", "40000", "52.20", "2088000.00", "-4000.00", "-0.19",
+                                      "94.97", "50.10", "2004000.00", "+84000.00", "+4.19",
+                                      "program", "liczy", "-25536"}));
+  EXPECT_EQ(
+      rowOf(run.output, "CERP"),
+      (std::vector<std::string>{"CERP", "4000", "24.20", "96800.00", "-400.00", "-0.41", "4.40"}));
+  EXPECT_EQ(rowOf(run.output, "GROSZ"),
+            (std::vector<std::string>{"GROSZ", "1", "0.014", "0.01", "+0.00", "+0.00", "0.00"}));
+  EXPECT_EQ(
+      rowOf(run.output, "TRZY"),
+      (std::vector<std::string>{"TRZY", "333", "41.125", "13694.63", "+41.63", "+0.30", "0.62"}));
+  // 2198494.64 is the sum of the four values, -4358.37 of the four changes, on 2202853.01.
+  EXPECT_EQ(rowOf(run.output, "Razem"),
+            (std::vector<std::string>{"Razem", "2198494.64", "-4358.37", "-0.20", "100.00",
+                                      "2004000.00", "+84000.00", "+4.19"}));
+
+  // With one session no holding has a change, and neither has the total.
+  TempDir single;
+  buildDatabase(single,
+                "company 101 code DUZA\nsession 1 label \"2026-12-22\"\nquote DUZA 52.2 - 0 1\n");
+  single.write("MERKASTO.PFL", "DUZA 40000\n");
+  run = runMoxdb(single, {"value"}, apart());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(rowOf(run.output, "Razem"),
+            (std::vector<std::string>{"Razem", "2088000.00", "-", "-", "100.00"}));
+}
+
+// An amount that no 64 bits of grosze hold is refused, not shown wrapped: a huge count, and a
+// close too large to be shown in 18 digits.
+TEST(MoxdbValue, AmountsBeyondRangeAreRefused) {
+  struct Case {
+    const char* database;
+    const char* portfolio;
+  };
+  const Case cases[] = {
+      {DATABASE_TEXT, "ALFA 18000000000000000000\n"},
+      {"company 101 code HUGE\nsession 1 label \"2026-12-22\"\nquote HUGE 1e20 - 0 1\n",
+       "HUGE 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.portfolio);
+    TempDir dir;
+    buildDatabase(dir, c.database);
+    dir.write("MERKASTO.PFL", c.portfolio);
+    for (const char* command : {"value", "history"}) {
+      RunResult run = runMoxdb(dir, {command}, apart());
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.errors.find("nie mieszcza sie"), std::string::npos) << run.errors;
+      EXPECT_EQ(run.output, "");
+    }
+  }
+}
+
 TEST(MoxdbValue, FileProblemsAreNamedByLine) {
   TempDir dir;
   buildDatabase(dir, DATABASE_TEXT);
@@ -348,23 +456,23 @@ TEST(MoxdbValue, HoldingLinesReadAsTheProgramReadsThem) {
   struct Case {
     const char* line;
     uint64_t count;
-    bool hasPurchase;
-    double purchase;
+    const char* purchase;  // as the view shows it; nullptr for none
   };
   const Case cases[] = {
-      {"ALFA 300 38.50", 300, true, 38.5},
-      {"alfa 300 38,50", 300, true, 38.5},
-      {"ALFA\t32767\t7", 32767, true, 7},
-      {"ALFA 32768", 32768, false, 0},
-      {"ALFA 65536", 65536, false, 0},
-      {"ALFA 123456789012", 123456789012u, false, 0},  // the program reads ten digits
-      {"ALFA: 25 szt.", 25, false, 0},
-      {"ALFA", 0, false, 0},
-      {"ALFA 300,5", 300, false, 0},  // no blank after the count: no price
-      {"AB_CD-E 20", 20, false, 0},
-      {"LONGCODE12XYZ 7", 7, false, 0},
-      {"LONGCODE12-3 7", 3, true, 7},
-      {"BETA_X 4", 4, false, 0},  // "BETA X", not in the database
+      {"ALFA 300 38.50", 300, "38.50"},
+      {"alfa 300 38,50", 300, "38.50"},
+      {"ALFA 300 41.125", 300, "41.125"},  // the digits as written, none lost to a binary float
+      {"ALFA\t32767\t7", 32767, "7.00"},
+      {"ALFA 32768", 32768, nullptr},
+      {"ALFA 65536", 65536, nullptr},
+      {"ALFA 123456789012", 123456789012u, nullptr},  // the program reads ten digits
+      {"ALFA: 25 szt.", 25, nullptr},
+      {"ALFA", 0, nullptr},
+      {"ALFA 300,5", 300, nullptr},  // no blank after the count: no price
+      {"AB_CD-E 20", 20, nullptr},
+      {"LONGCODE12XYZ 7", 7, nullptr},
+      {"LONGCODE12-3 7", 3, "7.00"},
+      {"BETA_X 4", 4, nullptr},  // "BETA X", not in the database
   };
   TempDir dir;
   buildDatabase(dir, std::string(DATABASE_TEXT) +
@@ -376,10 +484,8 @@ TEST(MoxdbValue, HoldingLinesReadAsTheProgramReadsThem) {
     HoldingLine holding = readHolding(line.data(), static_cast<int>(line.size()));
     EXPECT_EQ(holding.count, c.count);
     EXPECT_TRUE(holding.countFits);
-    EXPECT_EQ(holding.hasPurchase, c.hasPurchase);
-    if (c.hasPurchase) {
-      EXPECT_DOUBLE_EQ(holding.purchase, c.purchase);
-    }
+    EXPECT_EQ(holding.purchase ? decimalText(*holding.purchase, false) : "none",
+              c.purchase ? c.purchase : "none");
 
     dir.write("MERKASTO.PFL", line + "\r\n");
     RunResult program = runIn(dir, "5");

@@ -122,6 +122,8 @@ std::vector<std::string> lines(const std::string& text);
 std::vector<std::string> crlfLines(const std::string& bytes);
 // `text` without the blanks, tabs and CRs at either end.
 std::string trimmed(const std::string& text);
+// The blank-separated words of a line.
+std::vector<std::string> fields(const std::string& line);
 bool endsWith(const std::string& text, const std::string& ending);
 
 // The program's text as a DOS screen shows it: every "\n" written as CR LF.

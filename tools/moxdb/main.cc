@@ -85,6 +85,18 @@ const Command COMMANDS[] = {
      "(PKOBP 300 38.50 albo 38,50): wtedy tez koszt i zysk. Liczba akcji, ktora program\n"
      "zawinalby (ponad 32767), jest oznaczona; spolki spoza bazy sa wymienione (status 1).\n",
      runValue},
+    {"history", "dzisiejszy portfel (domyslnie MERKASTO.PFL) na kazdej sesji, obok WIG",
+     "Uzycie: moxdb history [--db PLIK] [--format text|csv] [PORTFEL]\n"
+     "\n"
+     "Wycenia akcje posiadane dzis (PORTFEL, domyslnie MERKASTO.PFL) na kazdej sesji bazy PLIK\n"
+     "(domyslnie MOX.DAT): wartosc, zmiana od poprzedniej sesji (zl i %) i WIG. Potem stopy\n"
+     "zwrotu z 1, 5, 20 i 60 sesji i z calego okna, portfela i WIG obok siebie, najwiekszy\n"
+     "spadek od szczytu, najlepsza i najgorsza sesja. Spolka bez kursu na sesji jest\n"
+     "wyceniona ostatnim wczesniejszym kursem (wiersz oznaczony *), przed pierwszym kursem\n"
+     "liczy sie 0; zmiany i stopy zwrotu licza sie od pierwszej sesji z kursem kazdej spolki.\n"
+     "--format csv: sam szereg sesji (date,value,change,change_percent,wig,\n"
+     "wig_change_percent,estimated) dla arkusza.\n",
+     runHistory},
     {"export", "wszystkie kursy z datami: csv, ledger albo beancount",
      "Uzycie: moxdb export --format csv|ledger|beancount [--from RRRR-MM-DD] [--db PLIK]\n"
      "                    [--output WYNIK]\n"
@@ -96,9 +108,10 @@ const Command COMMANDS[] = {
      "Na standardowe wyjscie albo do pliku WYNIK. Sesje, ktorych etykieta nie jest data, sa\n"
      "pominiete (jedno ostrzezenie), tak samo sesje bez kursu spolki (kurs 0).\n",
      runExport},
-    {"chart", "kursy spolek i WIG jako wykres na terminalu albo w pliku SVG",
+    {"chart", "kursy spolek albo portfel i WIG jako wykres na terminalu albo w pliku SVG",
      "Uzycie: moxdb chart [--db PLIK] [--sessions N] [--svg PLIK_SVG] [--ascii]\n"
      "                    [--width N] [--height N] [--color=auto|always|never] KOD...\n"
+     "       moxdb chart [OPCJE] --portfolio [PORTFEL]\n"
      "\n"
      "Rysuje kursy zamkniecia spolek KOD (z bazy PLIK, domyslnie MOX.DAT) z calego okna sesji\n"
      "albo z ostatnich N sesji, a obok WIG przeliczony na skale pierwszej spolki. Gdy\n"
@@ -111,7 +124,10 @@ const Command COMMANDS[] = {
      "chyba ze --color=always.\n"
      "\n"
      "--svg PLIK_SVG zapisuje wykres jako plik SVG (--width i --height w pikselach,\n"
-     "domyslnie 800 na 450) i nic nie wypisuje.\n",
+     "domyslnie 800 na 450) i nic nie wypisuje.\n"
+     "\n"
+     "--portfolio: zamiast spolek wartosc akcji z PORTFEL (domyslnie MERKASTO.PFL), jak w\n"
+     "moxdb history, od pierwszej sesji z kursem kazdej spolki, a obok WIG w tej samej skali.\n",
      runChart},
 };
 

@@ -66,6 +66,7 @@ int runCheck(const std::vector<std::string>& words);
 int runSplit(const std::vector<std::string>& words);
 int runShow(const std::vector<std::string>& words);
 int runValue(const std::vector<std::string>& words);
+int runHistory(const std::vector<std::string>& words);
 int runExport(const std::vector<std::string>& words);
 int runChart(const std::vector<std::string>& words);
 int runImport(const std::vector<std::string>& words);

@@ -41,5 +41,3 @@ extern const char* const PROGRAM_VALUES_NOTE;
 // A stored price with at least two decimals, more only when the stored float needs them to read
 // back (0.0125): the shortest text that gives the same float.
 std::string priceText(float value);
-// A change between prices, signed, with as many decimals as the prices show.
-std::string priceChangeText(double change, float price, float other);
