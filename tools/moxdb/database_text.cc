@@ -1,5 +1,6 @@
 #include "tools/moxdb/database_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -24,14 +25,17 @@ std::string figureText(uint32_t bits) {
   // Whole numbers in plain digits: a volume of 100000 reads better than 1e+05.
   if (std::fabs(value) < 1e9f && std::trunc(value) == value)
     return stringFormat("%.0f", static_cast<double>(value));
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::string text = stringFormat("%.*g", digits, static_cast<double>(value));
-    float back = std::strtof(text.c_str(), nullptr);
-    uint32_t backBits;
-    std::memcpy(&backBits, &back, sizeof backBits);
-    if (backBits == bits) return text;
-  }
-  return stringFormat("%.9g", static_cast<double>(value));
+  // %g with as many significant digits as the shortest text that reads back has. The shortest
+  // text's own form would write 1000052.5 as 1.0000525e+06.
+  char text[32];
+  const auto shortest =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+  int digits = 0;
+  for (const char* at = text; at < shortest.ptr && *at != 'e'; ++at)
+    if (*at >= '0' && *at <= '9') ++digits;
+  const auto written =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
+  return std::string(text, written.ptr);
 }
 
 std::string figureText(float value) {
