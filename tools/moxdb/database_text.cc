@@ -183,15 +183,19 @@ std::vector<Token> splitLine(const std::string& line, int number) {
   return tokens;
 }
 
+// from_chars takes no '+', which the text may write before a number, but not before a '-'.
+const char* afterPlus(const std::string& text) {
+  const bool plus = !text.empty() && text[0] == '+' && (text.size() == 1 || text[1] != '-');
+  return text.data() + (plus ? 1 : 0);
+}
+
 long integerValue(const Token& token, long low, long high, const char* what, int line) {
   const std::string& text = token.text;
-  size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-  bool digits = text.size() > start && !token.quoted;
-  for (size_t i = start; i < text.size(); ++i)
-    if (text[i] < '0' || text[i] > '9') digits = false;
-  if (!digits || text.size() > 12)
+  const char* const end = text.data() + text.size();
+  long value = 0;
+  const auto read = std::from_chars(afterPlus(text), end, value);
+  if (token.quoted || text.size() > 12 || read.ec != std::errc() || read.ptr != end)
     throw TextError{line, stringFormat("%s: \"%s\" nie jest liczba calkowita", what, text.c_str())};
-  long value = std::strtol(text.c_str(), nullptr, 10);
   if (value < low || value > high)
     throw TextError{line, stringFormat("%s: %ld poza zakresem %ld..%ld", what, value, low, high)};
   return value;
@@ -204,33 +208,24 @@ uint32_t figureValue(const Token& token, const char* what, int line) {
     return TextError{line, stringFormat("%s: \"%s\" nie jest liczba", what, text.c_str())};
   };
   if (token.quoted) throw notNumber();
+  const char* const end = text.data() + text.size();
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    if (text.size() > 10) throw notNumber();
     uint32_t bits = 0;
-    for (size_t i = 2; i < text.size(); ++i) {
-      int digit = hexDigit(text[i]);
-      if (digit < 0) throw notNumber();
-      bits = bits << 4 | static_cast<uint32_t>(digit);
-    }
+    const auto read = std::from_chars(text.data() + 2, end, bits, 16);
+    if (text.size() > 10 || read.ec != std::errc() || read.ptr != end) throw notNumber();
     return bits;
   }
-  size_t i = 0, digits = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) throw notNumber();
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t exponentDigits = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++exponentDigits;
-    if (exponentDigits == 0) throw notNumber();
-  }
-  if (i != text.size()) throw notNumber();
-  float value = std::strtof(text.c_str(), nullptr);
+  // Digits or a point first: from_chars would also take "inf" and "nan".
+  const char* const start = afterPlus(text);
+  const char* const digits = start != end && *start == '-' ? start + 1 : start;
+  if (digits == end || !((*digits >= '0' && *digits <= '9') || *digits == '.')) throw notNumber();
+  float value = 0;
+  const auto read = std::from_chars(start, end, value);
+  if (read.ptr != end || (read.ec != std::errc() && read.ec != std::errc::result_out_of_range))
+    throw notNumber();
+  // Beyond float's range from_chars gives no value; strtof rounds to zero below it, which the
+  // text may write, and to an infinity above it, which it may not.
+  if (read.ec == std::errc::result_out_of_range) value = std::strtof(text.c_str(), nullptr);
   if (std::isinf(value))
     throw TextError{line,
                     stringFormat("%s: %s nie miesci sie w liczbie float", what, text.c_str())};
