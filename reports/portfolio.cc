@@ -10,6 +10,44 @@ namespace {
 
 constexpr int MAX_COUNT_DIGITS = 10;
 
+bool isLetter(char ch) {
+  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
+bool isDigit(char ch) {
+  return ch >= '0' && ch <= '9';
+}
+
+}  // namespace
+
+bool startsHolding(const char* piece, int length) {
+  return length > 0 && isLetter(piece[0]);
+}
+
+int cutHoldingCode(const char* piece, int length, CompanyCode& code) {
+  code.fill(' ');
+  code[CODE_LENGTH] = '\0';
+  int end = 0;
+  for (; end < length; ++end) {
+    char ch = piece[end];
+    bool joiner = (ch == '-' || ch == '_') && end < CODE_LENGTH;
+    if (!isLetter(ch) && !isDigit(ch) && !joiner) break;
+    if (end < CODE_LENGTH) code[static_cast<size_t>(end)] = ch == '_' ? ' ' : ch;
+  }
+  return end;
+}
+
+int16_t shareCount(const char* piece, int length, int from) {
+  while (from < length && !isDigit(piece[from])) ++from;
+  char digits[MAX_COUNT_DIGITS + 1];
+  int count = 0;
+  while (count < MAX_COUNT_DIGITS && from < length && isDigit(piece[from]))
+    digits[count++] = piece[from++];
+  digits[count] = '\0';
+  return typedNumber(digits);
+}
+
+namespace {
+
 char holdingLine[LINE_BUFFER_SIZE];
 int holdingLength;
 CompanyCode holdingCode;
@@ -26,44 +64,11 @@ void openPortfolioFile() {
     failRun("\a\n\n Nie moge otworzyc pliku %s \n", terminalSafe(name));
 }
 
-bool isLetter(char ch) {
-  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
-}
-bool isDigit(char ch) {
-  return ch >= '0' && ch <= '9';
-}
-
 // The next holding line; the list ends at the end of the file or at a piece that does not start
 // with a letter, which a blank line never does.
 bool readHoldingLine() {
   holdingLength = readTextLine(portfolioFile, holdingLine, LINE_BUFFER_SIZE);
-  return holdingLength > 0 && isLetter(holdingLine[0]);
-}
-
-// Cuts the code into `holdingCode` and returns where its whole run ends. '-' and '_' belong to
-// the code only within its first ten characters; '_' stands for a blank inside a code.
-int cutHoldingCode() {
-  holdingCode.fill(' ');
-  holdingCode[CODE_LENGTH] = '\0';
-  int end = 0;
-  for (; end < holdingLength; ++end) {
-    char ch = holdingLine[end];
-    bool joiner = (ch == '-' || ch == '_') && end < CODE_LENGTH;
-    if (!isLetter(ch) && !isDigit(ch) && !joiner) break;
-    if (end < CODE_LENGTH) holdingCode[end] = ch == '_' ? ' ' : ch;
-  }
-  return end;
-}
-
-// The first run of at most ten digits from `from` to the end of the piece read; 0 without one.
-int16_t shareCount(int from) {
-  while (from < holdingLength && !isDigit(holdingLine[from])) ++from;
-  char digits[MAX_COUNT_DIGITS + 1];
-  int count = 0;
-  while (count < MAX_COUNT_DIGITS && from < holdingLength && isDigit(holdingLine[from]))
-    digits[count++] = holdingLine[from++];
-  digits[count] = '\0';
-  return typedNumber(digits);
+  return startsHolding(holdingLine, holdingLength);
 }
 
 // The last company with the code, as a later entry of the same code shadows an earlier one.
@@ -81,9 +86,9 @@ float priceAt(int row, int c) {
 }
 
 void valueHolding() {
-  const int codeEnd = cutHoldingCode();
+  const int codeEnd = cutHoldingCode(holdingLine, holdingLength, holdingCode);
   const int c = findCompany();
-  const int16_t shares = shareCount(codeEnd);
+  const int16_t shares = shareCount(holdingLine, holdingLength, codeEnd);
   const float price = priceAt(quoteDatabase.sessionCount - 1, c);
   const float now = toFloat32(shares * static_cast<double>(price));
   const float before =

@@ -1,11 +1,12 @@
-// A holding line of the portfolio file, cut into code and count exactly as the program cuts it,
-// with the count read whole and an optional purchase price after it.
+// A holding line of the portfolio file, cut into code and count by the program's own functions,
+// with the count also read whole and an optional purchase price after it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "database/quote_database.h"
+#include "reports/portfolio.h"
 
 struct HoldingLine {
   CompanyCode code;  // ten characters, blank-padded, '_' standing for a blank, as the program
@@ -21,7 +22,3 @@ struct HoldingLine {
 
 // `piece` is what the program reads as one line: at most 79 characters, its line end included.
 HoldingLine readHolding(const char* piece, int length);
-
-// Whether the program takes the piece as a holding: the list ends at one not starting with a
-// letter.
-bool startsHolding(const char* piece, int length);
