@@ -63,10 +63,14 @@ struct QuoteDatabase {
 
 extern QuoteDatabase quoteDatabase;
 
-// Codes compare case-insensitively over exactly `length` bytes, equating only a-z with A-Z.
+// Codes compare case-insensitively over exactly `length` bytes, equating only a-z with A-Z:
+// the one case folding of the program and its tool, blind to locales and to bytes above 7Fh.
 // Inline: every line of a results file is compared with every code.
 inline char upperLetter(char ch) {
   return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
+inline char lowerLetter(char ch) {
+  return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
 }
 inline bool sameLetters(const char* a, const char* b, int length) {
   for (int i = 0; i < length; ++i)

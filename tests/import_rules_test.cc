@@ -198,6 +198,21 @@ TEST_F(IncomingRow, NoteNumberKeepsDigitsAndTheEchoShowsItsText) {
   }
 }
 
+TEST(SameLetters, FoldsOnlyTheTwentySixLetters) {
+  struct Case {
+    char ch, upper, lower;
+  } cases[] = {
+      {'a', 'A', 'a'},          {'Z', 'Z', 'z'},          {'m', 'M', 'm'}, {'@', '@', '@'},
+      {'[', '[', '['},          {'`', '`', '`'},          {'{', '{', '{'}, {'5', '5', '5'},
+      {'\xE0', '\xE0', '\xE0'}, {'\xC0', '\xC0', '\xC0'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ch);
+    EXPECT_EQ(upperLetter(c.ch), c.upper);
+    EXPECT_EQ(lowerLetter(c.ch), c.lower);
+  }
+}
+
 TEST(SameLetters, IgnoresTheCaseOfPlainLettersOnlyOverExactlyTheLength) {
   struct Case {
     std::string a, b;

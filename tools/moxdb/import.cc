@@ -42,8 +42,7 @@ std::string dayText(Day day) {
 
 std::string upperText(std::string_view text) {
   std::string result(text);
-  for (char& ch : result)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  for (char& ch : result) ch = upperLetter(ch);
   return result;
 }
 
