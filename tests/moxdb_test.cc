@@ -54,8 +54,9 @@ MoxFile oddFigures() {
   MoxFile file = sampleDatabase(2, 4);
   file.companies[0].extraFigures = {0x7FC00001u, 0x7F800001u, 0xFFFFFFFFu, 0x7F800000u,
                                     0xFF800000u, 0x80000000u, 0x00000001u, 0x7F7FFFFFu};
-  // 1000052.5: eight digits, which %g writes without an exponent.
-  file.companies[1].extraFigures = {0x3DCCCCCDu, 0x4B800001u, 1, 2, 3, 4, 5, 0x49742748u};
+  // 1000052.5: eight digits, which %g writes without an exponent; 2^-96, whose shortest text
+  // 1.2621775e-29 has no neighbour of eight digits that reads back in %g.
+  file.companies[1].extraFigures = {0x3DCCCCCDu, 0x4B800001u, 1, 2, 3, 4, 0x0F800000u, 0x49742748u};
   const float prices[] = {fromBits(0x7FC12345u), fromBits(0xFFA00000u), -0.0f, 1e-40f};
   const float seconds[] = {fromBits(0x7FC00000u), 16777217.0f, 123456789.0f, -2.5e12f};
   for (size_t k = 0; k < 4; ++k) {
@@ -124,8 +125,9 @@ TEST(MoxdbRoundTrip, AnEscapedDumpReadsAsTheBytesItNames) {
                              "1e-45 3.4028235e+38"),
             std::string::npos)
       << dump.output;
-  EXPECT_NE(dump.output.find("extra 0.1 16777218 1e-45 3e-45 4e-45 6e-45 7e-45 1000052.5\n"),
-            std::string::npos)
+  EXPECT_NE(
+      dump.output.find("extra 0.1 16777218 1e-45 3e-45 4e-45 6e-45 1.26217745e-29 1000052.5\n"),
+      std::string::npos)
       << dump.output;
   EXPECT_NE(dump.output.find("wig 0.1\n"), std::string::npos);
 }

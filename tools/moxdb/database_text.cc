@@ -25,17 +25,23 @@ std::string figureText(uint32_t bits) {
   // Whole numbers in plain digits: a volume of 100000 reads better than 1e+05.
   if (std::fabs(value) < 1e9f && std::trunc(value) == value)
     return stringFormat("%.0f", static_cast<double>(value));
-  // %g with as many significant digits as the shortest text that reads back has. The shortest
-  // text's own form would write 1000052.5 as 1.0000525e+06.
+  // %g with as many significant digits as the shortest text that reads back has, or one more
+  // for the six floats (2^-96, 2^87, 2^90 and their negatives) whose shortest text lies on the
+  // far side of them. The shortest text's own form would write 1000052.5 as 1.0000525e+06.
   char text[32];
   const auto shortest =
       std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
   int digits = 0;
   for (const char* at = text; at < shortest.ptr && *at != 'e'; ++at)
     if (*at >= '0' && *at <= '9') ++digits;
-  const auto written =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
-  return std::string(text, written.ptr);
+  for (;; ++digits) {
+    const auto written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
+    float back = 0;
+    std::from_chars(text, written.ptr, back);
+    if (std::memcmp(&back, &value, sizeof value) == 0 || digits >= 9)
+      return std::string(text, written.ptr);
+  }
 }
 
 std::string figureText(float value) {
