@@ -11,7 +11,7 @@ int16_t nameAlreadyGiven;
 char lineBuffer[LINE_BUFFER_SIZE];
 char scratchField[SCRATCH_FIELD_SIZE];
 int16_t matchedCount;
-const char* const noteTexts[7] = {"  ", "rk", "rs", "ok", "os", "nk", "ns"};
+const char* const noteTexts[NOTE_CODES] = {"  ", "rk", "rs", "ok", "os", "nk", "ns"};
 
 namespace {
 InputFile importFile;
@@ -107,7 +107,7 @@ void takeSecondFigure(int c, const char* line, int position) {
 
 void matchNote(int c, const char* line, int position) {
   const char* field = readField(line, position, 2);
-  for (int code = 0; code < 7; ++code) {
+  for (int code = 0; code < NOTE_CODES; ++code) {
     if (std::memcmp(field, noteTexts[code], 2) == 0) {
       quoteDatabase.noteCodeTable[c][INCOMING_ROW] = static_cast<uint8_t>(code);
       return;

@@ -6,12 +6,15 @@
 #include <cstring>
 #include <optional>
 
+#include "import/import_rules.h"
 #include "tools/moxdb/damage.h"
 #include "tools/moxdb/moxdb.h"
 
 namespace {
 
-const char* const NOTE_TEXTS[7] = {"-", "rk", "rs", "ok", "os", "nk", "ns"};
+// The text form writes no note as "-", which a word can hold; the others as the program names
+// them.
+constexpr const char* NO_NOTE = "-";
 constexpr size_t TAIL_BYTES_PER_LINE = 32;
 
 // ---- Writing -------------------------------------------------------------------------------
@@ -83,7 +86,8 @@ std::string fieldText(const LabelField& field, uint8_t pad, const char* key,
 }
 
 std::string noteText(uint8_t note) {
-  return note < 7 ? NOTE_TEXTS[note] : std::to_string(note);
+  if (note == 0) return NO_NOTE;
+  return note < NOTE_CODES ? noteTexts[note] : std::to_string(note);
 }
 
 }  // namespace
@@ -392,9 +396,10 @@ void readSession(ParsedText& parsed, const std::vector<Token>& tokens, int line)
 }
 
 uint8_t noteValue(const Token& token, int line) {
+  if (!token.quoted && token.text == NO_NOTE) return 0;
   if (!token.quoted)
-    for (uint8_t note = 0; note < 7; ++note)
-      if (token.text == NOTE_TEXTS[note]) return note;
+    for (uint8_t note = 1; note < NOTE_CODES; ++note)
+      if (token.text == noteTexts[note]) return note;
   if (!token.text.empty() && token.text[0] >= '0' && token.text[0] <= '9')
     return static_cast<uint8_t>(integerValue(token, 0, 255, "note", line));
   throw TextError{line,
