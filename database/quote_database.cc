@@ -4,6 +4,12 @@
 
 QuoteDatabase quoteDatabase;
 
+int lastCompanyWithCode(const QuoteDatabase& db, const char* code) {
+  for (int c = db.companyCount - 1; c >= 0; --c)
+    if (sameLetters(db.companyCodes[c].data(), code, CODE_LENGTH)) return c;
+  return -1;
+}
+
 // A figure beyond the float range (an exponent in an index field can write one) is stored as an
 // infinity; converting it directly would be undefined.
 float toFloat32(double value) {

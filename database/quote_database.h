@@ -78,6 +78,10 @@ inline bool sameLetters(const char* a, const char* b, int length) {
   return true;
 }
 
+// The last company whose code is `code`'s ten characters, letters in either case: a later entry
+// of the same code shadows an earlier one. -1 without one.
+int lastCompanyWithCode(const QuoteDatabase& db, const char* code);
+
 // A double rounded to the float32 the tables store; beyond the float range, an infinity.
 float toFloat32(double value);
 

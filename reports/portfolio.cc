@@ -71,12 +71,10 @@ bool readHoldingLine() {
   return startsHolding(holdingLine, holdingLength);
 }
 
-// The last company with the code, as a later entry of the same code shadows an earlier one.
 int findCompany() {
-  for (int c = quoteDatabase.companyCount - 1; c >= 0; --c)
-    if (sameLetters(quoteDatabase.companyCodes[c].data(), holdingCode.data(), CODE_LENGTH))
-      return c;
-  failRun("\nSpolka %s nie znajduje sie w bazie", holdingCode.data());
+  const int c = lastCompanyWithCode(quoteDatabase, holdingCode.data());
+  if (c < 0) failRun("\nSpolka %s nie znajduje sie w bazie", holdingCode.data());
+  return c;
 }
 
 // With fewer than two stored sessions the missing rows read 0, as rows before a company's first

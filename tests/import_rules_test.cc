@@ -213,6 +213,26 @@ TEST(SameLetters, FoldsOnlyTheTwentySixLetters) {
   }
 }
 
+TEST(SameLetters, TheLastCompanyWithTheCodeIsFound) {
+  QuoteDatabase& db = quoteDatabase;
+  const char* const codes[] = {"ALFA      ", "DUPL      ", "dupl      ", "AB CD-E   "};
+  db.companyCount = 4;
+  for (size_t c = 0; c < 4; ++c) std::memcpy(db.companyCodes[c].data(), codes[c], CODE_LENGTH + 1);
+  const struct {
+    const char* code;
+    int company;
+  } cases[] = {
+      {"ALFA      ", 0},  {"alfa      ", 0},  {"Dupl      ", 2},  {"AB CD-E   ", 3},
+      {"ALFA     X", -1}, {"ALF       ", -1}, {"BETA      ", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(lastCompanyWithCode(db, c.code), c.company);
+  }
+  db.companyCount = 0;
+  EXPECT_EQ(lastCompanyWithCode(db, "ALFA      "), -1);
+}
+
 TEST(SameLetters, IgnoresTheCaseOfPlainLettersOnlyOverExactlyTheLength) {
   struct Case {
     std::string a, b;

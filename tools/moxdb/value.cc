@@ -27,13 +27,6 @@ struct Valued {
   double before = 0;
 };
 
-// The last company with the code, as in the program: a later entry shadows an earlier one.
-int findCompany(const QuoteDatabase& db, const CompanyCode& code) {
-  for (int c = db.companyCount - 1; c >= 0; --c)
-    if (sameLetters(db.companyCodes[c].data(), code.data(), CODE_LENGTH)) return c;
-  return -1;
-}
-
 bool hasText(const char* piece, int length) {
   for (int i = 0; i < length; ++i)
     if (piece[i] != ' ' && piece[i] != '\t' && piece[i] != '\n' && piece[i] != '\r') return true;
@@ -92,7 +85,7 @@ int runValue(const std::vector<std::string>& words) {
     valued.holding = readHolding(piece, length);
     const HoldingLine& holding = valued.holding;
     const std::string code = shownText(holding.code.data(), CODE_LENGTH);
-    valued.company = findCompany(db, holding.code);
+    valued.company = lastCompanyWithCode(db, holding.code.data());
     if (valued.company < 0) {
       std::fprintf(stderr, "moxdb: %s:%d: spolka %s nie znajduje sie w bazie\n", portfolio.c_str(),
                    line, code.c_str());
