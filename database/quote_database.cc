@@ -4,6 +4,11 @@
 
 QuoteDatabase quoteDatabase;
 
+size_t unpaddedLength(const char* bytes, size_t count) {
+  while (count > 0 && (bytes[count - 1] == ' ' || bytes[count - 1] == '\0')) --count;
+  return count;
+}
+
 int lastCompanyWithCode(const QuoteDatabase& db, const char* code) {
   for (int c = db.companyCount - 1; c >= 0; --c)
     if (sameLetters(db.companyCodes[c].data(), code, CODE_LENGTH)) return c;

@@ -78,6 +78,10 @@ inline bool sameLetters(const char* a, const char* b, int length) {
   return true;
 }
 
+// How many of a stored code's `count` bytes are left without the blanks or NULs padding it at
+// the end.
+size_t unpaddedLength(const char* bytes, size_t count);
+
 // The last company whose code is `code`'s ten characters, letters in either case: a later entry
 // of the same code shadows an earlier one. -1 without one.
 int lastCompanyWithCode(const QuoteDatabase& db, const char* code);

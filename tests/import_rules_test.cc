@@ -213,6 +213,21 @@ TEST(SameLetters, FoldsOnlyTheTwentySixLetters) {
   }
 }
 
+TEST(SameLetters, AStoredCodeEndsBeforeItsPadding) {
+  const struct {
+    std::string bytes;
+    size_t length;
+  } cases[] = {
+      {"ALFA      ", 4}, {std::string("ALFA\0\0 \0 \0", 10), 4}, {" ALFA", 5},  // only the end is
+                                                                                // padding
+      {"ZACH BANK ", 9}, {std::string("A\0B ", 4), 3},           {"          ", 0}, {"", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(unpaddedLength(c.bytes.data(), c.bytes.size()), c.length);
+  }
+}
+
 TEST(SameLetters, TheLastCompanyWithTheCodeIsFound) {
   QuoteDatabase& db = quoteDatabase;
   const char* const codes[] = {"ALFA      ", "DUPL      ", "dupl      ", "AB CD-E   "};

@@ -172,9 +172,8 @@ bool readWholeFile(int fd, const std::string& path, size_t start, std::string_vi
 }
 
 std::string trimmedCode(const CompanyCode& code) {
-  std::string text(code.data(), strnlen(code.data(), CODE_LENGTH));
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-  return upperText(text);
+  return upperText(
+      std::string(code.data(), unpaddedLength(code.data(), strnlen(code.data(), CODE_LENGTH))));
 }
 
 LabelField blankPadded(const std::string& text) {
