@@ -1,8 +1,18 @@
 #include "database/quote_database.h"
 
+#include <cstring>
 #include <limits>
 
 QuoteDatabase quoteDatabase;
+
+LabelField sessionLabel(const char* characters, int count) {
+  if (count > CODE_LENGTH) count = CODE_LENGTH;
+  LabelField label;
+  label.bytes.fill(0);  // a shorter date leaves the bytes after it zero
+  label.bytes[0] = static_cast<uint8_t>(count);
+  std::memcpy(label.bytes.data() + 1, characters, static_cast<size_t>(count));
+  return label;
+}
 
 size_t unpaddedLength(const char* bytes, size_t count) {
   while (count > 0 && (bytes[count - 1] == ' ' || bytes[count - 1] == '\0')) --count;

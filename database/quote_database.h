@@ -78,6 +78,9 @@ inline bool sameLetters(const char* a, const char* b, int length) {
   return true;
 }
 
+// A session's label: byte 0 `count` (at most ten), then the characters, zeros after them.
+LabelField sessionLabel(const char* characters, int count);
+
 // How many of a stored code's `count` bytes are left without the blanks or NULs padding it at
 // the end.
 size_t unpaddedLength(const char* bytes, size_t count);

@@ -145,11 +145,7 @@ void setIncomingIndex(double value) {
 }
 
 void setIncomingLabel(const char* characters, int count) {
-  LabelField& label = quoteDatabase.sessionLabels[INCOMING_ROW];
-  if (count > CODE_LENGTH) count = CODE_LENGTH;
-  label.bytes.fill(0);  // a shorter date leaves the bytes after it zero
-  label.bytes[0] = static_cast<uint8_t>(count);
-  std::memcpy(label.bytes.data() + 1, characters, static_cast<size_t>(count));
+  quoteDatabase.sessionLabels[INCOMING_ROW] = sessionLabel(characters, count);
 }
 
 bool lineContains(const char* needle) {

@@ -213,14 +213,44 @@ TEST(SameLetters, FoldsOnlyTheTwentySixLetters) {
   }
 }
 
+TEST(SessionLabel, TheLengthByteThenTheCharactersThenZeros) {
+  const struct {
+    const char* characters;
+    int count;
+    std::string bytes;
+  } cases[] = {
+      {"12.03.97", 8,
+       std::string("\x08"
+                   "12.03.97\0\0",
+                   11)},
+      {"2026-12-17", 10,
+       "\x0A"
+       "2026-12-17"},
+      {"2026-12-17XY", 12,
+       "\x0A"
+       "2026-12-17"},  // ten characters at most
+      {"", 0, std::string(11, '\0')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.characters);
+    const LabelField label = sessionLabel(c.characters, c.count);
+    EXPECT_EQ(std::string(label.bytes.begin(), label.bytes.end()), c.bytes);
+  }
+}
+
 TEST(SameLetters, AStoredCodeEndsBeforeItsPadding) {
   const struct {
     std::string bytes;
     size_t length;
   } cases[] = {
-      {"ALFA      ", 4}, {std::string("ALFA\0\0 \0 \0", 10), 4}, {" ALFA", 5},  // only the end is
-                                                                                // padding
-      {"ZACH BANK ", 9}, {std::string("A\0B ", 4), 3},           {"          ", 0}, {"", 0},
+      {"ALFA      ", 4},
+      {std::string("ALFA\0\0 \0 \0", 10), 4},
+      {" ALFA", 5},  // only the end is
+                     // padding
+      {"ZACH BANK ", 9},
+      {std::string("A\0B ", 4), 3},
+      {"          ", 0},
+      {"", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);

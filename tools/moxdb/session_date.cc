@@ -1,7 +1,6 @@
 #include "tools/moxdb/session_date.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -67,9 +66,6 @@ std::string isoText(Date date) {
 }
 
 LabelField dateLabel(Date date) {
-  LabelField label{};
-  std::string text = isoText(date);
-  label.bytes[0] = static_cast<uint8_t>(text.size());
-  std::memcpy(label.bytes.data() + 1, text.data(), text.size());
-  return label;
+  const std::string text = isoText(date);
+  return sessionLabel(text.data(), static_cast<int>(text.size()));
 }
