@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "database/format.h"
+#include "platform/shown_bytes.h"
 #include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/session_date.h"
 
@@ -46,8 +47,7 @@ std::string trimmedText(const char* bytes, size_t count) {
 
 std::string shownText(const char* bytes, size_t count) {
   std::string text = trimmedText(bytes, count);
-  for (char& ch : text)
-    if (ch < ' ' || ch > '~') ch = '?';
+  makeShowable(text.data(), text.size(), ShownBytes::ascii);
   return text;
 }
 
