@@ -873,6 +873,22 @@ TEST(ImportRefusals, AMessageQuotesAShortSafePieceOfTheField) {
   }
 }
 
+// A name in valid UTF-8 is shown as it is, a field's non-ASCII bytes as '?'.
+TEST(ImportRefusals, AFileNamedInUtf8IsNamedReadably) {
+  const std::string name =
+      "notowania_\xc5\xba\xc3\xb3"
+      "d\xc5\x82o.csv";
+  TempDir dir;
+  buildDatabase(dir, smallDatabase());
+  dir.write(name, POLISH + "\n2024-01-02,1,1,1,\xc5\x82,1\n");
+  RunResult result = imported(dir, {name});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.output.find("moxdb: " + name +
+                               ":2:18: kolumna 5 (Zamkniecie): \"??\" nie jest liczba\n"),
+            std::string::npos)
+      << result.output;
+}
+
 TEST(ImportArchive, AnArchiveGivesWhatItsLooseFilesGive) {
   const FileMap sources = {
       {"alfa.csv", BOM + POLISH + "\r\n2024-01-02,1,1,1,10.5,100\r\n2024-01-04,1,1,1,11.5,300\r\n"},

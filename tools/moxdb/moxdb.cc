@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/shown_bytes.h"
 #include "tools/moxdb/stored_quotes.h"
 
 std::string stringFormat(const char* pattern, ...) {
@@ -39,9 +40,12 @@ std::string stringFormat(const char* pattern, ...) {
 int fail(const std::string& message) {
   // A message may quote a source file's bytes or an archive's member names; their control bytes
   // would be commands to the terminal (a title, a cleared screen, the 8-bit CSI 0x9b alone or as
-  // UTF-8's \xc2\x9b), and a line end would split the one-line message. The messages are ASCII, so
-  // every other byte is shown as '?'.
-  std::fprintf(stderr, "moxdb: %s\n", shownText(message.data(), message.size()).c_str());
+  // UTF-8's \xc2\x9b), and a line end would split the one-line message. Those bytes, and broken
+  // UTF-8, are shown as '?'; a file's name in valid UTF-8 stays readable. Quoted fields come
+  // already shown as ASCII.
+  std::string shown = trimmedText(message.data(), message.size());
+  makeShowable(shown.data(), shown.size(), ShownBytes::utf8);
+  std::fprintf(stderr, "moxdb: %s\n", shown.c_str());
   return STATUS_FAILED;
 }
 

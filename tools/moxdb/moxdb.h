@@ -16,7 +16,8 @@ constexpr int STATUS_USAGE = 2;
 // printf into a string.
 std::string stringFormat(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
-// "moxdb: MESSAGE" on standard error, control bytes shown as '?'; returns STATUS_FAILED.
+// "moxdb: MESSAGE" on standard error, control bytes and broken UTF-8 shown as '?'; returns
+// STATUS_FAILED.
 int fail(const std::string& message);
 // One line on standard error naming the problem and where the usage is; returns STATUS_USAGE.
 int usageError(const char* command, const std::string& problem);
