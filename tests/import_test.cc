@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "harness.h"
+#include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/quote_files.h"
 
 namespace {
@@ -871,6 +872,17 @@ TEST(ImportRefusals, AMessageQuotesAShortSafePieceOfTheField) {
               0)
         << result.output.substr(0, 300);
   }
+}
+
+// A loose source is read whole, up to the same bound as every input.
+TEST(ImportRefusals, ASourceOverTheInputLimitIsRefused) {
+  TempDir dir;
+  buildDatabase(dir, smallDatabase());
+  dir.write("alfa.csv", POLISH + "\n" + std::string(INPUT_LIMIT - POLISH.size(), '1'));
+  RunResult result = imported(dir, {"alfa.csv"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, "moxdb: plik alfa.csv jest za duzy (wiecej niz 16777216 bajtow)\n");
+  EXPECT_EQ(dir.read("MOX.DAT"), builtDatabase(smallDatabase()));
 }
 
 // A name in valid UTF-8 is shown as it is, a field's non-ASCII bytes as '?'.

@@ -1,13 +1,10 @@
 #include "tools/moxdb/moxdb.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/files.h"
 #include "platform/shown_bytes.h"
@@ -114,6 +111,27 @@ int openNamedInput(const std::string& path, std::string& problem) {
   return fd;
 }
 
+namespace {
+std::string tooLarge(const std::string& path, size_t limit) {
+  return stringFormat("plik %s jest za duzy (wiecej niz %zu bajtow)", path.c_str(), limit);
+}
+std::string readError(const std::string& path) {
+  return stringFormat("blad odczytu pliku %s", path.c_str());
+}
+}  // namespace
+
+bool readRestOfFile(int fd, const std::string& path, size_t limit, uint8_t* buffer, size_t& size,
+                    std::string& problem) {
+  size_t got = 0;
+  const FileStatus status = readFromFile(fd, buffer + size, limit + 1 - size, &got);
+  size += got;
+  if (status != FileStatus::ok)
+    problem = readError(path);
+  else if (size > limit)
+    problem = tooLarge(path, limit);
+  return status == FileStatus::ok && size <= limit;
+}
+
 bool readInputFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
                    std::string& problem) {
   // Only a regular file: a device such as /dev/zero never ends and a FIFO may never deliver.
@@ -122,34 +140,21 @@ bool readInputFile(const std::string& path, size_t limit, std::vector<uint8_t>& 
     problem = stringFormat("nie moge odczytac pliku %s", path.c_str());
     return false;
   }
-  const std::string tooLarge =
-      stringFormat("plik %s jest za duzy (wiecej niz %zu bajtow)", path.c_str(), limit);
-  struct stat info;
-  bool ok = fstat(fd, &info) == 0;
-  if (ok && static_cast<uintmax_t>(info.st_size) > limit) {
-    problem = tooLarge;
-    close(fd);
-    return false;
+  // A file measured too large is refused unread; one that grows meanwhile, by readRestOfFile.
+  const int64_t measured = openFileSize(fd);
+  bool read = false;
+  size_t size = 0;
+  std::unique_ptr<uint8_t[]> buffer;
+  if (measured < 0) {
+    problem = readError(path);
+  } else if (static_cast<uint64_t>(measured) > limit) {
+    problem = tooLarge(path, limit);
+  } else {
+    // Its pages are touched only as far as the file goes.
+    buffer.reset(new uint8_t[limit + 1]);
+    read = readRestOfFile(fd, path, limit, buffer.get(), size, problem);
   }
-  bytes.clear();
-  if (ok) bytes.reserve(static_cast<size_t>(info.st_size));
-  uint8_t chunk[65536];
-  while (ok) {
-    ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ok = got == 0;
-      break;
-    }
-    // The file may have grown since it was measured.
-    if (bytes.size() + static_cast<size_t>(got) > limit) {
-      problem = tooLarge;
-      close(fd);
-      return false;
-    }
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
-  if (!ok) problem = stringFormat("blad odczytu pliku %s", path.c_str());
-  close(fd);
-  return ok;
+  closeFile(fd);
+  if (read) bytes.assign(buffer.get(), buffer.get() + size);
+  return read;
 }
