@@ -1,5 +1,6 @@
 #include "import/import_rules.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -70,25 +71,17 @@ void normalizeNumber(char* field) {
 double convertNumber(const char* field) {
   const char* p = field;
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  const char* start = p;
-  if (*p == '+' || *p == '-') ++p;
-  int digits = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) ++digits;
-  if (*p == '.')
-    for (++p; *p >= '0' && *p <= '9'; ++p) ++digits;
-  if (digits == 0) return 0.0;
-  if (*p == 'e' || *p == 'E') {
-    const char* q = p + 1;
-    if (*q == '+' || *q == '-') ++q;
-    if (*q >= '0' && *q <= '9')
-      for (p = q; *p >= '0' && *p <= '9';) ++p;
-  }
-  // strtod reads the same prefix, except that it takes "0x..." as hexadecimal; there the decimal
-  // prefix is a lone zero.
-  char* end = nullptr;
-  double value = std::strtod(start, &end);
-  if (end != p) return *start == '-' ? -0.0 : 0.0;
-  return value;
+  // from_chars takes no sign but '-', and would take "inf" and "nan", which are no numbers here;
+  // it takes no hexadecimal, so "0x..." reads as its decimal prefix, a lone zero.
+  const bool negative = *p == '-';
+  const char* const start = p + (*p == '+' || *p == '-' ? 1 : 0);
+  const auto isDigit = [](char ch) { return ch >= '0' && ch <= '9'; };
+  if (!isDigit(*start) && !(*start == '.' && isDigit(start[1]))) return 0.0;
+  double value = 0;
+  const auto read = std::from_chars(start, start + std::strlen(start), value);
+  // Beyond the double range it gives no value; strtod's is an infinity above and zero below.
+  if (read.ec == std::errc::result_out_of_range) value = std::strtod(start, nullptr);
+  return negative ? -value : value;
 }
 
 double readFigure(const char* line, int position) {
