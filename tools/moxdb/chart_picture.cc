@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/shown_bytes.h"
 #include "tools/moxdb/markup.h"
 
 namespace {
@@ -18,8 +19,7 @@ bool hasValue(double value) {
 // reader is handed control bytes or broken UTF-8.
 std::string plainText(const std::string& text) {
   std::string plain = text;
-  for (char& c : plain)
-    if (c < 0x20 || c > 0x7E) c = '?';
+  makeShowable(plain.data(), plain.size(), ShownBytes::ascii);
   return plain;
 }
 

@@ -43,8 +43,7 @@ std::string dayText(Day day) {
 
 std::string upperText(std::string_view text) {
   std::string result(text);
-  for (char& ch : result)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  for (char& ch : result) ch = upperLetter(ch);
   return result;
 }
 
@@ -185,27 +184,16 @@ std::unique_ptr<uint8_t[]> fileBuffer;
 // Reads the rest of the file open on `fd` after the `start` bytes already in the buffer.
 bool readWholeFile(int fd, const std::string& path, size_t start, std::string_view& text,
                    std::string& problem) {
-  size_t size = 0;
-  FileStatus status = readFromFile(fd, fileBuffer.get() + start, INPUT_LIMIT + 1 - start, &size);
+  size_t size = start;
+  const bool read = readRestOfFile(fd, path, INPUT_LIMIT, fileBuffer.get(), size, problem);
   closeFile(fd);
-  size += start;
-  if (status != FileStatus::ok) {
-    problem = stringFormat("blad odczytu pliku %s", path.c_str());
-    return false;
-  }
-  if (size > INPUT_LIMIT) {
-    problem =
-        stringFormat("plik %s jest za duzy (wiecej niz %zu bajtow)", path.c_str(), INPUT_LIMIT);
-    return false;
-  }
-  text = std::string_view(reinterpret_cast<const char*>(fileBuffer.get()), size);
-  return true;
+  if (read) text = std::string_view(reinterpret_cast<const char*>(fileBuffer.get()), size);
+  return read;
 }
 
 std::string trimmedCode(const CompanyCode& code) {
-  std::string text(code.data(), strnlen(code.data(), CODE_LENGTH));
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-  return upperText(text);
+  return upperText(
+      std::string(code.data(), unpaddedLength(code.data(), strnlen(code.data(), CODE_LENGTH))));
 }
 
 LabelField blankPadded(const std::string& text) {

@@ -7,13 +7,6 @@
 
 namespace {
 
-// The last company with the code, as in the program: a later entry shadows an earlier one.
-int findCompany(const QuoteDatabase& db, const CompanyCode& code) {
-  for (int c = db.companyCount - 1; c >= 0; --c)
-    if (sameLetters(db.companyCodes[c].data(), code.data(), CODE_LENGTH)) return c;
-  return -1;
-}
-
 bool hasText(const char* piece, int length) {
   for (int i = 0; i < length; ++i)
     if (piece[i] != ' ' && piece[i] != '\t' && piece[i] != '\n' && piece[i] != '\r') return true;
@@ -53,7 +46,7 @@ void takeHolding(const std::string& path, const QuoteDatabase& db, const char* p
   entry.holding = readHolding(piece, length);
   const HoldingLine& holding = entry.holding;
   const std::string code = shownText(holding.code.data(), CODE_LENGTH);
-  entry.company = findCompany(db, holding.code);
+  entry.company = lastCompanyWithCode(db, holding.code.data());
   if (entry.company < 0) {
     problems.push_back({stringFormat("%s:%d: spolka %s nie znajduje sie w bazie", path.c_str(),
                                      line, code.c_str())});

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 
+#include "database/quote_database.h"
 #include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/stored_quotes.h"
 
@@ -70,17 +71,10 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-char lower(char ch) {
-  return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
-}
-char upper(char ch) {
-  return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
-}
-
 bool startsWithFolded(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
-    if (lower(text[i]) != prefix[i]) return false;
+    if (lowerLetter(text[i]) != prefix[i]) return false;
   return true;
 }
 
@@ -230,7 +224,7 @@ class Reader {
     const size_t count = std::min(fields_.count, Fields::KEPT);
     for (size_t i = 0; i < count; ++i) {
       if (i > 0) folded += ',';
-      for (char ch : fields_.value(i)) folded += lower(ch);
+      for (char ch : fields_.value(i)) folded += lowerLetter(ch);
     }
     for (const HeaderLayout& layout : HEADERS) {
       if (folded == layout.header) {
@@ -331,7 +325,7 @@ class Reader {
   bool dailyRow() const {
     if (layout_->period < 0) return true;
     const std::string_view period = fieldText(layout_->period);
-    return period.size() == 1 && upper(period[0]) == 'D';
+    return period.size() == 1 && upperLetter(period[0]) == 'D';
   }
 
   bool readTicker(QuoteRow& row) {
@@ -405,12 +399,12 @@ class Reader {
     auto same = [text](const std::string& ticker) {
       if (ticker.size() != text.size()) return false;
       for (size_t i = 0; i < text.size(); ++i)
-        if (ticker[i] != upper(text[i])) return false;
+        if (ticker[i] != upperLetter(text[i])) return false;
       return true;
     };
     if (!tickers.empty() && same(tickers[lastTicker_])) return lastTicker_;
     std::string ticker(text);
-    for (char& ch : ticker) ch = upper(ch);
+    for (char& ch : ticker) ch = upperLetter(ch);
     auto [found, added] = indexOf_.emplace(ticker, static_cast<uint32_t>(tickers.size()));
     if (added) {
       tickers.push_back(ticker);
@@ -457,10 +451,10 @@ std::string tickerOfName(std::string_view path) {
   if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
   const size_t dot = path.rfind('.');
   if (dot != std::string_view::npos && dot > 0) path = path.substr(0, dot);
-  if (path.size() > 2 && path[path.size() - 2] == '_' && lower(path.back()) == 'd')
+  if (path.size() > 2 && path[path.size() - 2] == '_' && lowerLetter(path.back()) == 'd')
     path.remove_suffix(2);
   std::string ticker(path);
-  for (char& ch : ticker) ch = upper(ch);
+  for (char& ch : ticker) ch = upperLetter(ch);
   return ticker;
 }
 
