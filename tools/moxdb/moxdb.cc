@@ -8,7 +8,6 @@
 
 #include "platform/files.h"
 #include "platform/shown_bytes.h"
-#include "tools/moxdb/stored_quotes.h"
 
 std::string stringFormat(const char* pattern, ...) {
   va_list arguments;
@@ -40,7 +39,7 @@ int fail(const std::string& message) {
   // UTF-8's \xc2\x9b), and a line end would split the one-line message. Those bytes, and broken
   // UTF-8, are shown as '?'; a file's name in valid UTF-8 stays readable. Quoted fields come
   // already shown as ASCII.
-  std::string shown = trimmedText(message.data(), message.size());
+  std::string shown = message;
   makeShowable(shown.data(), shown.size(), ShownBytes::utf8);
   std::fprintf(stderr, "moxdb: %s\n", shown.c_str());
   return STATUS_FAILED;
