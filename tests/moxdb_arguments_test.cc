@@ -214,4 +214,18 @@ TEST(MoxdbArguments, EachCommandsHelpListsTheOptionsItTakes) {
   }
 }
 
+// A usage error quotes what was typed; a control byte there would be a command to the terminal.
+// Nothing goes to standard output, so the joined output is the one line on standard error.
+TEST(MoxdbArguments, AUsageErrorShowsTypedControlBytesAsQuestionMarks) {
+  TempDir dir;
+  const RunResult colour = runMoxdb(dir, {"show", "--color=\x1b[2J\x9b"});
+  EXPECT_EQ(colour.status, 2);
+  EXPECT_EQ(
+      colour.output,
+      "moxdb show: --color: auto, always albo never, nie \"?[2J?\" (opis: moxdb show --help)\n");
+  const RunResult option = runMoxdb(dir, {"dump", "--x\x07\ny"});
+  EXPECT_EQ(option.status, 2);
+  EXPECT_EQ(option.output, "moxdb dump: nieznana opcja --x??y (opis: moxdb dump --help)\n");
+}
+
 }  // namespace

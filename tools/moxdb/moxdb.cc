@@ -49,10 +49,13 @@ int fail(const std::string& message) {
 }
 
 int usageError(const char* command, const std::string& problem) {
+  // It quotes the words typed, which may hold anything a terminal takes as a command.
+  std::string shown = problem;
+  makeShowable(shown.data(), shown.size(), ShownBytes::utf8);
   if (command == nullptr)
-    std::fprintf(stderr, "moxdb: %s (opis: moxdb --help)\n", problem.c_str());
+    std::fprintf(stderr, "moxdb: %s (opis: moxdb --help)\n", shown.c_str());
   else
-    std::fprintf(stderr, "moxdb %s: %s (opis: moxdb %s --help)\n", command, problem.c_str(),
+    std::fprintf(stderr, "moxdb %s: %s (opis: moxdb %s --help)\n", command, shown.c_str(),
                  command);
   return STATUS_USAGE;
 }
