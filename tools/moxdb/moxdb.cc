@@ -55,8 +55,7 @@ int usageError(const char* command, const std::string& problem) {
   if (command == nullptr)
     std::fprintf(stderr, "moxdb: %s (opis: moxdb --help)\n", shown.c_str());
   else
-    std::fprintf(stderr, "moxdb %s: %s (opis: moxdb %s --help)\n", command, shown.c_str(),
-                 command);
+    std::fprintf(stderr, "moxdb %s: %s (opis: moxdb %s --help)\n", command, shown.c_str(), command);
   return STATUS_USAGE;
 }
 
