@@ -576,7 +576,7 @@ TEST(ImportRefusals, BadInputIsNamedAndNothingIsWritten) {
       {"a bad --after",
        {{"alfa.csv", POLISH + row}},
        {"--after", "2.1.2024", "alfa.csv"},
-       "--after wymaga daty RRRR-MM-DD",
+       "moxdb import: --after: data RRRR-MM-DD, nie \"2.1.2024\" (opis: moxdb import --help)",
        2},
       {"an unknown option",
        {{"alfa.csv", POLISH + row}},

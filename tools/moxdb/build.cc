@@ -27,13 +27,8 @@ std::string notRegularMessage(const std::string& path) {
 
 }  // namespace
 
-int runBuild(const std::vector<std::string>& words) {
-  Arguments arguments;
+int runBuild(const Arguments& arguments) {
   std::string problem;
-  if (!parseArguments(words, {"--force"}, {}, arguments, problem))
-    return usageError("build", problem);
-  if (arguments.positional.size() != 2)
-    return usageError("build", "build wymaga pliku tekstowego i pliku bazy");
   const std::string& textPath = arguments.positional[0];
   const std::string& outPath = arguments.positional[1];
   const bool force = arguments.has("--force");

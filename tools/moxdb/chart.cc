@@ -57,35 +57,15 @@ bool utf8Locale() {
 
 }  // namespace
 
-int runChart(const std::vector<std::string>& words) {
-  Arguments arguments;
+int runChart(const Arguments& arguments) {
+  const auto colourMode = static_cast<ColourMode>(arguments.choice("--color"));
+  const bool svg = arguments.has("--svg");
+  const int sessions = arguments.number("--sessions");
+  const int width = arguments.has("--width") ? arguments.number("--width") : 0;
+  const int height = arguments.has("--height") ? arguments.number("--height") : 0;
+  const std::string path = arguments.text("--db");
   std::string problem;
-  if (!parseArguments(words, {"--ascii", "--portfolio"},
-                      {"--db", "--sessions", "--svg", "--width", "--height", "--color"}, arguments,
-                      problem))
-    return usageError("chart", problem);
   const bool portfolio = arguments.has("--portfolio");
-  if (!portfolio && arguments.positional.empty()) return usageError("chart", "brak kodu spolki");
-  if (portfolio && arguments.positional.size() > 1)
-    return usageError("chart", "z --portfolio tylko jeden PORTFEL, bez kodow spolek");
-  ColourMode colourMode;
-  if (!parseColourMode(arguments.value("--color", "auto"), colourMode))
-    return usageError("chart", "--color: auto, always albo never");
-  const bool svg = arguments.values.count("--svg") > 0;
-  int sessions = MAX_SESSIONS, width = 0, height = 0;
-  if (arguments.values.count("--sessions") &&
-      !wholeNumber(arguments.value("--sessions", ""), 1, MAX_SESSIONS, sessions))
-    return usageError("chart", stringFormat("--sessions: liczba od 1 do %d", MAX_SESSIONS));
-  const int widest = svg ? 10000 : 1000, lowest = svg ? 200 : 20;
-  if (arguments.values.count("--width") &&
-      !wholeNumber(arguments.value("--width", ""), lowest, widest, width))
-    return usageError("chart", stringFormat("--width: liczba od %d do %d", lowest, widest));
-  const int highest = svg ? 10000 : 200, shortest = svg ? 150 : 2;
-  if (arguments.values.count("--height") &&
-      !wholeNumber(arguments.value("--height", ""), shortest, highest, height))
-    return usageError("chart", stringFormat("--height: liczba od %d do %d", shortest, highest));
-
-  const std::string path = arguments.value("--db", "MOX.DAT");
   if (!loadQuotes(path, chartDatabase, problem)) return fail(problem);
   const QuoteDatabase& db = chartDatabase;
   if (db.sessionCount <= 0) return fail(stringFormat("%s: brak sesji", path.c_str()));
@@ -96,8 +76,7 @@ int runChart(const std::vector<std::string>& words) {
   int status = STATUS_OK;
   std::string title;
   if (portfolio) {
-    const std::string file =
-        arguments.positional.empty() ? "MERKASTO.PFL" : arguments.positional[0];
+    const std::string file = arguments.operand(0);
     std::vector<Holding> holdings;
     std::vector<PortfolioProblem> problems;
     if (!readPortfolio(file, db, holdings, problems, problem)) return fail(problem);
@@ -150,7 +129,7 @@ int runChart(const std::vector<std::string>& words) {
     options.title = title;
     for (const ChartSeries& series : portfolio ? std::vector<ChartSeries>{} : codes)
       options.title += (options.title.empty() ? "" : ", ") + series.label;
-    const std::string file = arguments.value("--svg", "");
+    const std::string file = arguments.text("--svg");
     if (databaseFileNamed(file, path))
       return fail(stringFormat("%s to baza, nie plik na wykres", file.c_str()));
     if (!writeOutput(file, svgChart(chart, options), problem)) return fail(problem);

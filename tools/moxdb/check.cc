@@ -82,13 +82,9 @@ void listJumps(const QuoteDatabase& db) {
 
 }  // namespace
 
-int runCheck(const std::vector<std::string>& words) {
-  Arguments arguments;
+int runCheck(const Arguments& arguments) {
+  const std::string path = arguments.operand(0);
   std::string problem;
-  if (!parseArguments(words, {"--jumps"}, {}, arguments, problem))
-    return usageError("check", problem);
-  if (arguments.positional.size() > 1) return usageError("check", "za duzo argumentow");
-  const std::string path = arguments.positional.empty() ? "MOX.DAT" : arguments.positional[0];
 
   std::vector<uint8_t> bytes;
   if (!readInputFile(path, INPUT_LIMIT, bytes, problem)) return fail(problem);

@@ -9,12 +9,9 @@ namespace {
 QuoteDatabase fileDatabase;  // some 190 KB, too much for a stack
 }
 
-int runDump(const std::vector<std::string>& words) {
-  Arguments arguments;
+int runDump(const Arguments& arguments) {
+  const std::string path = arguments.operand(0);
   std::string problem;
-  if (!parseArguments(words, {}, {}, arguments, problem)) return usageError("dump", problem);
-  if (arguments.positional.size() > 1) return usageError("dump", "za duzo argumentow");
-  const std::string path = arguments.positional.empty() ? "MOX.DAT" : arguments.positional[0];
 
   std::vector<uint8_t> bytes;
   if (!readInputFile(path, INPUT_LIMIT, bytes, problem)) return fail(problem);

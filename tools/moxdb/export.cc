@@ -45,31 +45,12 @@ std::string beancountString(std::string text) {
 
 }  // namespace
 
-int runExport(const std::vector<std::string>& words) {
-  Arguments arguments;
+int runExport(const Arguments& arguments) {
+  const auto format = static_cast<Format>(arguments.choice("--format"));
+  const std::optional<Date> from = arguments.date("--from");
+  const std::string path = arguments.text("--db");
+  const std::string output = arguments.text("--output");
   std::string problem;
-  if (!parseArguments(words, {}, {"--db", "--format", "--from", "--output"}, arguments, problem))
-    return usageError("export", problem);
-  if (!arguments.positional.empty()) return usageError("export", "za duzo argumentow");
-  const std::string formatName = arguments.value("--format", "");
-  Format format;
-  if (formatName == "csv") {
-    format = Format::csv;
-  } else if (formatName == "ledger") {
-    format = Format::ledger;
-  } else if (formatName == "beancount") {
-    format = Format::beancount;
-  } else {
-    return usageError("export", formatName.empty() ? "brak --format csv|ledger|beancount"
-                                                   : "--format: csv, ledger albo beancount");
-  }
-  std::optional<Date> from;
-  if (arguments.values.count("--from") > 0) {
-    from = isoDate(arguments.value("--from", ""));
-    if (!from) return usageError("export", "--from: data RRRR-MM-DD");
-  }
-  const std::string path = arguments.value("--db", "MOX.DAT");
-  const std::string output = arguments.value("--output", "");
   if (!output.empty())
     if (auto own = databaseFileNamed(output, path))
       return fail(stringFormat("nie zapisze wyniku na plik bazy %s", own->c_str()));

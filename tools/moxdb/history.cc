@@ -151,17 +151,11 @@ TextTable movesTable(const QuoteDatabase& db, const PortfolioHistory& history,
   return moves;
 }
 
-int runHistory(const std::vector<std::string>& words) {
-  Arguments arguments;
+int runHistory(const Arguments& arguments) {
+  const std::string format = arguments.text("--format");
+  const std::string portfolioPath = arguments.operand(0);
+  const std::string path = arguments.text("--db");
   std::string problem;
-  if (!parseArguments(words, {}, {"--db", "--format"}, arguments, problem))
-    return usageError("history", problem);
-  if (arguments.positional.size() > 1) return usageError("history", "za duzo argumentow");
-  const std::string format = arguments.value("--format", "text");
-  if (format != "text" && format != "csv") return usageError("history", "--format: text albo csv");
-  const std::string portfolioPath =
-      arguments.positional.empty() ? "MERKASTO.PFL" : arguments.positional[0];
-  const std::string path = arguments.value("--db", "MOX.DAT");
   QuoteDatabase& db = historyDatabase;
   if (!loadQuotes(path, db, problem)) return fail(problem);
 

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr const char* COMMAND = "import";
 constexpr const char* INDEX_TICKER = "WIG";
 constexpr int MAX_DROPPED = 32767;
 // Archives with fewer members are read before anyone would wonder what is happening.
@@ -262,7 +261,7 @@ bool Import::addMapping(const std::string& path, int number,
 }
 
 int Import::loadDatabase() {
-  change_ = changeOf(arguments_.value("--db", "MOX.DAT"));
+  change_ = changeOf(arguments_.text("--db"));
   std::string problem;
   if (!lockAndLoad(change_, database, add_, problem)) {
     if (!add_ && !change_.existed) problem += " (nowa baze tworzy opcja --add)";
@@ -301,7 +300,7 @@ std::optional<Day> latestLabelledDay() {
 // The day after which sessions are new: --after, or the latest stored date.
 bool Import::newestStoredDay(std::string& problem) {
   const std::optional<Day> stored = latestLabelledDay();
-  const std::string after = arguments_.value("--after", "");
+  const std::string after = arguments_.text("--after");
   if (!after.empty()) {
     newest_ = dayOf(*isoDate(after));
     if (stored && *newest_ < *stored) {
@@ -813,7 +812,7 @@ void Import::printOutcome(bool written) const {
 // Read the sources, settle their tickers, find the new sessions, check that they feed the
 // database, place them, save, and report.
 int Import::run() {
-  const std::string mapPath = arguments_.value("--map", "");
+  const std::string mapPath = arguments_.text("--map");
   if (!mapPath.empty())
     if (int status = readMap(mapPath); status != STATUS_OK) return status;
   if (int status = loadDatabase(); status != STATUS_OK) return status;
@@ -832,18 +831,7 @@ int Import::run() {
 
 }  // namespace
 
-int runImport(const std::vector<std::string>& words) {
-  Arguments arguments;
-  std::string problem;
-  if (!parseArguments(words, {"--add", "--dry-run"}, {"--db", "--map", "--after"}, arguments,
-                      problem))
-    return usageError(COMMAND, problem);
-  if (arguments.positional.empty()) return usageError(COMMAND, "brak plikow z notowaniami");
-  const std::string after = arguments.value("--after", "");
-  if (arguments.values.count("--after") > 0 && !isoDate(after))
-    return usageError(COMMAND, "--after wymaga daty RRRR-MM-DD, podano \"" + after + "\"");
-  if (arguments.values.count("--db") > 0 && arguments.value("--db", "").empty())
-    return usageError(COMMAND, "--db wymaga nazwy pliku");
+int runImport(const Arguments& arguments) {
   Import import(arguments);
   return import.run();
 }

@@ -1,13 +1,17 @@
-// What every moxdb command shares: exit statuses, messages, option parsing, bounded file reads,
-// and the table of commands that main() dispatches through.
+// What every moxdb command shares: exit statuses, messages, the declared form of a command and
+// the one parser of its words, bounded file reads.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tools/moxdb/session_date.h"
 
 constexpr int STATUS_OK = 0;
 constexpr int STATUS_FAILED = 1;
@@ -22,25 +26,7 @@ int fail(const std::string& message);
 // One line on standard error naming the problem and where the usage is; returns STATUS_USAGE.
 int usageError(const char* command, const std::string& problem);
 
-// A command's words after its name, split into options and the rest. `--name VALUE` and
-// `--name=VALUE` both give a value; "--" ends the options.
-struct Arguments {
-  std::map<std::string, std::string> values;
-  std::set<std::string> flags;
-  std::vector<std::string> positional;
-
-  bool has(const std::string& flag) const { return flags.count(flag) > 0; }
-  std::string value(const std::string& option, const std::string& fallback) const {
-    auto found = values.find(option);
-    return found == values.end() ? fallback : found->second;
-  }
-};
-// False with `problem` set for an unknown option or a missing value.
-bool parseArguments(const std::vector<std::string>& words, const std::set<std::string>& flags,
-                    const std::set<std::string>& valued, Arguments& arguments,
-                    std::string& problem);
-
-// The whole of `text` as a number from `low` to `high`, for option values.
+// The whole of `text` as a number from `low` to `high`.
 bool wholeNumber(const std::string& text, int low, int high, int& value);
 
 // Enough for any database with a long tail and for the text of the largest one.
@@ -60,22 +46,143 @@ bool readRestOfFile(int fd, const std::string& path, size_t limit, uint8_t* buff
 // (in Polish, saying why) when it is missing, is no regular file or a link leads nowhere.
 int openNamedInput(const std::string& path, std::string& problem);
 
-struct Command {
-  const char* name;
-  const char* summary;  // one line for `moxdb --help`
-  const char* usage;    // the whole text of `moxdb NAME --help`
-  int (*run)(const std::vector<std::string>& words);
+// A command states its form, and from that one declaration come its words' checks, every usage
+// error and its --help; its handler receives values that are already checked.
+enum class OptionKind { flag, text, file, number, choice, date };
+
+struct Option {
+  const char* name;  // "--sessions"
+  OptionKind kind;
+  const char* valueName;  // after the name in the help: "N", "PLIK"; a choice's words "a|b|c"
+  const char* help;       // its line in the command's --help
+  const char* fallback = nullptr;  // text, file or choice: the value when not given
+  int low = 0, high = 0;           // a number's range
+  std::optional<int> numberFallback = std::nullopt;
+  const char* rangeWith = nullptr;  // with this option given, a number's range is the next two
+  int lowWith = 0, highWith = 0;
+  bool required = false;
+  bool attached = false;  // shown as --name=VALUE (both forms are read)
+
+  constexpr Option whenGiven(const char* other, int lowest, int highest) const {
+    Option wider = *this;
+    wider.rangeWith = other;
+    wider.lowWith = lowest;
+    wider.highWith = highest;
+    return wider;
+  }
+  constexpr Option mandatory() const {
+    Option needed = *this;
+    needed.required = true;
+    return needed;
+  }
+  constexpr Option shownAttached() const {
+    Option shown = *this;
+    shown.attached = true;
+    return shown;
+  }
 };
 
+constexpr Option flagOption(const char* name, const char* help) {
+  return {name, OptionKind::flag, nullptr, help};
+}
+// Any text, the empty one too.
+constexpr Option textOption(const char* name, const char* valueName, const char* help) {
+  return {name, OptionKind::text, valueName, help};
+}
+// A file's name: never empty.
+constexpr Option fileOption(const char* name, const char* valueName, const char* help,
+                            const char* fallback = nullptr) {
+  return {name, OptionKind::file, valueName, help, fallback};
+}
+constexpr Option numberOption(const char* name, const char* valueName, const char* help, int low,
+                              int high, std::optional<int> fallback = std::nullopt) {
+  return {name, OptionKind::number, valueName, help, nullptr, low, high, fallback};
+}
+// One of the words of `choices` ("auto|always|never"); Arguments::choice gives its place there.
+constexpr Option choiceOption(const char* name, const char* choices, const char* help,
+                              const char* fallback = nullptr) {
+  return {name, OptionKind::choice, choices, help, fallback};
+}
+// RRRR-MM-DD, a real day.
+constexpr Option dateOption(const char* name, const char* help) {
+  return {name, OptionKind::date, "RRRR-MM-DD", help};
+}
+
+constexpr int MANY = INT_MAX;
+
+// The words that are not options: how many, and what is said when they do not fit.
+struct Operands {
+  const char* shown = "";  // in the usage line: "[PLIK]", "TEKST PLIK", "KOD..."
+  int least = 0;
+  int most = 0;
+  const char* missing = nullptr;   // said when fewer than `least` are given
+  const char* fallback = nullptr;  // the first operand when none is given
+  const char* tooMany = "za duzo argumentow";
+};
+
+class Arguments;
+
+struct Command {
+  const char* name;
+  const char* summary;      // one line for `moxdb --help`
+  const char* description;  // `moxdb NAME --help` between the usage and the options
+  std::vector<Option> options;
+  Operands operands;
+  int (*run)(const Arguments& arguments);
+  // A flag that gives the command a second form, with operands of its own.
+  const char* modeFlag = nullptr;
+  Operands modeOperands = {};
+};
+
+// A command's words, checked against its declaration. Asking for an option the command does not
+// declare, or a value of the wrong kind, is a fault of this program, not of its user, and throws
+// std::logic_error.
+class Arguments {
+ public:
+  std::vector<std::string> positional;
+
+  // Given on the command line.
+  bool has(const std::string& name) const;
+  // A value as it was typed, else its fallback, else "".
+  std::string text(const std::string& name) const;
+  int number(const std::string& name) const;  // the value, else its fallback
+  int choice(const std::string& name) const;  // the place of the word among the choices
+  std::optional<Date> date(const std::string& name) const;
+  // The operand at `index`, or the declared fallback of the first.
+  std::string operand(size_t index) const;
+
+ private:
+  friend bool parseArguments(const Command&, const std::vector<std::string>&, Arguments&,
+                             std::string&);
+  const Option& declared(const std::string& name, OptionKind kind) const;
+
+  const Command* command_ = nullptr;
+  std::map<std::string, std::string> texts_;
+  std::set<std::string> flags_;
+  std::map<std::string, int> numbers_;
+  std::map<std::string, Date> dates_;
+};
+
+// False with `problem` set (in Polish) when the words do not fit the declaration. `--name VALUE`
+// and `--name=VALUE` both give a value, the last one given counts; "--" ends the options, and a
+// word of "-" or without a leading '-' is an operand.
+bool parseArguments(const Command& command, const std::vector<std::string>& words,
+                    Arguments& arguments, std::string& problem);
+// `moxdb NAME --help`: the usage, the description and the declared options.
+std::string helpText(const Command& command);
+// The command on its words (after its name): its help when they ask for it, a usage error, or
+// its handler.
+int runCommand(const Command& command, const std::vector<std::string>& words);
+
 // One per file of this folder.
-int runDump(const std::vector<std::string>& words);
-int runBuild(const std::vector<std::string>& words);
-int runCheck(const std::vector<std::string>& words);
-int runSplit(const std::vector<std::string>& words);
-int runShow(const std::vector<std::string>& words);
-int runValue(const std::vector<std::string>& words);
-int runHistory(const std::vector<std::string>& words);
-int runExport(const std::vector<std::string>& words);
-int runChart(const std::vector<std::string>& words);
-int runImport(const std::vector<std::string>& words);
-int runReport(const std::vector<std::string>& words);
+int runDump(const Arguments& arguments);
+int runBuild(const Arguments& arguments);
+int runCheck(const Arguments& arguments);
+int runSplit(const Arguments& arguments);
+int runShow(const Arguments& arguments);
+int runValue(const Arguments& arguments);
+int runHistory(const Arguments& arguments);
+int runExport(const Arguments& arguments);
+int runChart(const Arguments& arguments);
+int runImport(const Arguments& arguments);
+int runReport(const Arguments& arguments);

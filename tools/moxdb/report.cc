@@ -244,17 +244,13 @@ bool sameFile(const std::string& output, const std::string& other) {
 
 }  // namespace
 
-int runReport(const std::vector<std::string>& words) {
-  Arguments arguments;
-  std::string problem;
-  if (!parseArguments(words, {}, {"--db", "--output"}, arguments, problem))
-    return usageError("report", problem);
-  if (arguments.positional.size() > 1) return usageError("report", "za duzo argumentow");
-  const std::string path = arguments.value("--db", "MOX.DAT");
-  const std::string output = arguments.value("--output", DEFAULT_OUTPUT);
-  if (output.empty()) return usageError("report", "--output: brak nazwy pliku");
+int runReport(const Arguments& arguments) {
+  const std::string path = arguments.text("--db");
+  const std::string output =
+      arguments.has("--output") ? arguments.text("--output") : DEFAULT_OUTPUT;
   const bool portfolioNamed = !arguments.positional.empty();
-  const std::string portfolio = portfolioNamed ? arguments.positional[0] : "MERKASTO.PFL";
+  const std::string portfolio = arguments.operand(0);
+  std::string problem;
   if (auto own = databaseFileNamed(output, path))
     return fail(stringFormat("nie zapisze raportu na plik bazy %s", own->c_str()));
   if (sameFile(output, portfolio))

@@ -88,25 +88,12 @@ TextTable showTable(const QuoteDatabase& db, int sessions) {
   return table;
 }
 
-int runShow(const std::vector<std::string>& words) {
-  Arguments arguments;
+int runShow(const Arguments& arguments) {
+  const int sessions =
+      arguments.has("--sessions") ? arguments.number("--sessions") : DEFAULT_SESSIONS;
+  const auto mode = static_cast<ColourMode>(arguments.choice("--color"));
+  const std::string path = arguments.text("--db");
   std::string problem;
-  if (!parseArguments(words, {}, {"--db", "--sessions", "--color"}, arguments, problem))
-    return usageError("show", problem);
-  if (!arguments.positional.empty()) return usageError("show", "za duzo argumentow");
-
-  int sessions = DEFAULT_SESSIONS;
-  if (arguments.values.count("--sessions") > 0) {
-    const std::string text = arguments.value("--sessions", "");
-    if (!wholeNumber(text, 1, MAX_SESSIONS - 1, sessions))
-      return usageError("show", stringFormat("--sessions: liczba od 1 do %d, nie \"%s\"",
-                                             MAX_SESSIONS - 1, text.c_str()));
-  }
-  ColourMode mode = ColourMode::automatic;
-  if (!parseColourMode(arguments.value("--color", "auto"), mode))
-    return usageError("show", "--color: auto, always albo never");
-
-  const std::string path = arguments.value("--db", "MOX.DAT");
   QuoteDatabase& db = showDatabase;
   if (!loadQuotes(path, db, problem)) return fail(problem);
   if (db.sessionCount == 0) {

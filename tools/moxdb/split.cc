@@ -117,12 +117,8 @@ std::optional<SplitRatio> parseSplitRatio(std::string_view text) {
   return SplitRatio{*newShares, *oldShares};
 }
 
-int runSplit(const std::vector<std::string>& words) {
-  Arguments arguments;
+int runSplit(const Arguments& arguments) {
   std::string problem;
-  if (!parseArguments(words, {}, {"--db"}, arguments, problem)) return usageError("split", problem);
-  if (arguments.positional.size() != 3)
-    return usageError("split", "potrzebne sa trzy argumenty: KOD DATA STOSUNEK");
   const std::string& code = arguments.positional[0];
   const std::string& sessionText = arguments.positional[1];
   const std::string& ratioWord = arguments.positional[2];
@@ -136,7 +132,7 @@ int runSplit(const std::vector<std::string>& words) {
   if (ratio->newShares == ratio->oldShares)
     return usageError("split", stringFormat("stosunek %s nic nie zmienia", ratioWord.c_str()));
 
-  DatabaseChange change = changeOf(arguments.value("--db", "MOX.DAT"));
+  DatabaseChange change = changeOf(arguments.text("--db"));
   QuoteDatabase& db = splitDatabase;
   if (!lockAndLoad(change, db, false, problem)) return fail(problem);
   const int company = findCompany(db, code, problem);

@@ -55,19 +55,6 @@ int toneOf(int64_t change) {
   return change > 0 ? 1 : (change < 0 ? -1 : 0);
 }
 
-bool parseColourMode(const std::string& text, ColourMode& mode) {
-  if (text == "auto") {
-    mode = ColourMode::automatic;
-  } else if (text == "always") {
-    mode = ColourMode::always;
-  } else if (text == "never") {
-    mode = ColourMode::never;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 bool colourWanted(ColourMode mode, bool outputIsTerminal, const char* noColor, const char* term) {
   if (mode != ColourMode::automatic) return mode == ColourMode::always;
   if (!outputIsTerminal) return false;

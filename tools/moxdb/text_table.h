@@ -25,8 +25,8 @@ std::string csvField(const std::string& text);
 int toneOf(double change);
 int toneOf(int64_t change);  // of an exact amount (grosze, a decimal's digits)
 
+// The words of --color, in their order: auto, always, never.
+enum class ColourMode { automatic, always, never };
 // Whether a view colours its output: always, never, or (auto) only on a terminal and unless
 // NO_COLOR is set (to anything but an empty text) or TERM is dumb.
-enum class ColourMode { automatic, always, never };
-bool parseColourMode(const std::string& text, ColourMode& mode);
 bool colourWanted(ColourMode mode, bool outputIsTerminal, const char* noColor, const char* term);

@@ -149,14 +149,10 @@ TextTable valueTable(const QuoteDatabase& db, const std::vector<Holding>& holdin
   return table;
 }
 
-int runValue(const std::vector<std::string>& words) {
-  Arguments arguments;
+int runValue(const Arguments& arguments) {
+  const std::string portfolio = arguments.operand(0);
+  const std::string path = arguments.text("--db");
   std::string problem;
-  if (!parseArguments(words, {}, {"--db"}, arguments, problem)) return usageError("value", problem);
-  if (arguments.positional.size() > 1) return usageError("value", "za duzo argumentow");
-  const std::string portfolio =
-      arguments.positional.empty() ? "MERKASTO.PFL" : arguments.positional[0];
-  const std::string path = arguments.value("--db", "MOX.DAT");
   QuoteDatabase& db = valueDatabase;
   if (!loadQuotes(path, db, problem)) return fail(problem);
 
