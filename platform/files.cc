@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/descriptor.h"
+
 namespace {
 
 // Clears O_NONBLOCK again once the file is known to be regular, and refuses anything else.
@@ -94,37 +96,27 @@ bool copyFile(const char* from, const char* to) {
   return ok;
 }
 
-int refill(InputFile& file) {
-  ssize_t got;
-  do got = read(file.fd, file.buffer, sizeof file.buffer);
-  while (got < 0 && errno == EINTR);
-  file.start = 0;
-  file.end = got > 0 ? static_cast<size_t>(got) : 0;
-  return file.end > 0 ? file.buffer[file.start] : -1;
-}
-
-int peekByte(InputFile& file) {
-  return file.start < file.end ? file.buffer[file.start] : refill(file);
-}
-
-int readLine(InputFile& file, char* line, int size, bool dropCarriageReturns) {
-  int length = 0;
-  while (length < size - 1) {
-    int ch = peekByte(file);
-    if (ch < 0) break;
-    ++file.start;
-    if (ch == '\r' && dropCarriageReturns && peekByte(file) == '\n') {
-      ++file.start;
-      ch = '\n';
-    }
-    line[length++] = static_cast<char>(ch);
-    if (ch == '\n') break;
-  }
-  if (length > 0) line[length] = '\0';
-  return length;
-}
-
 }  // namespace
+
+long readSome(int fd, void* buffer, size_t size) {
+  ssize_t got;
+  do got = read(fd, buffer, size);
+  while (got < 0 && errno == EINTR);
+  return got;
+}
+
+long long descriptorSize(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+}
+
+bool syncDescriptor(int fd) {
+  return fsync(fd) == 0;
+}
+
+bool closeDescriptor(int fd) {
+  return close(fd) == 0;
+}
 
 bool writeAll(int fd, const void* bytes, size_t size) {
   const char* at = static_cast<const char*>(bytes);
@@ -153,26 +145,6 @@ int openRegularOutput(const char* path, unsigned mode) {
     return -1;
   }
   return fd;
-}
-
-bool openInputFile(InputFile& file, const char* path) {
-  closeInputFile(file);  // a run ended half-way through a read (as the fuzz targets do) leaks none
-  file.fd = openRegularFile(path);
-  file.start = file.end = 0;
-  return file.fd >= 0;
-}
-
-void closeInputFile(InputFile& file) {
-  if (file.fd >= 0) close(file.fd);
-  file.fd = -1;
-}
-
-int readBinaryLine(InputFile& file, char* line, int size) {
-  return readLine(file, line, size, false);
-}
-
-int readTextLine(InputFile& file, char* line, int size) {
-  return readLine(file, line, size, true);
 }
 
 FileStatus readFilePrefix(const char* path, uint8_t* buffer, size_t capacity, size_t* size) {

@@ -6,8 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
-enum class FileStatus { ok, cannotOpen, ioError };
+enum class FileStatus { ok, cannotOpen, ioError, tooLarge };
 
 // Writes every byte, retrying interrupted and partial writes; false on any other failure.
 bool writeAll(int fd, const void* bytes, size_t size);
@@ -39,6 +40,8 @@ int readTextLine(InputFile& file, char* line, int size);
 
 // Reads at most `capacity` bytes from the start of a regular file; `size` receives the count read.
 FileStatus readFilePrefix(const char* path, uint8_t* buffer, size_t capacity, size_t* size);
+// The whole of a regular file into `bytes`; `tooLarge` when it holds more than `limit` bytes.
+FileStatus readWholeFile(const char* path, size_t limit, std::vector<uint8_t>& bytes);
 
 // Creates a file that must not exist yet, writes every byte, syncs it to disk and closes it;
 // every step is checked, and after `ioError` the caller removes the incomplete file. Never

@@ -1,9 +1,5 @@
 #include "tools/moxdb/moxdb.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>
@@ -100,40 +96,18 @@ bool wholeNumber(const std::string& text, int low, int high, int& value) {
 
 bool readInputFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
                    std::string& problem) {
-  // Only a regular file: a device such as /dev/zero never ends and a FIFO may never deliver.
-  int fd = openRegularFile(path.c_str());
-  if (fd < 0) {
-    problem = stringFormat("nie moge odczytac pliku %s", path.c_str());
-    return false;
-  }
-  const std::string tooLarge =
-      stringFormat("plik %s jest za duzy (wiecej niz %zu bajtow)", path.c_str(), limit);
-  struct stat info;
-  bool ok = fstat(fd, &info) == 0;
-  if (ok && static_cast<uintmax_t>(info.st_size) > limit) {
-    problem = tooLarge;
-    close(fd);
-    return false;
-  }
-  bytes.clear();
-  if (ok) bytes.reserve(static_cast<size_t>(info.st_size));
-  uint8_t chunk[65536];
-  while (ok) {
-    ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ok = got == 0;
-      break;
-    }
-    // The file may have grown since it was measured.
-    if (bytes.size() + static_cast<size_t>(got) > limit) {
-      problem = tooLarge;
-      close(fd);
+  switch (readWholeFile(path.c_str(), limit, bytes)) {
+    case FileStatus::ok:
+      return true;
+    case FileStatus::cannotOpen:
+      problem = stringFormat("nie moge odczytac pliku %s", path.c_str());
       return false;
-    }
-    bytes.insert(bytes.end(), chunk, chunk + got);
+    case FileStatus::tooLarge:
+      problem = stringFormat("plik %s jest za duzy (wiecej niz %zu bajtow)", path.c_str(), limit);
+      return false;
+    case FileStatus::ioError:
+      break;
   }
-  if (!ok) problem = stringFormat("blad odczytu pliku %s", path.c_str());
-  close(fd);
-  return ok;
+  problem = stringFormat("blad odczytu pliku %s", path.c_str());
+  return false;
 }

@@ -1,52 +1,12 @@
 #include "tools/moxdb/zip_archive.h"
 
-#include <dlfcn.h>
-#include <zip.h>
-
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/zip_library.h"
 #include "tools/moxdb/moxdb.h"
-
-namespace {
-
-// libzip brings libcrypto along, whose loading alone made every command start 0.7 ms later
-// (twice the start of a command without it), so it is opened only when an archive is read.
-struct ZipLibrary {
-  decltype(&zip_open) open;
-  decltype(&zip_close) close;
-  decltype(&zip_get_num_entries) countEntries;
-  decltype(&zip_get_name) name;
-  decltype(&zip_stat_index) stat;
-  decltype(&zip_fopen_index) openMember;
-  decltype(&zip_fread) read;
-  decltype(&zip_fclose) closeMember;
-};
-
-template <typename Function>
-bool bind(void* library, const char* symbol, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(library, symbol));
-  return function != nullptr;
-}
-
-const ZipLibrary* zipLibrary() {
-  static ZipLibrary zip;
-  static bool tried = false, loaded = false;
-  if (tried) return loaded ? &zip : nullptr;
-  tried = true;
-  void* library = dlopen(LIBZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
-  loaded = library != nullptr && bind(library, "zip_open", zip.open) &&
-           bind(library, "zip_close", zip.close) &&
-           bind(library, "zip_get_num_entries", zip.countEntries) &&
-           bind(library, "zip_get_name", zip.name) && bind(library, "zip_stat_index", zip.stat) &&
-           bind(library, "zip_fopen_index", zip.openMember) &&
-           bind(library, "zip_fread", zip.read) && bind(library, "zip_fclose", zip.closeMember);
-  return loaded ? &zip : nullptr;
-}
-
-}  // namespace
 
 bool isZipArchive(const std::string& path) {
   uint8_t start[4];
@@ -61,7 +21,7 @@ bool readArchive(const std::string& path, size_t limit, const ArchiveVisit& visi
   const ZipLibrary* zip = zipLibrary();
   if (zip == nullptr) {
     problem = stringFormat("%s: do czytania archiwow potrzebna jest biblioteka %s", path.c_str(),
-                           LIBZIP_SONAME);
+                           zipLibraryName());
     return false;
   }
   int error = 0;

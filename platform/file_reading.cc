@@ -1,0 +1,84 @@
+// The readers every system shares: buffered lines and bounded whole files, over the system's
+// descriptor primitives.
+#include <vector>
+
+#include "platform/descriptor.h"
+#include "platform/files.h"
+
+namespace {
+
+int refill(InputFile& file) {
+  long got = readSome(file.fd, file.buffer, sizeof file.buffer);
+  file.start = 0;
+  file.end = got > 0 ? static_cast<size_t>(got) : 0;
+  return file.end > 0 ? file.buffer[file.start] : -1;
+}
+
+int peekByte(InputFile& file) {
+  return file.start < file.end ? file.buffer[file.start] : refill(file);
+}
+
+int readLine(InputFile& file, char* line, int size, bool dropCarriageReturns) {
+  int length = 0;
+  while (length < size - 1) {
+    int ch = peekByte(file);
+    if (ch < 0) break;
+    ++file.start;
+    if (ch == '\r' && dropCarriageReturns && peekByte(file) == '\n') {
+      ++file.start;
+      ch = '\n';
+    }
+    line[length++] = static_cast<char>(ch);
+    if (ch == '\n') break;
+  }
+  if (length > 0) line[length] = '\0';
+  return length;
+}
+
+}  // namespace
+
+bool openInputFile(InputFile& file, const char* path) {
+  closeInputFile(file);  // a run ended half-way through a read (as the fuzz targets do) leaks none
+  file.fd = openRegularFile(path);
+  file.start = file.end = 0;
+  return file.fd >= 0;
+}
+
+void closeInputFile(InputFile& file) {
+  if (file.fd >= 0) closeDescriptor(file.fd);
+  file.fd = -1;
+}
+
+int readBinaryLine(InputFile& file, char* line, int size) {
+  return readLine(file, line, size, false);
+}
+
+int readTextLine(InputFile& file, char* line, int size) {
+  return readLine(file, line, size, true);
+}
+
+FileStatus readWholeFile(const char* path, size_t limit, std::vector<uint8_t>& bytes) {
+  // Only a regular file: a device such as /dev/zero never ends and a FIFO may never deliver.
+  int fd = openRegularFile(path);
+  if (fd < 0) return FileStatus::cannotOpen;
+  long long size = descriptorSize(fd);
+  FileStatus status = size < 0 ? FileStatus::ioError : FileStatus::ok;
+  if (size >= 0 && static_cast<unsigned long long>(size) > limit) status = FileStatus::tooLarge;
+  bytes.clear();
+  if (status == FileStatus::ok) bytes.reserve(static_cast<size_t>(size));
+  uint8_t chunk[65536];
+  while (status == FileStatus::ok) {
+    long got = readSome(fd, chunk, sizeof chunk);
+    if (got <= 0) {
+      if (got < 0) status = FileStatus::ioError;
+      break;
+    }
+    // The file may have grown since it was measured.
+    if (bytes.size() + static_cast<size_t>(got) > limit)
+      status = FileStatus::tooLarge;
+    else
+      bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  closeDescriptor(fd);
+  return status;
+}
