@@ -1,10 +1,13 @@
 // The console on Windows: its input mode for one key, restored by a control handler on Ctrl-C,
 // Ctrl-Break and a closed window; its output code page for the DOS letter; its screen buffer
-// for clearing. Standard input and output are read and written as handles, byte for byte, so a
-// pipe or a file gets exactly what the POSIX build writes.
+// for clearing. Standard input and output are the C runtime's descriptors 0 and 1 in binary
+// mode, read and written byte for byte (and redirected in-process as on POSIX), so a pipe or a
+// file gets exactly what the POSIX build writes.
+#include <io.h>
 #include <windows.h>
 
 #include "platform/code_page.h"
+#include "platform/files.h"
 #include "platform/terminal.h"
 #include "platform/windows_names.h"
 
@@ -30,8 +33,8 @@ BOOL WINAPI onControl(DWORD) {
 }  // namespace
 
 TerminalKind terminalStart() {
-  input = GetStdHandle(STD_INPUT_HANDLE);
-  output = GetStdHandle(STD_OUTPUT_HANDLE);
+  input = reinterpret_cast<HANDLE>(_get_osfhandle(0));
+  output = reinterpret_cast<HANDLE>(_get_osfhandle(1));
   TerminalKind kind;
   DWORD mode;
   kind.output = GetConsoleMode(output, &mode) != 0;
@@ -49,21 +52,13 @@ TerminalKind terminalStart() {
 size_t terminalRead(char* buffer, size_t size) {
   // The rest of an escape sequence arrives at once, or it was a lone Escape.
   if (brief && WaitForSingleObject(input, 100) != WAIT_OBJECT_0) return 0;
-  DWORD got = 0;
-  DWORD wanted = size > 1u << 30 ? 1u << 30 : static_cast<DWORD>(size);
-  if (!ReadFile(input, buffer, wanted, &got, nullptr)) return 0;
-  return got;
+  int got = _read(0, buffer, size > 1u << 30 ? 1u << 30 : static_cast<unsigned>(size));
+  return got > 0 ? static_cast<size_t>(got) : 0;
 }
 
 void terminalWrite(const char* bytes, size_t size) {
   // A failure leaves nowhere to show it; the run's files matter more.
-  while (size > 0) {
-    DWORD written = 0;
-    DWORD part = size > 1u << 30 ? 1u << 30 : static_cast<DWORD>(size);
-    if (!WriteFile(output, bytes, part, &written, nullptr) || written == 0) return;
-    bytes += written;
-    size -= written;
-  }
+  writeAll(1, bytes, size);
 }
 
 void terminalKeyMode(bool briefly) {

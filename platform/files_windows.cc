@@ -287,6 +287,10 @@ bool linkOrCopyFile(const char* from, const char* to) {
 bool renameFile(const char* from, const char* to) {
   if (!wideName(from, firstName, WIDE_CAPACITY) || !wideName(to, secondName, WIDE_CAPACITY))
     return false;
+  // Windows refuses to replace a read-only file; asked first, so that the refusal does not
+  // depend on the file system (Wine's, for one, would replace it).
+  DWORD attributes = GetFileAttributesW(secondName);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
   // One replace of the name, which the system does atomically on NTFS; write-through, so that it
   // is on disk when the call returns (Windows has no syncing of a folder).
   return MoveFileExW(firstName, secondName, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);

@@ -319,7 +319,7 @@ TEST_F(ChartTool, TheSvgIsWellFormedAndABrowserDrawsTheRisingLineInThePlot) {
       std::string(
           "timeout 60 chromium --headless --disable-gpu --disable-quic --no-first-run "
           "--disable-background-networking --disable-component-update --disable-sync ") +
-      (geteuid() == 0 ? "--no-sandbox " : "") + "--user-data-dir=" + dir_.path() +
+      (runningAsRoot() ? "--no-sandbox " : "") + "--user-data-dir=" + dir_.path() +
       "/profile --screenshot=" + png + " --window-size=640,400 file://" + svg + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(browser.c_str()), 0);
   ASSERT_TRUE(dir_.exists("alfa.png"));

@@ -495,6 +495,9 @@ TEST(ImportRefusals, BadInputIsNamedAndNothingIsWritten) {
 }
 
 TEST(ImportArchive, AnArchiveGivesWhatItsLooseFilesGive) {
+  SKIP_ON_WINDOWS(
+      "the archive is made by the zip command; the Windows build reads one made here in "
+      "scripts/test-windows.sh");
   const FileMap sources = {
       {"alfa.csv", BOM + POLISH + "\r\n2024-01-02,1,1,1,10.5,100\r\n2024-01-04,1,1,1,11.5,300\r\n"},
       {"gamma_d.csv", POLISH + "\n2024-01-03,1,1,1,30.5,1\n"},

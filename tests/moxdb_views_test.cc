@@ -184,6 +184,7 @@ TEST(MoxdbShow, ColumnsAreAlignedAndWigComesFirst) {
 }
 
 TEST(MoxdbShow, ColoursOnlyOnATerminalAndNeverWithNoColor) {
+  SKIP_ON_WINDOWS("the terminal is a pseudo-terminal of script(1), run by a POSIX shell");
   TempDir dir;
   buildDatabase(dir);
   const std::string rise = "\x1b[32m+2.00\x1b[0m";  // ALFA
@@ -509,6 +510,8 @@ TEST(MoxdbExport, CsvHoldsEveryDatedCloseWithItsVolume) {
 }
 
 TEST(MoxdbExport, HledgerListsEveryPrice) {
+  SKIP_ON_WINDOWS(
+      "hledger runs from a POSIX shell; the exports are compared with the POSIX build's");
   TempDir dir;
   buildDatabase(dir);
   RunResult run = moxdb(dir, {"export", "--format", "ledger", "--output", "prices.journal"});
@@ -531,6 +534,8 @@ TEST(MoxdbExport, HledgerListsEveryPrice) {
 }
 
 TEST(MoxdbExport, LedgerListsEveryPrice) {
+  SKIP_ON_WINDOWS(
+      "ledger runs from a POSIX shell; the exports are compared with the POSIX build's");
   TempDir dir;
   buildDatabase(dir);
   RunResult run = moxdb(dir, {"export", "--format", "ledger", "--output", "prices.ledger"});
@@ -563,6 +568,8 @@ TEST(MoxdbExport, LedgerListsEveryPrice) {
 }
 
 TEST(MoxdbExport, BeancountAcceptsTheFileAndReadsEveryPrice) {
+  SKIP_ON_WINDOWS(
+      "bean-check runs from a POSIX shell; the exports are compared with the POSIX build's");
   TempDir dir;
   buildDatabase(dir);
   RunResult run = moxdb(dir, {"export", "--format", "beancount", "--output", "prices.beancount"});
@@ -682,7 +689,10 @@ TEST(MoxdbExport, RefusesBadUsageAndTheDatabaseAsOutput) {
   EXPECT_FALSE(dir.exists("MOX.OLD"));
 
   // A full disk is a failure, not a short file reported as done.
-  RunResult full = sh(dir, shellWord(MOXDB_BINARY) + " export --format csv > /dev/full");
+  RunOptions toFull = apart();
+  toFull.arguments = {"export", "--format", "csv"};
+  toFull.outputTo = "/dev/full";  // Wine's Windows programs see it as a full disk too
+  RunResult full = runIn(dir, "", toFull, MOXDB_BINARY);
   EXPECT_EQ(full.status, 1);
   EXPECT_NE(full.errors.find("blad zapisu"), std::string::npos) << full.errors;
 }

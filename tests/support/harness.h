@@ -30,12 +30,15 @@ struct RunOptions {
   std::vector<std::string> arguments;    // after the program name
   std::vector<std::string> environment;  // NAME=value entries added to the child's
   int timeoutSeconds = 20;
+  std::string outputTo;  // a file standard output goes to instead of being kept (/dev/full, say)
   ErrorOutput errors = ErrorOutput::inherited;
 };
 
 class TempDir {
  public:
   TempDir();
+  // In `base` instead of the temporary folder.
+  explicit TempDir(const std::string& base);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -89,9 +92,29 @@ std::string commandOutput(const std::string& command, int* status = nullptr);
 
 // Whether a command of that name is on the PATH.
 bool haveCommand(const std::string& name);
+bool runningAsRoot();
 
 // The bytes of a file; empty when it cannot be read.
 std::string readFile(const std::string& path);
+// Creates or empties the file and writes the bytes; throws when that fails.
+void writeFile(const std::string& path, const std::string& bytes);
+
+// Second names of a file; false where the system cannot make them.
+bool makeSymbolicLink(const std::string& target, const std::string& path);
+bool makeHardLink(const std::string& from, const std::string& to);
+// Which file a name leads to (device and file number), comparable between names; empty when
+// there is none.
+std::string fileIdentity(const std::string& path);
+
+// Which build the tests drive. The black-box tests are the same for both; a test of a POSIX
+// mechanism (a symbolic link, a FIFO, the fault shim, tmux) skips on Windows with the reason.
+#ifdef _WIN32
+inline constexpr bool WINDOWS_BUILD = true;
+#else
+inline constexpr bool WINDOWS_BUILD = false;
+#endif
+#define SKIP_ON_WINDOWS(reason) \
+  if (WINDOWS_BUILD) GTEST_SKIP() << "not on the Windows build: " << reason
 
 int occurrences(const std::string& text, const std::string& piece);
 bool endsWith(const std::string& text, const std::string& ending);
