@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/terminal.h"
+#include "platform/text_format.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void emit(const char* bytes, size_t size) {
 
 void emitFormatted(const char* format, va_list arguments) {
   static char text[TOKEN_CAPACITY + 1024];
-  int length = vsnprintf(text, sizeof text, format, arguments);
+  int length = formatText(text, sizeof text, format, arguments);
   if (length < 0) return;
   emit(text,
        static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1);

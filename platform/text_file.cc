@@ -7,6 +7,7 @@
 
 #include "platform/descriptor.h"
 #include "platform/files.h"
+#include "platform/text_format.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void textPrint(TextOutput& out, const char* format, ...) {
   static char text[1024];
   va_list arguments;
   va_start(arguments, format);
-  int length = vsnprintf(text, sizeof text, format, arguments);
+  int length = formatText(text, sizeof text, format, arguments);
   va_end(arguments);
   if (length < 0 || static_cast<size_t>(length) >= sizeof text) {
     out.failed = true;  // never leave a cut field in the table
