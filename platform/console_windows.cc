@@ -50,8 +50,10 @@ TerminalKind terminalStart() {
 }
 
 size_t terminalRead(char* buffer, size_t size) {
-  // The rest of an escape sequence arrives at once, or it was a lone Escape.
-  if (brief && WaitForSingleObject(input, 100) != WAIT_OBJECT_0) return 0;
+  // Without virtual-terminal input the console sends function and cursor keys as no character
+  // at all, so nothing follows an Escape: it stands alone. (Waiting on the handle would not do:
+  // the Escape key's own release signals it, and the read would then wait for the next key.)
+  if (brief) return 0;
   int got = _read(0, buffer, size > 1u << 30 ? 1u << 30 : static_cast<unsigned>(size));
   return got > 0 ? static_cast<size_t>(got) : 0;
 }

@@ -253,7 +253,7 @@ FileStatus createFileDurably(const char* path, const uint8_t* bytes, size_t size
 }
 
 int regularFileMode(const char* path) {
-  if (kindOf(path) != Kind::regular) return NO_MODE;
+  if (kindOf(path) != Kind::regular) return NO_MODE;  // which leaves the wide name in firstName
   DWORD attributes = GetFileAttributesW(firstName);
   if (attributes == INVALID_FILE_ATTRIBUTES) return NO_MODE;
   return static_cast<int>(attributes & KEPT_ATTRIBUTES);

@@ -41,47 +41,47 @@ void clearReadOnly(const TempDir& dir) {
     SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST(WindowsFiles, AReadOnlyBackupStopsTheRotationBeforeTheDatabaseIsReplaced) {
-  TempDir dir;
-  dir.write({{"MOX.DAT", DATABASE.bytes()}, {"MOX.OLD", "an earlier backup"}});
-  setReadOnly(dir.path() + "/MOX.OLD");
-  RunResult run = runIn(dir, SPLIT);
-  clearReadOnly(dir);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(endsWith(
-      run.output, crlf(SPLIT_SCREEN + "\n\n Nie moge zmienic nazwy pliku MOX.NEW na MOX.DAT \n")))
-      << run.output;
-  // Windows refuses to delete it, so unlike a POSIX backup it is still there as it was.
-  EXPECT_TRUE(run.files == FileMap({{"MOX.DAT", DATABASE.bytes()},
-                                    {"MOX.OLD", "an earlier backup"},
-                                    {"MOX.NEW", splitDatabase()}}));
-}
-
-TEST(WindowsFiles, AReadOnlyDatabaseIsNotReplacedAndItsBackupIsMade) {
-  TempDir dir;
-  dir.write("MOX.DAT", DATABASE.bytes());
-  setReadOnly(dir.path() + "/MOX.DAT");
-  RunResult run = runIn(dir, SPLIT);
-  clearReadOnly(dir);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(endsWith(
-      run.output, crlf(SPLIT_SCREEN + "\n\n Nie moge zmienic nazwy pliku MOX.NEW na MOX.DAT \n")))
-      << run.output;
-  EXPECT_TRUE(run.files == FileMap({{"MOX.DAT", DATABASE.bytes()},
-                                    {"MOX.OLD", DATABASE.bytes()},
-                                    {"MOX.NEW", splitDatabase()}}));
-}
-
-TEST(WindowsFiles, ANewFileThatCannotBeRemovedStopsTheSaveBeforeAnythingRotates) {
-  TempDir dir;
-  dir.write({{"MOX.DAT", DATABASE.bytes()}, {"MOX.NEW", "in the way"}});
-  setReadOnly(dir.path() + "/MOX.NEW");
-  RunResult run = runIn(dir, SPLIT);
-  clearReadOnly(dir);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(endsWith(run.output, crlf(SPLIT_SCREEN + "\n\n Nie moge utworzyc pliku MOX.NEW \n")))
-      << run.output;
-  EXPECT_TRUE(run.files == FileMap({{"MOX.DAT", DATABASE.bytes()}, {"MOX.NEW", "in the way"}}));
+// Windows neither deletes nor replaces a read-only file; each such file stops the save at its
+// step and leaves the files as that row of docs/running.md's table says.
+TEST(WindowsFiles, AReadOnlyFileStopsTheSaveAtItsStep) {
+  const std::string RENAME = "\n\n Nie moge zmienic nazwy pliku MOX.NEW na MOX.DAT \n";
+  const struct {
+    const char* readOnly;
+    FileMap before;
+    std::string message;
+    FileMap after;
+  } cases[] = {
+      // The backup cannot be removed, so it cannot be made: it stays as it was.
+      {"MOX.OLD",
+       {{"MOX.DAT", DATABASE.bytes()}, {"MOX.OLD", "an earlier backup"}},
+       RENAME,
+       {{"MOX.DAT", DATABASE.bytes()},
+        {"MOX.OLD", "an earlier backup"},
+        {"MOX.NEW", splitDatabase()}}},
+      // The backup is made, the replace refused.
+      {"MOX.DAT",
+       {{"MOX.DAT", DATABASE.bytes()}},
+       RENAME,
+       {{"MOX.DAT", DATABASE.bytes()},
+        {"MOX.OLD", DATABASE.bytes()},
+        {"MOX.NEW", splitDatabase()}}},
+      // A leftover that cannot be removed cannot be created afresh.
+      {"MOX.NEW",
+       {{"MOX.DAT", DATABASE.bytes()}, {"MOX.NEW", "in the way"}},
+       "\n\n Nie moge utworzyc pliku MOX.NEW \n",
+       {{"MOX.DAT", DATABASE.bytes()}, {"MOX.NEW", "in the way"}}},
+  };
+  for (const auto& [readOnly, before, message, after] : cases) {
+    SCOPED_TRACE(readOnly);
+    TempDir dir;
+    dir.write(before);
+    setReadOnly(dir.path() + "/" + readOnly);
+    RunResult run = runIn(dir, SPLIT);
+    clearReadOnly(dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(endsWith(run.output, crlf(SPLIT_SCREEN + message))) << run.output;
+    EXPECT_TRUE(run.files == after);
+  }
 }
 
 TEST(WindowsFiles, DevicesAndFoldersAreRefusedAsFiles) {
