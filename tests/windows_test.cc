@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <thread>
 
 #include "harness.h"
@@ -178,6 +179,98 @@ TEST(WindowsLock, ARunWaitsWhileTheLockFileIsHeldAndLeavesNoneBehind) {
       crlf("\n\n Baza jest uzywana przez inny program, czekam... \n" + LOADING_LINE).substr(0, 60));
   EXPECT_EQ(occurrences(run.output, "czekam"), 1);
   EXPECT_TRUE(run.files == FileMap({{"MOX.DAT", DATABASE.bytes()}}));
+}
+
+// A run as a process of its own, its input a pipe fed when the test chooses, its output a file.
+class HeldRun {
+ public:
+  explicit HeldRun(const TempDir& dir) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE reading;
+    if (!CreatePipe(&reading, &input_, &inherit, 0)) throw std::runtime_error("pipe");
+    SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
+    outputPath_ = io_.path() + "/output";
+    HANDLE output =
+        CreateFileA(outputPath_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = reading;
+    startup.hStdOutput = startup.hStdError = output;
+    std::string commandLine = std::string("\"") + MERKASTO_BINARY + "\"";
+    const bool started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, dir.path().c_str(), &startup, &child_) != 0;
+    CloseHandle(reading);
+    CloseHandle(output);
+    if (!started) throw std::runtime_error("cannot start the program");
+  }
+  ~HeldRun() {
+    feed("");
+    if (WaitForSingleObject(child_.hProcess, 20000) != WAIT_OBJECT_0)
+      TerminateProcess(child_.hProcess, 1);
+    CloseHandle(child_.hThread);
+    CloseHandle(child_.hProcess);
+  }
+  HeldRun(const HeldRun&) = delete;
+  HeldRun& operator=(const HeldRun&) = delete;
+
+  // Writes the text to the input and ends it.
+  void feed(const std::string& text) {
+    if (input_ == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    if (!text.empty())
+      WriteFile(input_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(input_);
+    input_ = INVALID_HANDLE_VALUE;
+  }
+  int finish() {
+    WaitForSingleObject(child_.hProcess, 20000);
+    DWORD status = 259;
+    GetExitCodeProcess(child_.hProcess, &status);
+    return static_cast<int>(status);
+  }
+  std::string output() const { return readFile(outputPath_); }
+  bool waitForOutput(const std::string& piece) const {
+    for (int tries = 0; tries < 400; ++tries) {
+      if (output().find(piece) != std::string::npos) return true;
+      Sleep(25);
+    }
+    return false;
+  }
+
+ private:
+  TempDir io_;
+  std::string outputPath_;
+  HANDLE input_ = INVALID_HANDLE_VALUE;
+  PROCESS_INFORMATION child_{};
+};
+
+TEST(WindowsLock, ARunHeldAtTheMenuMakesTheNextWaitAndBothChangesAreKept) {
+  TempDir dir;
+  dir.write("MOX.DAT", DATABASE.bytes());
+  HeldRun first(dir);
+  ASSERT_TRUE(first.waitForOutput("wybierz opcje : ")) << first.output();
+  HeldRun second(dir);
+  second.feed(SPLIT);
+  ASSERT_TRUE(second.waitForOutput("czekam")) << second.output();
+  Sleep(200);
+  EXPECT_EQ(second.output(), crlf("\n\n Baza jest uzywana przez inny program, czekam... \n"))
+      << "the waiting run went on";
+  EXPECT_FALSE(dir.exists("MOX.OLD"));
+
+  first.feed(SPLIT);
+  EXPECT_EQ(first.finish(), 0) << first.output();
+  EXPECT_EQ(second.finish(), 0) << second.output();
+  EXPECT_TRUE(endsWith(first.output(), crlf(SAVED))) << first.output();
+  EXPECT_TRUE(endsWith(second.output(), crlf(SAVED))) << second.output();
+  EXPECT_EQ(occurrences(second.output(), "czekam"), 1);
+  // Each split halved the price once: the second worked on the first's database.
+  MoxFile twice = DATABASE;
+  twice.companies[0].quotes[0].price /= 4;
+  EXPECT_TRUE(dir.read("MOX.DAT") == twice.bytes());
+  EXPECT_TRUE(dir.read("MOX.OLD") == splitDatabase()) << "the backup is the state between";
+  EXPECT_FALSE(dir.exists("MOX.LCK"));
 }
 
 TEST(WindowsLock, ARunThatEndsReleasesTheLockForTheNext) {
