@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 constexpr int MAX_COMPANIES = 25;
@@ -97,6 +98,8 @@ LoadStatus readDatabase(const char* path, QuoteDatabase& db, DatabaseCheck& chec
 enum class SaveStatus { ok, cannotCreate, writeFailed, cannotRotate };
 // Writes `db` as `files.fresh`, obeying the window flags; removes an incomplete file.
 SaveStatus writeNewDatabase(const DatabaseFiles& files, const QuoteDatabase& db);
+// The same for a file image made elsewhere (a database with bytes after its last block).
+SaveStatus writeNewDatabaseFile(const DatabaseFiles& files, const uint8_t* bytes, size_t size);
 // The old database becomes the backup and the fresh file the database, which exists throughout.
 SaveStatus rotateDatabase(const DatabaseFiles& files);
 

@@ -8,14 +8,16 @@ uint8_t fileBytes[MAX_DATABASE_BYTES];
 }
 
 SaveStatus writeNewDatabase(const DatabaseFiles& files, const QuoteDatabase& db) {
-  size_t size = serializeDatabase(db, fileBytes);
+  return writeNewDatabaseFile(files, fileBytes, serializeDatabase(db, fileBytes));
+}
+
+SaveStatus writeNewDatabaseFile(const DatabaseFiles& files, const uint8_t* bytes, size_t size) {
   // A leftover new file may be another name of the database; truncating it in place would empty
   // the database, so the new file always starts as a file of its own. Created exclusively, so a
   // link planted under the name after the removal is never written through. It keeps the old
   // database's permissions: a private database stays private.
   removeFile(files.fresh);
-  FileStatus status =
-      createFileDurably(files.fresh, fileBytes, size, regularFileMode(files.current));
+  FileStatus status = createFileDurably(files.fresh, bytes, size, regularFileMode(files.current));
   if (status == FileStatus::cannotOpen) return SaveStatus::cannotCreate;
   if (status != FileStatus::ok) {
     // An incomplete file must never be mistaken for, or rotated into, the database.

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "database/format.h"
 #include "database/quote_database.h"
@@ -65,11 +67,20 @@ const std::vector<FixedDatabase>& fixedDatabases() {
 }
 
 void enterScratchDirectory() {
-  static bool entered = false;
-  if (entered) return;
-  char path[] = "/tmp/merkasto-fuzz-XXXXXX";
-  if (mkdtemp(path) == nullptr || chdir(path) != 0) fail("no scratch directory");
-  entered = true;
+  static std::string path;
+  if (!path.empty()) return;
+  // Under TMPDIR, so that a run given a folder of its own (scripts/fuzz.sh gives one) keeps to
+  // it; removed when libFuzzer ends the run through exit(), as it does when its time is up.
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/merkasto-fuzz-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0)
+    fail("no scratch directory");
+  path = pattern;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  });
 }
 
 void writeScratchFile(const char* name, const uint8_t* data, size_t size) {

@@ -2,15 +2,15 @@
 // descriptor primitives.
 #include <vector>
 
-#include "platform/descriptor.h"
 #include "platform/files.h"
 
 namespace {
 
 int refill(InputFile& file) {
-  long got = readSome(file.fd, file.buffer, sizeof file.buffer);
+  size_t got = 0;
+  readFromFile(file.fd, file.buffer, sizeof file.buffer, &got);  // a read error ends the file
   file.start = 0;
-  file.end = got > 0 ? static_cast<size_t>(got) : 0;
+  file.end = got;
   return file.end > 0 ? file.buffer[file.start] : -1;
 }
 
@@ -45,7 +45,7 @@ bool openInputFile(InputFile& file, const char* path) {
 }
 
 void closeInputFile(InputFile& file) {
-  if (file.fd >= 0) closeDescriptor(file.fd);
+  closeFile(file.fd);
   file.fd = -1;
 }
 
@@ -61,24 +61,22 @@ FileStatus readWholeFile(const char* path, size_t limit, std::vector<uint8_t>& b
   // Only a regular file: a device such as /dev/zero never ends and a FIFO may never deliver.
   int fd = openRegularFile(path);
   if (fd < 0) return FileStatus::cannotOpen;
-  long long size = descriptorSize(fd);
+  const int64_t size = openFileSize(fd);
   FileStatus status = size < 0 ? FileStatus::ioError : FileStatus::ok;
   if (size >= 0 && static_cast<unsigned long long>(size) > limit) status = FileStatus::tooLarge;
   bytes.clear();
   if (status == FileStatus::ok) bytes.reserve(static_cast<size_t>(size));
   uint8_t chunk[65536];
   while (status == FileStatus::ok) {
-    long got = readSome(fd, chunk, sizeof chunk);
-    if (got <= 0) {
-      if (got < 0) status = FileStatus::ioError;
-      break;
-    }
+    size_t got = 0;
+    status = readFromFile(fd, chunk, sizeof chunk, &got);
+    if (got == 0) break;
     // The file may have grown since it was measured.
     if (bytes.size() + static_cast<size_t>(got) > limit)
       status = FileStatus::tooLarge;
     else
       bytes.insert(bytes.end(), chunk, chunk + got);
   }
-  closeDescriptor(fd);
+  closeFile(fd);
   return status;
 }

@@ -1,13 +1,13 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -50,10 +50,42 @@ bool folderOf(const char* path, char (&folder)[4096]) {
   return true;
 }
 
-mode_t defaultMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// Where `path` finally leads once dangling symbolic links are followed, as open(O_CREAT) would
+// follow them; false when the chain cannot be followed or is too long to be opened.
+bool followDanglingLinks(const char* path, char (&resolved)[PATH_MAX]) {
+  if (std::strlen(path) >= sizeof resolved) return false;
+  std::strcpy(resolved, path);
+  static char target[PATH_MAX];
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat info;
+    if (lstat(resolved, &info) != 0) return errno == ENOENT;
+    if (!S_ISLNK(info.st_mode)) return false;
+    ssize_t length = readlink(resolved, target, sizeof target - 1);
+    if (length < 0) return false;
+    target[length] = '\0';
+    if (target[0] == '/') {
+      std::strcpy(resolved, target);
+      continue;
+    }
+    // A relative target is relative to the directory that holds the link.
+    char* slash = std::strrchr(resolved, '/');
+    size_t keep = slash == nullptr ? 0 : static_cast<size_t>(slash - resolved) + 1;
+    if (keep + static_cast<size_t>(length) >= sizeof resolved) return false;
+    std::memcpy(resolved + keep, target, static_cast<size_t>(length) + 1);
+  }
+  return false;
+}
+
+const char* baseName(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash == nullptr ? path : slash + 1;
+}
+
+bool sameDirectory(const char* one, const char* other) {
+  if (std::strcmp(one, other) == 0) return true;
+  struct stat first, second;
+  if (stat(one, &first) != 0 || stat(other, &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 // Writes, syncs and closes `fd`; every step checked.
@@ -98,18 +130,6 @@ bool copyFile(const char* from, const char* to) {
 
 }  // namespace
 
-long readSome(int fd, void* buffer, size_t size) {
-  ssize_t got;
-  do got = read(fd, buffer, size);
-  while (got < 0 && errno == EINTR);
-  return got;
-}
-
-long long descriptorSize(int fd) {
-  struct stat info;
-  return fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
-}
-
 bool syncDescriptor(int fd) {
   return fsync(fd) == 0;
 }
@@ -134,6 +154,58 @@ int openRegularFile(const char* path) {
   return openRegular(path, 0);
 }
 
+int openRegularFile(const char* path, OpenFailure* why) {
+  *why = OpenFailure::none;
+  int fd;
+  do fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const bool gone = errno == ENOENT || errno == ELOOP;
+    struct stat info;
+    if (gone && lstat(path, &info) == 0 && S_ISLNK(info.st_mode))
+      *why = OpenFailure::danglingLink;
+    else
+      *why = errno == ENOENT ? OpenFailure::missing : OpenFailure::cannotOpen;
+    return -1;
+  }
+  fd = keepIfRegular(fd);
+  if (fd < 0) *why = OpenFailure::notRegular;
+  return fd;
+}
+
+FileStatus readFromFile(int fd, uint8_t* buffer, size_t capacity, size_t* size) {
+  *size = 0;
+  while (*size < capacity) {
+    ssize_t got = read(fd, buffer + *size, capacity - *size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return FileStatus::ioError;
+    if (got == 0) break;
+    *size += static_cast<size_t>(got);
+  }
+  return FileStatus::ok;
+}
+
+bool readFileAt(int fd, uint64_t offset, uint8_t* buffer, size_t size) {
+  while (size > 0) {
+    ssize_t got = pread(fd, buffer, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    buffer += got;
+    offset += static_cast<uint64_t>(got);
+    size -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+int64_t openFileSize(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+void closeFile(int fd) {
+  if (fd >= 0) close(fd);
+}
+
 int openRegularOutput(const char* path, unsigned mode) {
   int fd;
   // Without a reader a FIFO then refuses at once instead of waiting for one.
@@ -147,24 +219,21 @@ int openRegularOutput(const char* path, unsigned mode) {
   return fd;
 }
 
+FileStatus writeOutputFile(const char* path, const uint8_t* bytes, size_t size) {
+  int fd = openRegularOutput(path, 0666);
+  if (fd < 0) return FileStatus::cannotOpen;
+  return finishFile(fd, bytes, size) ? FileStatus::ok : FileStatus::ioError;
+}
+
 FileStatus readFilePrefix(const char* path, uint8_t* buffer, size_t capacity, size_t* size) {
   *size = 0;
   // Not through a symbolic link: the rotation renames and links names in this folder, and done
   // through a link it would strand or destroy the file the link leads to.
   int fd = openRegular(path, O_NOFOLLOW);
   if (fd < 0) return FileStatus::cannotOpen;
-  while (*size < capacity) {
-    ssize_t got = read(fd, buffer + *size, capacity - *size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      close(fd);
-      return FileStatus::ioError;
-    }
-    if (got == 0) break;
-    *size += static_cast<size_t>(got);
-  }
+  FileStatus status = readFromFile(fd, buffer, capacity, size);
   close(fd);
-  return FileStatus::ok;
+  return status;
 }
 
 FileStatus createFileDurably(const char* path, const uint8_t* bytes, size_t size, int mode) {
@@ -195,6 +264,20 @@ bool existsButIsNotRegular(const char* path) {
   return lstat(path, &info) == 0 && !S_ISREG(info.st_mode);
 }
 
+bool leadsToFile(const char* path, const char* file) {
+  struct stat target, info;
+  if (stat(path, &target) == 0)
+    return stat(file, &info) == 0 && target.st_dev == info.st_dev && target.st_ino == info.st_ino;
+  if (errno != ENOENT || stat(file, &info) == 0) return false;
+
+  static char resolved[PATH_MAX];
+  if (!followDanglingLinks(path, resolved)) return false;
+  if (std::strcmp(baseName(resolved), baseName(file)) != 0) return false;
+  static char resolvedFolder[4096], fileFolder[4096];
+  return folderOf(resolved, resolvedFolder) && folderOf(file, fileFolder) &&
+         sameDirectory(resolvedFolder, fileFolder);
+}
+
 bool removeFile(const char* path) {
   return unlink(path) == 0 || errno == ENOENT;
 }
@@ -221,22 +304,6 @@ bool renameIfAbsent(const char* from, const char* to, bool* exists) {
   }
   *exists = errno == EEXIST;
   return false;
-}
-
-FileStatus writeTemporaryBeside(const char* target, const uint8_t* bytes, size_t size, int mode,
-                                char* name, size_t nameCapacity) {
-  int length = std::snprintf(name, nameCapacity, "%s.moxdb-XXXXXX", target);
-  if (length < 0 || static_cast<size_t>(length) >= nameCapacity) return FileStatus::cannotOpen;
-  int fd = mkostemp(name, O_CLOEXEC);  // O_EXCL under a random name
-  if (fd < 0) return FileStatus::cannotOpen;
-  mode_t wanted = mode == NO_MODE ? defaultMode() : static_cast<mode_t>(mode);
-  bool ok = fchmod(fd, wanted) == 0;
-  if (!ok) close(fd);
-  if (!ok || !finishFile(fd, bytes, size)) {
-    unlink(name);
-    return FileStatus::ioError;
-  }
-  return FileStatus::ok;
 }
 
 bool syncFolderOf(const char* path) {

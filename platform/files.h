@@ -17,10 +17,26 @@ bool writeAll(int fd, const void* bytes, size_t size);
 // FIFO) counts as unopenable: a FIFO is opened without waiting for a writer so that the check
 // cannot block, and a device such as /dev/zero would never end.
 int openRegularFile(const char* path);
+// Why a file could not be opened for reading.
+enum class OpenFailure { none, missing, danglingLink, notRegular, cannotOpen };
+// The same, following symbolic links, with `why` set when it returns -1.
+int openRegularFile(const char* path, OpenFailure* why);
+// Reads at most `capacity` bytes from the file's current position; `size` receives the count read.
+FileStatus readFromFile(int fd, uint8_t* buffer, size_t capacity, size_t* size);
+// Reads exactly `size` bytes at `offset`, or fails.
+bool readFileAt(int fd, uint64_t offset, uint8_t* buffer, size_t size);
+// The size of an open file, or -1.
+int64_t openFileSize(int fd);
+void closeFile(int fd);
 // Opens a file for writing, created with `mode` (umask applied) if missing, or -1. An existing
 // file that is not regular is refused before anything is written to it; a regular one is then
 // truncated.
 int openRegularOutput(const char* path, unsigned mode);
+// Writes `bytes` as the whole of the file `path`, opened as openRegularOutput does (created with
+// the usual mode less the umask), then syncs and closes it. `cannotOpen` at once for a name that
+// cannot be created or is not a regular file (a FIFO without a reader is never waited for);
+// `ioError` when a write, the sync or the close fails, the file then left to the caller.
+FileStatus writeOutputFile(const char* path, const uint8_t* bytes, size_t size);
 
 // A file read in buffered pieces. Every reader closes what it opened.
 struct InputFile {
@@ -55,6 +71,9 @@ int regularFileMode(const char* path);
 bool fileExists(const char* path);
 // True when `path` exists and is not a regular file (a symbolic link counts as not regular).
 bool existsButIsNotRegular(const char* path);
+// True when writing to `path` would write `file`: the same existing file by any path or link, or,
+// while neither exists, a path that would create it (through dangling links and `..` too).
+bool leadsToFile(const char* path, const char* file);
 bool removeFile(const char* path);  // true also when there was nothing to remove
 // Makes `to` a second name of `from`, or a synced copy of it where links are not possible; `to`
 // must not exist.
@@ -63,10 +82,6 @@ bool linkOrCopyFile(const char* from, const char* to);
 bool renameFile(const char* from, const char* to);
 // Gives `from` the name `to` only if `to` does not exist; `exists` tells that case apart.
 bool renameIfAbsent(const char* from, const char* to, bool* exists);
-// Writes the bytes durably to a new file beside `target` under a name no other run can guess,
-// which `name` receives; the file is removed again on any failure.
-FileStatus writeTemporaryBeside(const char* target, const uint8_t* bytes, size_t size, int mode,
-                                char* name, size_t nameCapacity);
 // Makes the latest renames and links in the folder that holds `path` survive a crash.
 bool syncFolderOf(const char* path);
 // Takes the exclusive lock on the folder of `databasePath`, held until the process ends, so that

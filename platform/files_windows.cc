@@ -154,6 +154,27 @@ size_t folderLength(const wchar_t* name) {
   return length;
 }
 
+// Opens a file or folder only to ask which it is, following links as a write to it would.
+
+HANDLE openToIdentify(const wchar_t* name) {
+  return CreateFileW(name, FILE_READ_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool identify(const wchar_t* name, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE handle = openToIdentify(name);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  bool ok = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  return ok;
+}
+
+bool missing(const wchar_t* name) {
+  return GetFileAttributesW(name) == INVALID_FILE_ATTRIBUTES &&
+         (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND);
+}
+
 }  // namespace
 
 void setNameCodePage(unsigned codePage) {
@@ -180,16 +201,6 @@ bool wideName(const char* path, wchar_t* out, size_t capacity) {
   return true;
 }
 
-long readSome(int fd, void* buffer, size_t size) {
-  return _read(fd, buffer, size > 1u << 30 ? 1u << 30 : static_cast<unsigned>(size));
-}
-
-long long descriptorSize(int fd) {
-  LARGE_INTEGER size;
-  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  return GetFileSizeEx(handle, &size) ? size.QuadPart : -1;
-}
-
 bool syncDescriptor(int fd) {
   return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
 }
@@ -213,6 +224,72 @@ int openRegularFile(const char* path) {
   return descriptorOf(openRegularHandle(path, GENERIC_READ, OPEN_EXISTING, false), _O_RDONLY);
 }
 
+int openRegularFile(const char* path, OpenFailure* why) {
+  *why = OpenFailure::none;
+  if (!wideName(path, firstName, WIDE_CAPACITY)) {
+    *why = OpenFailure::missing;  // bytes that name no file in this code page
+    return -1;
+  }
+  HANDLE handle = openHandle(firstName, GENERIC_READ, OPEN_EXISTING, false);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    const bool gone = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    // A link whose target is gone still exists as a name of its own.
+    DWORD attributes = GetFileAttributesW(firstName);
+    if (gone && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      *why = OpenFailure::danglingLink;
+    else
+      *why = gone ? OpenFailure::missing : OpenFailure::cannotOpen;
+    return -1;
+  }
+  if (!isRegular(handle, false)) {
+    CloseHandle(handle);
+    *why = OpenFailure::notRegular;
+    return -1;
+  }
+  return descriptorOf(handle, _O_RDONLY);
+}
+
+FileStatus readFromFile(int fd, uint8_t* buffer, size_t capacity, size_t* size) {
+  *size = 0;
+  while (*size < capacity) {
+    const size_t left = capacity - *size;
+    int got = _read(fd, buffer + *size, left > 1u << 30 ? 1u << 30 : static_cast<unsigned>(left));
+    if (got < 0) return FileStatus::ioError;
+    if (got == 0) break;
+    *size += static_cast<size_t>(got);
+  }
+  return FileStatus::ok;
+}
+
+bool readFileAt(int fd, uint64_t offset, uint8_t* buffer, size_t size) {
+  // An explicit offset, as pread does: the file's own position is libzip's.
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  while (size > 0) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    DWORD part = size > 1u << 30 ? 1u << 30 : static_cast<DWORD>(size);
+    if (!ReadFile(handle, buffer, part, &got, &at) || got == 0) return false;
+    buffer += got;
+    offset += got;
+    size -= got;
+  }
+  return true;
+}
+
+int64_t openFileSize(int fd) {
+  LARGE_INTEGER size;
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  return GetFileSizeEx(handle, &size) ? static_cast<int64_t>(size.QuadPart) : -1;
+}
+
+void closeFile(int fd) {
+  if (fd >= 0) _close(fd);
+}
+
 int openRegularOutput(const char* path, unsigned) {
   // Opened before truncating, so that a device or directory is refused with nothing written.
   HANDLE handle = openRegularHandle(path, GENERIC_WRITE, OPEN_ALWAYS, false);
@@ -221,6 +298,15 @@ int openRegularOutput(const char* path, unsigned) {
     return -1;
   }
   return descriptorOf(handle, _O_WRONLY);
+}
+
+FileStatus writeOutputFile(const char* path, const uint8_t* bytes, size_t size) {
+  int fd = openRegularOutput(path, 0666);
+  if (fd < 0) return FileStatus::cannotOpen;
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  bool ok = writeHandle(handle, bytes, size) && FlushFileBuffers(handle);
+  if (_close(fd) != 0) ok = false;
+  return ok ? FileStatus::ok : FileStatus::ioError;
 }
 
 FileStatus readFilePrefix(const char* path, uint8_t* buffer, size_t capacity, size_t* size) {
@@ -267,6 +353,26 @@ bool existsButIsNotRegular(const char* path) {
   return kindOf(path) == Kind::other;
 }
 
+bool leadsToFile(const char* path, const char* file) {
+  if (!wideName(path, firstName, WIDE_CAPACITY) || !wideName(file, secondName, WIDE_CAPACITY))
+    return false;
+  const wchar_t* widePath = firstName;
+  const wchar_t* wideFile = secondName;
+  BY_HANDLE_FILE_INFORMATION target, other;
+  if (identify(widePath, target))
+    return identify(wideFile, other) && target.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+           target.nFileIndexHigh == other.nFileIndexHigh &&
+           target.nFileIndexLow == other.nFileIndexLow;
+  if (!missing(widePath) || !missing(wideFile)) return false;
+  static wchar_t fullPath[WIDE_CAPACITY], fullFile[WIDE_CAPACITY];
+  DWORD pathLength = GetFullPathNameW(widePath, WIDE_CAPACITY, fullPath, nullptr);
+  DWORD fileLength = GetFullPathNameW(wideFile, WIDE_CAPACITY, fullFile, nullptr);
+  if (pathLength == 0 || pathLength >= WIDE_CAPACITY || fileLength == 0 ||
+      fileLength >= WIDE_CAPACITY)
+    return false;
+  return CompareStringOrdinal(fullPath, -1, fullFile, -1, TRUE) == CSTR_EQUAL;
+}
+
 bool removeFile(const char* path) {
   if (!wideName(path, firstName, WIDE_CAPACITY)) return false;
   if (DeleteFileW(firstName)) return true;
@@ -305,34 +411,6 @@ bool renameIfAbsent(const char* from, const char* to, bool* exists) {
   DWORD error = GetLastError();
   *exists = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
   return false;
-}
-
-FileStatus writeTemporaryBeside(const char* target, const uint8_t* bytes, size_t size, int mode,
-                                char* name, size_t nameCapacity) {
-  // A name from the time and the process, tried until one is free; CREATE_NEW makes each try
-  // safe against a name planted in between.
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  unsigned long long seed = static_cast<unsigned long long>(now.QuadPart) ^
-                            (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    int length =
-        std::snprintf(name, nameCapacity, "%s.moxdb-%06llx", target, (seed >> 40) & 0xFFFFFFull);
-    if (length < 0 || static_cast<size_t>(length) >= nameCapacity) return FileStatus::cannotOpen;
-    if (!wideName(name, firstName, WIDE_CAPACITY)) return FileStatus::cannotOpen;
-    HANDLE handle = createNew(firstName, mode);
-    if (handle == INVALID_HANDLE_VALUE) {
-      if (GetLastError() == ERROR_FILE_EXISTS) continue;
-      return FileStatus::cannotOpen;
-    }
-    if (!finishHandle(handle, bytes, size)) {
-      DeleteFileW(firstName);
-      return FileStatus::ioError;
-    }
-    return FileStatus::ok;
-  }
-  return FileStatus::cannotOpen;
 }
 
 bool syncFolderOf(const char*) {

@@ -1,5 +1,5 @@
 // What a standard stream is connected to: whether it is a terminal, and how wide that is, for
-// output meant only for a person watching.
+// output meant only for a person watching; and how a closed pipe behind one is met.
 #pragma once
 
 #include <cstdio>
@@ -13,3 +13,6 @@ bool terminalShowsColour(FILE* stream);
 // Whether text for a person is read as UTF-8: the locale's character set, or the console's
 // output code page.
 bool textIsUtf8();
+// A write into a pipe whose reader has gone then fails with an error, as a full disk does,
+// instead of ending the process by a signal.
+void ignoreBrokenPipes();

@@ -38,3 +38,7 @@ bool terminalShowsColour(FILE* stream) {
 bool textIsUtf8() {
   return GetConsoleOutputCP() == CODE_PAGE_UTF8;
 }
+
+void ignoreBrokenPipes() {
+  // Nothing to do: Windows has no signal for a pipe whose reader has gone; the write fails.
+}

@@ -26,7 +26,3 @@ void textPrint(TextOutput& out, const char* format, ...) __attribute__((format(p
 void textPrintFixed(TextOutput& out, const char* prefix, double value, int precision);
 // Writes what is buffered, syncs and closes; false when any write, the sync or the close failed.
 bool closeTextOutput(TextOutput& out);
-
-// True when writing to `path` would write the file `name` of the current directory: the same
-// existing file by any path or link, or, while neither exists, a path that would create it.
-bool leadsToFileHere(const char* path, const char* name);

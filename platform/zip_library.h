@@ -5,7 +5,7 @@
 #include <zip.h>
 
 struct ZipLibrary {
-  decltype(&zip_open) open;
+  decltype(&zip_fdopen) open;
   decltype(&zip_close) close;
   decltype(&zip_get_num_entries) countEntries;
   decltype(&zip_get_name) name;
@@ -13,6 +13,8 @@ struct ZipLibrary {
   decltype(&zip_fopen_index) openMember;
   decltype(&zip_fread) read;
   decltype(&zip_fclose) closeMember;
+  decltype(&zip_file_get_error) memberError;
+  decltype(&zip_error_code_zip) errorCode;
 };
 
 // The functions, or null when the library cannot be loaded.

@@ -20,12 +20,14 @@ const ZipLibrary* zipLibrary() {
   if (tried) return loaded ? &zip : nullptr;
   tried = true;
   void* library = dlopen(LIBZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
-  loaded = library != nullptr && bind(library, "zip_open", zip.open) &&
+  loaded = library != nullptr && bind(library, "zip_fdopen", zip.open) &&
            bind(library, "zip_close", zip.close) &&
            bind(library, "zip_get_num_entries", zip.countEntries) &&
            bind(library, "zip_get_name", zip.name) && bind(library, "zip_stat_index", zip.stat) &&
            bind(library, "zip_fopen_index", zip.openMember) &&
-           bind(library, "zip_fread", zip.read) && bind(library, "zip_fclose", zip.closeMember);
+           bind(library, "zip_fread", zip.read) && bind(library, "zip_fclose", zip.closeMember) &&
+           bind(library, "zip_file_get_error", zip.memberError) &&
+           bind(library, "zip_error_code_zip", zip.errorCode);
   return loaded ? &zip : nullptr;
 }
 

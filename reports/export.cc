@@ -4,6 +4,7 @@
 
 #include "database/quote_database.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/text_file.h"
 #include "platform/typed_number.h"
 
@@ -16,7 +17,7 @@ char exportFileName[MAX_FILE_NAME + 1];
 // truncated by a typing slip, whichever path or link names it.
 bool namesDatabaseFile(const char* name) {
   for (const char* file : {"MOX.DAT", "MOX.OLD", "MOX.NEW"})
-    if (leadsToFileHere(name, file)) return true;
+    if (leadsToFile(name, file)) return true;
   return false;
 }
 

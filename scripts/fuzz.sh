@@ -25,6 +25,19 @@ docExamples() {
 
 mkdir -p "$build/artifacts"
 failed=""
+# The targets' scratch folders go under one of the script's own, removed when it ends.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/merkasto-fuzz-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+trap 'exit 130' INT TERM
+# A target keeps to TMPDIR: given one that does not exist, it has nowhere to work.
+# (Its crash input, the empty one, is left in the scratch folder, not the current one.)
+if TMPDIR="$scratch/none" "$build/fuzz/fuzz_database" -runs=1 -artifact_prefix="$scratch/" \
+    >"$build/tmpdir.log" 2>&1 ||
+    ! grep -q 'no scratch directory' "$build/tmpdir.log"; then
+  echo "fuzz_database does not make its scratch folder under TMPDIR"
+  failed="$failed tmpdir"
+fi
+rm -f "$scratch"/crash-*
 for target in database king king_block king_line teletext portfolio \
     database_text holdings session_dates quote_files; do
   seeds="$build/seeds/$target"
@@ -52,10 +65,15 @@ for target in database king king_block king_line teletext portfolio \
     *) find tests/data -maxdepth 1 -type f -exec cp {} "$seeds"/ \; ;;
   esac
   echo "fuzz_$target: $seconds s"
-  if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -artifact_prefix="$build/artifacts/$target-" "$corpus" "$seeds" >"$build/$target.log" 2>&1; then
+  if ! TMPDIR="$scratch" "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
+      -rss_limit_mb=2048 -artifact_prefix="$build/artifacts/$target-" "$corpus" "$seeds" \
+      >"$build/$target.log" 2>&1; then
     tail -n 40 "$build/$target.log"
     failed="$failed $target"
+  elif [ -n "$(ls -A "$scratch")" ]; then
+    echo "fuzz_$target left its scratch folder behind: $(ls -A "$scratch")"
+    failed="$failed $target"
+    rm -rf "${scratch:?}"/*
   fi
   grep -E '^Done|^#[0-9]+ *DONE' "$build/$target.log" | tail -n 1
 done

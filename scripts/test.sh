@@ -3,16 +3,19 @@
 # and UndefinedBehaviorSanitizer; then the Windows build under Wine.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/ensure-tools.sh libgtest-dev libgmock-dev tmux dpkg-dev file man-db hledger ledger beancount libxml2-utils chromium python3-pil pkg-config libzip-dev zip unzip g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev
+sh scripts/ensure-tools.sh libgtest-dev libgmock-dev tmux dpkg-dev file man-db lintian hledger ledger beancount libxml2-utils chromium python3-pil pkg-config libzip-dev zip unzip g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERKASTO_WERROR=ON
+# The tests are asked for by name and a run that finds none fails: a folder configured once
+# without them (the README's install route) must not pass for a tested one.
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERKASTO_TESTS=ON -DMERKASTO_WERROR=ON
 cmake --build build/release -j "$jobs"
-ctest --test-dir build/release -j "$jobs" --output-on-failure
+ctest --test-dir build/release -j "$jobs" --output-on-failure --no-tests=error
 
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DMERKASTO_SANITIZE=ON -DMERKASTO_WERROR=ON
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DMERKASTO_TESTS=ON -DMERKASTO_SANITIZE=ON \
+  -DMERKASTO_WERROR=ON
 cmake --build build/sanitize -j "$jobs"
-ctest --test-dir build/sanitize -j "$jobs" --output-on-failure
+ctest --test-dir build/sanitize -j "$jobs" --output-on-failure --no-tests=error
 
 # The same suite cross-built for Windows and run under Wine, and its bytes against build/release.
 sh scripts/test-windows.sh build/release

@@ -16,15 +16,6 @@ namespace {
 
 const double GAP = std::nan("");
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    result.push_back(text.substr(start, end - start));
-  if (start < text.size()) result.push_back(text.substr(start));
-  return result;
-}
-
 // The dots of a braille chart's plot, as (x, y) pairs, from its rows of text.
 std::vector<std::pair<int, int>> brailleDots(const std::string& chart, int rows) {
   std::vector<std::pair<int, int>> dots;
@@ -277,7 +268,8 @@ TEST_F(ChartTool, APictureThatCannotBeWrittenFailsAndADeviceNamedForItIsKept) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full";
   RunResult result = runMoxdb(dir_, {"chart", "--svg", "/dev/full", "ALFA"});
   EXPECT_EQ(result.status, 1) << result.output;
-  EXPECT_NE(result.output.find("blad zapisu pliku /dev/full"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("/dev/full nie jest zwyklym plikiem"), std::string::npos)
+      << result.output;
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 

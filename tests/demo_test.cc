@@ -2,35 +2,11 @@
 // imported by the real program into a fresh copy, and the portfolio valued.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 
-#include "database/format.h"
 #include "harness.h"
 
 namespace {
-
-const std::string DEMO_FILES[] = {"MOX.txt", "KINGBLOK.TXT", "KINGLIN.TXT", "TELEGAZ.TXT",
-                                  "MERKASTO.PFL"};
-
-// What scripts/demo.sh does: the demo files beside a MOX.DAT that moxdb builds from the text.
-void layOutDemo(const TempDir& dir) {
-  for (const std::string& name : DEMO_FILES) {
-    std::string bytes = readTestData("../../demo/" + name);
-    ASSERT_FALSE(bytes.empty()) << name;
-    dir.write(name, bytes);
-  }
-  RunResult build = runMoxdb(dir, {"build", "MOX.txt", "MOX.DAT"});
-  ASSERT_EQ(build.status, 0) << build.output;
-}
-
-QuoteDatabase loaded;
-
-void load(const std::string& bytes) {
-  DatabaseCheck check =
-      parseDatabase(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), loaded);
-  ASSERT_EQ(check.damage, DatabaseDamage::none);
-}
 
 int companyIndex(const char* code) {
   for (int c = 0; c < loaded.companyCount; ++c)
@@ -99,30 +75,16 @@ TEST(Demo, ThePortfolioIsValuedAtTheLastTwoSessions) {
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(dir.files().count("MOX.NEW"), 0u);
 
-  load(dir.read("MOX.DAT"));
-  const std::pair<const char*, int> holdings[] = {
-      {"AMBERBUD", 1500}, {"CERPOL", 4000}, {"MAZBANK", 120}, {"ZACHODBANK", 300}};
-  float totalNow = 0, totalBefore = 0;
-  for (const auto& [code, count] : holdings) {
-    int c = companyIndex(code);
-    ASSERT_GE(c, 0) << code;
-    float price = loaded.priceTable[c][59];
-    float now = static_cast<float>(count) * price;
-    float before = static_cast<float>(count) * loaded.priceTable[c][58];
-    totalNow += now;
-    totalBefore += before;
-    char line[128];
-    std::snprintf(line, sizeof line, "\r\n %s \t%5d \t%10.1f \t%11.1f \t%+11.1f",
-                  loaded.companyCodes[c].data(), count, static_cast<double>(price),
-                  static_cast<double>(now), static_cast<double>(now - before));
-    EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
-  }
-  char totals[160];
-  std::snprintf(totals, sizeof totals,
-                "\r\n\r\n Aktualna wartosc akcji w portfelu wynosi  %.1f tys."
-                "\r\n Zmiana wartosci od ostatniej sesji wynosi %.1f tys.\r\n",
-                static_cast<double>(totalNow), static_cast<double>(totalNow - totalBefore));
-  EXPECT_NE(run.output.find(totals), std::string::npos) << totals << "\n" << run.output;
+  // MERKASTO.PFL's counts at the closes of sessions 60 and 59 in MOX.txt: AMBERBUD's 1500 shares
+  // at 40.8 are 61200.0, at 41.7 they were 62550.0, so the change is -1350.0.
+  EXPECT_TRUE(
+      endsWith(run.output, crlf("\n AMBERBUD   \t 1500 \t      40.8 \t    61200.0 \t    -1350.0"
+                                "\n CERPOL     \t 4000 \t      23.3 \t    93200.0 \t    -4000.0"
+                                "\n MAZBANK    \t  120 \t     372.4 \t    44688.0 \t    -1020.0"
+                                "\n ZACHODBANK \t  300 \t     129.3 \t    38790.0 \t     -360.0"
+                                "\n\n Aktualna wartosc akcji w portfelu wynosi  237878.0 tys."
+                                "\n Zmiana wartosci od ostatniej sesji wynosi -6730.0 tys.\n")))
+      << run.output;
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // command that starts with `moxdb` or pipes into `merkasto` runs as a shell script in a fresh copy
 // of the demo folder, and each such command must end with status 0, or with N when the line ends
 // in the comment `# exit status N`. A block after `<!-- not run -->` is only an illustration; one
-// after `<!-- file NAME -->` is written into every scratch folder of its document as NAME; one
-// after `<!-- screen keys: K... -->` is what a terminal shows when the words K are typed into the
-// program (`Enter` for the key) in the demo folder. The documents are read when the test runs, so
-// examples added later are picked up without a rebuild.
+// after `<!-- new folder -->` runs in a folder holding only the document's file blocks, not the
+// demo; one after `<!-- file NAME -->` is written into every scratch folder of its document as
+// NAME; one after `<!-- screen keys: K... -->` is what a terminal shows when the words K are typed
+// into the program (`Enter` for the key) in the demo folder. The commands find the programs
+// through the README's own `export PATH=` line, its `$PWD/build/demo` standing for this build.
+// The documents are read when the test runs, so examples added later are picked up without a
+// rebuild.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,16 +35,6 @@ struct Block {
   std::vector<std::string> lines;  // without the block's indentation
 };
 
-std::string trimmed(const std::string& text) {
-  size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string::npos) return "";
-  return text.substr(begin, text.find_last_not_of(" \t\r") + 1 - begin);
-}
-
-bool startsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 // Indented and fenced code blocks, each with the marker comment on the nearest non-blank line
 // above it.
 std::vector<Block> codeBlocks(const std::string& document) {
@@ -54,27 +47,27 @@ std::vector<Block> codeBlocks(const std::string& document) {
   bool previousBlank = true;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
-    const bool fenced = startsWith(trimmed(line), "```");
-    if (!fenced && !(previousBlank && startsWith(line, "    "))) {
+    const bool fenced = trimmed(line).starts_with("```");
+    if (!fenced && !(previousBlank && line.starts_with("    "))) {
       previousBlank = trimmed(line).empty();
       if (!previousBlank) lastNonBlank = trimmed(line);
       continue;
     }
     Block block;
     block.document = document;
-    if (startsWith(lastNonBlank, "<!--") && lastNonBlank.size() >= 7 &&
-        lastNonBlank.compare(lastNonBlank.size() - 3, 3, "-->") == 0)
+    if (lastNonBlank.size() >= 7 && lastNonBlank.starts_with("<!--") &&
+        lastNonBlank.ends_with("-->"))
       block.marker = trimmed(lastNonBlank.substr(4, lastNonBlank.size() - 7));
     if (fenced) {
       block.line = static_cast<int>(i) + 2;
-      for (++i; i < lines.size() && !startsWith(trimmed(lines[i]), "```"); ++i)
+      for (++i; i < lines.size() && !trimmed(lines[i]).starts_with("```"); ++i)
         block.lines.push_back(lines[i]);
     } else {
       block.line = static_cast<int>(i) + 1;
       // Blank lines belong to the block when an indented line follows them.
       size_t end = i;
       for (size_t j = i; j < lines.size(); ++j) {
-        if (startsWith(lines[j], "    "))
+        if (lines[j].starts_with("    "))
           end = j + 1;
         else if (!trimmed(lines[j]).empty())
           break;
@@ -103,7 +96,7 @@ std::vector<std::string> documents() {
 
 bool isCheckedCommand(const std::string& line) {
   const std::string text = trimmed(line);
-  return text == "moxdb" || startsWith(text, "moxdb ") ||
+  return text == "moxdb" || text.starts_with("moxdb ") ||
          text.find("| merkasto") != std::string::npos;
 }
 
@@ -117,33 +110,52 @@ std::string directoryOf(const std::string& path) {
   return std::filesystem::path(path).parent_path().string();
 }
 
-// What scripts/demo.sh lays out, plus the document's file blocks.
-void layOutDemo(const TempDir& dir, const std::vector<Block>& blocks) {
-  for (const char* name : {"MOX.txt", "KINGBLOK.TXT", "KINGLIN.TXT", "TELEGAZ.TXT", "MERKASTO.PFL"})
-    dir.write(name, readTestData(std::string("../../demo/") + name));
-  std::filesystem::copy(std::string(TEST_DATA_DIR) + "/../../demo/eod", dir.path() + "/eod");
-  RunResult build = runMoxdb(dir, {"build", "MOX.txt", "MOX.DAT"});
-  ASSERT_EQ(build.status, 0) << build.output;
+void writeFileBlocks(const TempDir& dir, const std::vector<Block>& blocks) {
   for (const Block& block : blocks) {
-    if (!startsWith(block.marker, "file ")) continue;
+    if (!block.marker.starts_with("file ")) continue;
     std::string text;
     for (const std::string& line : block.lines) text += line + "\n";
     dir.write(trimmed(block.marker.substr(5)), text);
   }
 }
 
+// The demo folder, plus the document's file blocks.
+void layOutExamples(const TempDir& dir, const std::vector<Block>& blocks) {
+  layOutDemo(dir);
+  writeFileBlocks(dir, blocks);
+}
+
+// The README's `export PATH=` line, pointed at this build instead of the clone's build/demo
+// (where scripts/demo.sh builds merkasto and tools/moxdb, as every build does).
+std::string readmePathLine() {
+  const std::string clone = "$PWD/build/demo";
+  const std::string build = directoryOf(MERKASTO_BINARY);
+  for (const Block& block : codeBlocks("README.md")) {
+    for (const std::string& line : block.lines) {
+      std::string text = trimmed(line);
+      if (!text.starts_with("export PATH=")) continue;
+      for (size_t at = text.find(clone); at != std::string::npos; at = text.find(clone, at))
+        text.replace(at, clone.size(), build);
+      return text;
+    }
+  }
+  return "";
+}
+
 TEST(DocExamples, EveryCommandEndsWithTheStatusTheDocsShow) {
-  const std::string path = directoryOf(MERKASTO_BINARY) + ":" + directoryOf(MOXDB_BINARY);
+  const std::string pathLine = readmePathLine();
+  ASSERT_FALSE(pathLine.empty()) << "README.md shows no export PATH= line";
   int commands = 0;
+  int newFolders = 0;
   for (const std::string& document : documents()) {
     const std::vector<Block> blocks = codeBlocks(document);
     for (const Block& block : blocks) {
-      if (block.marker == "not run" || startsWith(block.marker, "file ") ||
-          startsWith(block.marker, "screen ")) {
+      if (block.marker == "not run" || block.marker.starts_with("file ") ||
+          block.marker.starts_with("screen ")) {
         continue;
       }
       TempDir control;
-      std::string script = "PATH=" + path + ":$PATH; export PATH\n";
+      std::string script = pathLine + "\n";
       std::vector<std::string> checked;
       for (const std::string& line : block.lines) {
         script += line + "\n";
@@ -155,7 +167,12 @@ TEST(DocExamples, EveryCommandEndsWithTheStatusTheDocsShow) {
       SCOPED_TRACE(document + ":" + std::to_string(block.line));
       commands += static_cast<int>(checked.size());
       TempDir dir;
-      layOutDemo(dir, blocks);
+      if (block.marker == "new folder") {
+        ++newFolders;
+        writeFileBlocks(dir, blocks);
+      } else {
+        layOutExamples(dir, blocks);
+      }
       control.write("run.sh", script);
       RunOptions options;
       options.arguments = {control.path() + "/run.sh"};
@@ -170,6 +187,99 @@ TEST(DocExamples, EveryCommandEndsWithTheStatusTheDocsShow) {
   }
   // A parser that finds nothing would pass everything.
   EXPECT_GT(commands, 0);
+  EXPECT_GT(newFolders, 0);
+}
+
+std::vector<std::string> fileLines(const std::string& path) {
+  std::ifstream in(SOURCE_DIR + "/" + path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> all;
+  for (std::string word; in >> word;) all.push_back(word);
+  return all;
+}
+
+// The word after `option` on the line, or "" when it has none.
+std::string optionValue(const std::string& line, const std::string& option) {
+  const std::vector<std::string> all = words(line);
+  for (size_t i = 0; i + 1 < all.size(); ++i)
+    if (all[i] == option) return all[i + 1];
+  return "";
+}
+
+// The README's build commands and the scripts' together: a folder that one route configures
+// without the tests is never the one a test run uses, every test run is in a folder configured
+// with the tests on, and a run that finds no test fails instead of passing.
+TEST(DocExamples, TestRunsHaveFoldersOfTheirOwnAndFailWithoutTests) {
+  std::vector<std::string> lines;
+  for (const Block& block : codeBlocks("README.md"))
+    lines.insert(lines.end(), block.lines.begin(), block.lines.end());
+  for (const char* script : {"scripts/demo.sh", "scripts/test.sh", "scripts/fuzz.sh"}) {
+    const std::vector<std::string> more = fileLines(script);
+    lines.insert(lines.end(), more.begin(), more.end());
+  }
+  // One command a line: the README's loop chains its three with &&.
+  std::vector<std::string> commands;
+  for (const std::string& line : lines) {
+    std::string rest = line;
+    for (size_t at; (at = rest.find("&&")) != std::string::npos; rest = rest.substr(at + 2))
+      commands.push_back(rest.substr(0, at));
+    commands.push_back(rest);
+  }
+  std::vector<std::string> untested, tested, testRuns;
+  for (const std::string& command : commands) {
+    const std::string text = trimmed(command);
+    if (text.starts_with("cmake ") && !optionValue(text, "-B").empty()) {
+      if (text.find("-DMERKASTO_TESTS=OFF") != std::string::npos)
+        untested.push_back(optionValue(text, "-B"));
+      if (text.find("-DMERKASTO_TESTS=ON") != std::string::npos)
+        tested.push_back(optionValue(text, "-B"));
+    } else if (text.starts_with("ctest ")) {
+      testRuns.push_back(optionValue(text, "--test-dir"));
+      EXPECT_NE(text.find("--no-tests=error"), std::string::npos) << text;
+    }
+  }
+  ASSERT_GE(testRuns.size(), 3u) << "the README's loop and scripts/test.sh's two runs";
+  for (const std::string& folder : testRuns) {
+    EXPECT_EQ(std::count(untested.begin(), untested.end(), folder), 0)
+        << folder << " is also configured without the tests";
+    EXPECT_GT(std::count(tested.begin(), tested.end(), folder), 0)
+        << folder << " is not configured with -DMERKASTO_TESTS=ON";
+  }
+}
+
+// Every Debian package the scripts install, and those the build cannot do without, is named
+// in the README (in backticks), so a reader building by hand knows what to install.
+TEST(DocExamples, TheReadmeNamesWhatTheScriptsInstall) {
+  std::string readme;
+  for (const std::string& line : fileLines("README.md")) readme += line + "\n";
+  std::vector<std::string> packages;
+  for (const std::string& line : fileLines("scripts/ensure-tools.sh")) {
+    const std::string mark = "missing=\"$missing ";
+    size_t at = line.find(mark);
+    if (at == std::string::npos) continue;
+    const size_t begin = at + mark.size();
+    const std::string name = line.substr(begin, line.find('"', begin) - begin);
+    if (!name.starts_with("$")) packages.push_back(name);  // not the loop over its arguments
+  }
+  for (const char* script : {"scripts/demo.sh", "scripts/test.sh", "scripts/fuzz.sh"}) {
+    for (const std::string& line : fileLines(script)) {
+      const std::vector<std::string> all = words(line);
+      auto tool = std::find(all.begin(), all.end(), "scripts/ensure-tools.sh");
+      if (tool != all.end()) packages.insert(packages.end(), tool + 1, all.end());
+    }
+  }
+  std::sort(packages.begin(), packages.end());
+  packages.erase(std::unique(packages.begin(), packages.end()), packages.end());
+  ASSERT_GE(packages.size(), 6u);
+  for (const std::string& package : packages)
+    EXPECT_NE(readme.find("`" + package + "`"), std::string::npos)
+        << "README.md does not name " << package;
 }
 
 // Lines without trailing blanks, and without blank lines at either end.
@@ -194,11 +304,11 @@ TEST(DocExamples, CapturedScreensAreWhatAFreshRunShows) {
     const std::vector<Block> blocks = codeBlocks(document);
     for (const Block& block : blocks) {
       const std::string mark = "screen keys:";
-      if (!startsWith(block.marker, mark)) continue;
+      if (!block.marker.starts_with(mark)) continue;
       SCOPED_TRACE(document + ":" + std::to_string(block.line));
       ++screens;
       TempDir dir;
-      layOutDemo(dir, blocks);
+      layOutExamples(dir, blocks);
       TmuxPane pane(80, 60, dir.path(), MERKASTO_BINARY, {"LC_ALL=C.UTF-8", "LANG=C.UTF-8"});
       ASSERT_TRUE(pane.started());
       // Each key goes in once the screen has settled, so nothing typed is echoed by the

@@ -44,15 +44,6 @@ MoxFile smallDatabase() {
   return file;
 }
 
-std::vector<std::string> crlfLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(bytes.substr(start, end - start));
-  EXPECT_EQ(start, bytes.size()) << "the file does not end in CR LF";
-  return lines;
-}
-
 // A figure as glibc's printf writes "%.1f", which is the program's on both systems; mingw-w64's
 // printf, the Windows tests' own, would drop a NaN's sign.
 std::string printed(float figure) {

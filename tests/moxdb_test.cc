@@ -3,18 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstring>
-
 #include "harness.h"
 #include "mox_builder.h"
 
 namespace {
-
-float fromBits(uint32_t bits) {
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 struct RoundTripCase {
   const char* name;
@@ -357,7 +349,8 @@ TEST(MoxdbBuild, AnExistingFileIsReplacedOnlyWithForce) {
 
   RunResult forced = runMoxdb(dir, {"build", "--force", "T.txt", "MOX.DAT"});
   EXPECT_EQ(forced.status, 0) << forced.output;
-  EXPECT_EQ(forced.files.size(), 2u) << "no temporary file is left";
+  EXPECT_EQ(forced.files.size(), 3u) << "the text, the database and its backup; no temporary file";
+  EXPECT_EQ(dir.read("MOX.OLD"), "keep me") << "the replaced file is the backup";
   RunResult check = runMoxdb(dir, {"check"});
   EXPECT_EQ(check.output, "MOX.DAT: poprawny: 2 spolek, 2 sesji (numery 5..6)\n");
 }

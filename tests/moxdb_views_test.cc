@@ -14,6 +14,7 @@
 #include "harness.h"
 #include "tools/moxdb/commodity_name.h"
 #include "tools/moxdb/holding_line.h"
+#include "tools/moxdb/money.h"
 
 namespace {
 
@@ -34,24 +35,6 @@ std::string shellWord(const std::string& word) {
   std::string text = "'";
   for (char ch : word) text += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
   return text + "'";
-}
-
-RunResult moxdb(const TempDir& dir, const std::vector<std::string>& arguments) {
-  return runMoxdb(dir, arguments, apart());
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) result.push_back(line);
-  return result;
-}
-
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> result;
-  std::istringstream in(line);
-  for (std::string word; in >> word;) result.push_back(word);
-  return result;
 }
 
 // The line whose first field is `code`.
@@ -108,17 +91,11 @@ quote 4fun 0 - 0 0
 quote "ZACH BANK" 130 - 0 9
 )";
 
-void buildDatabase(const TempDir& dir, const std::string& text = DATABASE_TEXT) {
-  dir.write("MOX.txt", text);
-  RunResult build = moxdb(dir, {"build", "MOX.txt", "MOX.DAT"});
-  ASSERT_EQ(build.status, 0) << build.errors;
-}
-
 // ---- show ---------------------------------------------------------------------------------
 
 TEST(MoxdbShow, ChangesAndRangesAsWorkedOutByHand) {
   TempDir dir;
-  buildDatabase(dir);
+  buildDatabase(dir, DATABASE_TEXT);
   struct Case {
     std::vector<std::string> arguments;
     std::string code;
@@ -157,17 +134,49 @@ TEST(MoxdbShow, ChangesAndRangesAsWorkedOutByHand) {
     SCOPED_TRACE(c.code);
     std::vector<std::string> arguments = {"show", "--color=never"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    RunResult run = moxdb(dir, arguments);
+    RunResult run = runMoxdb(dir, arguments, apart());
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(rowOf(run.output, c.code), c.row) << run.output;
   }
 }
 
+// Changes are exact on the prices as shown: 1.60 to 1.61 is +0.625 %, +0.63 (the floats'
+// difference would give +0.62). One session reaches back to none, and says so.
+TEST(MoxdbShow, ChangesAreExactAndOneSessionReachesBackToNone) {
+  TempDir dir;
+  buildDatabase(dir, R"(
+company 101 code OSIEM
+session 1 label "2026-12-21" wig 8
+quote OSIEM 1.6 - 0 1
+session 2 label "2026-12-22" wig 8.01
+quote OSIEM 1.61 - 0 1
+)");
+  RunResult run = runMoxdb(dir, {"show"}, apart());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(rowOf(run.output, "OSIEM"),
+            (std::vector<std::string>{"OSIEM", "2026-12-22", "1.61", "+0.01", "+0.63", "+0.63",
+                                      "1.61", "1.60"}))
+      << run.output;
+  EXPECT_EQ(fields(lines(run.output)[0])[7], "1") << run.output;
+
+  TempDir single;
+  buildDatabase(single,
+                "company 101 code OSIEM\nsession 1 label \"2026-12-22\"\nquote OSIEM 8 - 0 1\n");
+  run = runMoxdb(single, {"show"}, apart());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(fields(lines(run.output)[0]),
+            (std::vector<std::string>{"Kod", "Nazwa", "Sesja", "Kurs", "Zmiana", "Zm.", "%", "-",
+                                      "ses.", "%", "Maks.", "Min."}))
+      << run.output;
+  EXPECT_EQ(rowOf(run.output, "OSIEM"), (std::vector<std::string>{"OSIEM", "2026-12-22", "8.00",
+                                                                  "-", "-", "-", "8.00", "8.00"}));
+}
+
 TEST(MoxdbShow, ColumnsAreAlignedAndWigComesFirst) {
   TempDir dir;
-  buildDatabase(dir);
-  RunResult run = moxdb(dir, {"show"});
+  buildDatabase(dir, DATABASE_TEXT);
+  RunResult run = runMoxdb(dir, {"show"}, apart());
   ASSERT_EQ(run.status, 0) << run.errors;
   std::vector<std::string> rows = lines(run.output);
   ASSERT_EQ(rows.size(), 9u);  // the heading, WIG, seven companies
@@ -186,7 +195,7 @@ TEST(MoxdbShow, ColumnsAreAlignedAndWigComesFirst) {
 TEST(MoxdbShow, ColoursOnlyOnATerminalAndNeverWithNoColor) {
   SKIP_ON_WINDOWS("the terminal is a pseudo-terminal of script(1), run by a POSIX shell");
   TempDir dir;
-  buildDatabase(dir);
+  buildDatabase(dir, DATABASE_TEXT);
   const std::string rise = "\x1b[32m+2.00\x1b[0m";  // ALFA
   const std::string fall = "\x1b[31m-5.00\x1b[0m";  // BETA
   struct Case {
@@ -238,8 +247,8 @@ TEST(MoxdbShow, SaysWhenTheNewestPricesAreTheProgramsThousandths) {
     buildDatabase(dir, std::string("company 101 code ALFA\nsession 1 label \"") + c.label +
                            "\"\nquote ALFA 40.8 - 0 1\n");
     dir.write("MERKASTO.PFL", "ALFA 10\n");
-    RunResult show = moxdb(dir, {"show"});
-    RunResult value = moxdb(dir, {"value"});
+    RunResult show = runMoxdb(dir, {"show"}, apart());
+    RunResult value = runMoxdb(dir, {"value"}, apart());
     ASSERT_EQ(show.status, 0) << show.errors;
     ASSERT_EQ(value.status, 0) << value.errors;
     EXPECT_EQ(show.output.find("cena notowana / 1000") != std::string::npos, c.note) << show.output;
@@ -252,7 +261,7 @@ TEST(MoxdbShow, SaysWhenTheNewestPricesAreTheProgramsThousandths) {
 
 TEST(MoxdbShow, RefusesBadOptionsAndDatabases) {
   TempDir dir;
-  buildDatabase(dir);
+  buildDatabase(dir, DATABASE_TEXT);
   dir.write("BAD.DAT", std::string("\x05\x00", 2));
   struct Case {
     std::vector<std::string> arguments;
@@ -270,7 +279,7 @@ TEST(MoxdbShow, RefusesBadOptionsAndDatabases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
-    RunResult run = moxdb(dir, c.arguments);
+    RunResult run = runMoxdb(dir, c.arguments, apart());
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
     EXPECT_EQ(run.output, "");
@@ -281,14 +290,14 @@ TEST(MoxdbShow, RefusesBadOptionsAndDatabases) {
 
 TEST(MoxdbValue, HoldingsWithPurchasePricesWeightsAndTotals) {
   TempDir dir;
-  buildDatabase(dir);
+  buildDatabase(dir, DATABASE_TEXT);
   dir.write("MERKASTO.PFL",
             "ALFA 300 38.50\r\n"    // 12600.00, +600.00 (+5 %), cost 11550.00
             "beta 100 30,00\r\n"    // 2000.00, -500.00 (-20 %), cost 3000.00
             "NOWA 40000\r\n"        // 500000.00, no previous close; the program holds -25536
             "BRAK 10\r\n"           // not in the database
             "STARA 10 12.00\r\n");  // no close at the newest session
-  RunResult run = moxdb(dir, {"value"});
+  RunResult run = runMoxdb(dir, {"value"}, apart());
   EXPECT_EQ(run.status, 1);  // an unknown code
   EXPECT_EQ(lines(run.output)[0], "Portfel MERKASTO.PFL, sesja 2026-12-22 (baza MOX.DAT)");
   // Weights of 514600.00: 2.45, 0.39, 97.16. Totals: +100.00 on 14500.00 before (+0.69 %);
@@ -317,9 +326,91 @@ TEST(MoxdbValue, HoldingsWithPurchasePricesWeightsAndTotals) {
       << run.errors;
 }
 
+// Amounts come from the prices as shown (52.20, not the float 52.2000007...), exactly, rounded
+// once to the grosz; changes are differences of values as shown, so the lines add up to the
+// totals.
+TEST(MoxdbValue, AmountsAreExactOnThePricesAsShownAndAddUp) {
+  TempDir dir;
+  buildDatabase(dir, R"(
+company 101 code DUZA
+company 102 code CERP
+company 103 code GROSZ
+company 104 code TRZY
+session 1 label "2026-12-21" wig 1000
+quote DUZA 52.3 - 0 1
+quote CERP 24.3 - 0 1
+quote GROSZ 0.005 - 0 1
+quote TRZY 41 - 0 1
+session 2 label "2026-12-22" wig 1000
+quote DUZA 52.2 - 0 1
+quote CERP 24.2 - 0 1
+quote GROSZ 0.014 - 0 1
+quote TRZY 41.125 - 0 1
+)");
+  dir.write("MERKASTO.PFL",
+            "DUZA 40000 50.10\n"  // 2088000.00, -4000.00; cost 2004000.00, gain +84000.00
+            "CERP 4000\n"         // 96800.00, -400.00
+            "GROSZ 1\n"           // 0.01 now and before (0.014 and 0.005 rounded): +0.00
+            "TRZY 333\n");        // 13694.625 rounded up to 13694.63; before 13653.00
+  RunResult run = runMoxdb(dir, {"value"}, apart());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(rowOf(run.output, "DUZA"),
+            (std::vector<std::string>{"DUZA", "40000", "52.20", "2088000.00", "-4000.00", "-0.19",
+                                      "94.97", "50.10", "2004000.00", "+84000.00", "+4.19",
+                                      "program", "liczy", "-25536"}));
+  EXPECT_EQ(
+      rowOf(run.output, "CERP"),
+      (std::vector<std::string>{"CERP", "4000", "24.20", "96800.00", "-400.00", "-0.41", "4.40"}));
+  EXPECT_EQ(rowOf(run.output, "GROSZ"),
+            (std::vector<std::string>{"GROSZ", "1", "0.014", "0.01", "+0.00", "+0.00", "0.00"}));
+  EXPECT_EQ(
+      rowOf(run.output, "TRZY"),
+      (std::vector<std::string>{"TRZY", "333", "41.125", "13694.63", "+41.63", "+0.30", "0.62"}));
+  // 2198494.64 is the sum of the four values, -4358.37 of the four changes, on 2202853.01.
+  EXPECT_EQ(rowOf(run.output, "Razem"),
+            (std::vector<std::string>{"Razem", "2198494.64", "-4358.37", "-0.20", "100.00",
+                                      "2004000.00", "+84000.00", "+4.19"}));
+
+  // With one session no holding has a change, and neither has the total.
+  TempDir single;
+  buildDatabase(single,
+                "company 101 code DUZA\nsession 1 label \"2026-12-22\"\nquote DUZA 52.2 - 0 1\n");
+  single.write("MERKASTO.PFL", "DUZA 40000\n");
+  run = runMoxdb(single, {"value"}, apart());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(rowOf(run.output, "Razem"),
+            (std::vector<std::string>{"Razem", "2088000.00", "-", "-", "100.00"}));
+}
+
+// An amount that no 64 bits of grosze hold is refused, not shown wrapped: a huge count, and a
+// close too large to be shown in 18 digits.
+TEST(MoxdbValue, AmountsBeyondRangeAreRefused) {
+  struct Case {
+    const char* database;
+    const char* portfolio;
+  };
+  const Case cases[] = {
+      {DATABASE_TEXT, "ALFA 18000000000000000000\n"},
+      {"company 101 code HUGE\nsession 1 label \"2026-12-22\"\nquote HUGE 1e20 - 0 1\n",
+       "HUGE 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.portfolio);
+    TempDir dir;
+    buildDatabase(dir, c.database);
+    dir.write("MERKASTO.PFL", c.portfolio);
+    for (const char* command : {"value", "history"}) {
+      RunResult run = runMoxdb(dir, {command}, apart());
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.errors.find("nie mieszcza sie"), std::string::npos) << run.errors;
+      EXPECT_EQ(run.output, "");
+    }
+  }
+}
+
 TEST(MoxdbValue, FileProblemsAreNamedByLine) {
   TempDir dir;
-  buildDatabase(dir);
+  buildDatabase(dir, DATABASE_TEXT);
   struct Case {
     const char* name;
     std::string portfolio;
@@ -343,7 +434,8 @@ TEST(MoxdbValue, FileProblemsAreNamedByLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.portfolio.empty()) dir.write("MERKASTO.PFL", c.portfolio);
-    RunResult run = moxdb(dir, {"value", c.portfolio.empty() ? "NONE.PFL" : "MERKASTO.PFL"});
+    RunResult run =
+        runMoxdb(dir, {"value", c.portfolio.empty() ? "NONE.PFL" : "MERKASTO.PFL"}, apart());
     EXPECT_EQ(run.status, c.status);
     if (c.message.empty()) {
       EXPECT_EQ(run.errors, "");
@@ -365,23 +457,23 @@ TEST(MoxdbValue, HoldingLinesReadAsTheProgramReadsThem) {
   struct Case {
     const char* line;
     uint64_t count;
-    bool hasPurchase;
-    double purchase;
+    const char* purchase;  // as the view shows it; nullptr for none
   };
   const Case cases[] = {
-      {"ALFA 300 38.50", 300, true, 38.5},
-      {"alfa 300 38,50", 300, true, 38.5},
-      {"ALFA\t32767\t7", 32767, true, 7},
-      {"ALFA 32768", 32768, false, 0},
-      {"ALFA 65536", 65536, false, 0},
-      {"ALFA 123456789012", 123456789012u, false, 0},  // the program reads ten digits
-      {"ALFA: 25 szt.", 25, false, 0},
-      {"ALFA", 0, false, 0},
-      {"ALFA 300,5", 300, false, 0},  // no blank after the count: no price
-      {"AB_CD-E 20", 20, false, 0},
-      {"LONGCODE12XYZ 7", 7, false, 0},
-      {"LONGCODE12-3 7", 3, true, 7},
-      {"BETA_X 4", 4, false, 0},  // "BETA X", not in the database
+      {"ALFA 300 38.50", 300, "38.50"},
+      {"alfa 300 38,50", 300, "38.50"},
+      {"ALFA 300 41.125", 300, "41.125"},  // the digits as written, none lost to a binary float
+      {"ALFA\t32767\t7", 32767, "7.00"},
+      {"ALFA 32768", 32768, nullptr},
+      {"ALFA 65536", 65536, nullptr},
+      {"ALFA 123456789012", 123456789012u, nullptr},  // the program reads ten digits
+      {"ALFA: 25 szt.", 25, nullptr},
+      {"ALFA", 0, nullptr},
+      {"ALFA 300,5", 300, nullptr},  // no blank after the count: no price
+      {"AB_CD-E 20", 20, nullptr},
+      {"LONGCODE12XYZ 7", 7, nullptr},
+      {"LONGCODE12-3 7", 3, "7.00"},
+      {"BETA_X 4", 4, nullptr},  // "BETA X", not in the database
   };
   TempDir dir;
   buildDatabase(dir, std::string(DATABASE_TEXT) +
@@ -393,10 +485,8 @@ TEST(MoxdbValue, HoldingLinesReadAsTheProgramReadsThem) {
     HoldingLine holding = readHolding(line.data(), static_cast<int>(line.size()));
     EXPECT_EQ(holding.count, c.count);
     EXPECT_TRUE(holding.countFits);
-    EXPECT_EQ(holding.hasPurchase, c.hasPurchase);
-    if (c.hasPurchase) {
-      EXPECT_DOUBLE_EQ(holding.purchase, c.purchase);
-    }
+    EXPECT_EQ(holding.purchase ? decimalText(*holding.purchase, false) : "none",
+              c.purchase ? c.purchase : "none");
 
     dir.write("MERKASTO.PFL", line + "\r\n");
     RunResult program = runIn(dir, "5");
@@ -457,12 +547,6 @@ PriceList expectedPrices(const std::map<std::string, std::string>& names) {
   return prices;
 }
 
-std::string trimmed(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  size_t last = text.find_last_not_of(' ');
-  return first == std::string::npos ? "" : text.substr(first, last - first + 1);
-}
-
 // A client's figure as the float it came from: the export writes every digit the float needs.
 float figure(std::string text) {
   if (text.rfind("PLN", 0) == 0) text = text.substr(3);
@@ -478,8 +562,8 @@ const std::map<std::string, std::string> BEANCOUNT_NAMES = {{"4fun", "X4FUN"},
 
 TEST(MoxdbExport, CsvHoldsEveryDatedCloseWithItsVolume) {
   TempDir dir;
-  buildDatabase(dir);
-  RunResult run = moxdb(dir, {"export", "--format", "csv"});
+  buildDatabase(dir, DATABASE_TEXT);
+  RunResult run = runMoxdb(dir, {"export", "--format", "csv"}, apart());
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, EXPORT_WARNINGS);
   EXPECT_EQ(run.output.find('\r'), std::string::npos);
@@ -501,7 +585,8 @@ TEST(MoxdbExport, CsvHoldsEveryDatedCloseWithItsVolume) {
   }
 
   // From a date on, into a file.
-  run = moxdb(dir, {"export", "--format=csv", "--from", "2026-12-18", "--output", "OUT.csv"});
+  run = runMoxdb(dir, {"export", "--format=csv", "--from", "2026-12-18", "--output", "OUT.csv"},
+                 apart());
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.output, "");
   rows = lines(dir.read("OUT.csv"));
@@ -509,90 +594,121 @@ TEST(MoxdbExport, CsvHoldsEveryDatedCloseWithItsVolume) {
   for (size_t i = 1; i < rows.size(); ++i) EXPECT_GE(rows[i].substr(0, 10), "2026-12-18");
 }
 
-TEST(MoxdbExport, HledgerListsEveryPrice) {
-  SKIP_ON_WINDOWS(
-      "hledger runs from a POSIX shell; the exports are compared with the POSIX build's");
-  TempDir dir;
-  buildDatabase(dir);
-  RunResult run = moxdb(dir, {"export", "--format", "ledger", "--output", "prices.journal"});
-  ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(run.errors, EXPORT_WARNINGS);
-  RunResult client = sh(dir, "hledger -f prices.journal prices");
-  ASSERT_EQ(client.status, 0) << client.errors;
-  PriceList listed;
-  for (const std::string& line : lines(client.output)) {
-    // P DATE COMMODITY PRICE PLN, the commodity perhaps quoted with a blank inside.
-    ASSERT_EQ(line.rfind("P ", 0), 0u) << line;
-    const size_t priceEnd = line.rfind(' ');
-    const size_t priceStart = line.rfind(' ', priceEnd - 1);
-    EXPECT_EQ(line.substr(priceEnd + 1), "PLN");
-    listed.emplace_back(line.substr(2, 10), line.substr(13, priceStart - 13),
-                        figure(line.substr(priceStart + 1, priceEnd - priceStart - 1)));
-  }
-  std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, expectedPrices(LEDGER_NAMES)) << client.output;
+// Readers of one line of a client's price list, each adding the price it names to `listed`.
+void readHledgerPrice(const std::string& line, PriceList& listed) {
+  // P DATE COMMODITY PRICE PLN, the commodity perhaps quoted with a blank inside.
+  ASSERT_EQ(line.rfind("P ", 0), 0u) << line;
+  const size_t priceEnd = line.rfind(' ');
+  const size_t priceStart = line.rfind(' ', priceEnd - 1);
+  EXPECT_EQ(line.substr(priceEnd + 1), "PLN");
+  listed.emplace_back(line.substr(2, 10), line.substr(13, priceStart - 13),
+                      figure(line.substr(priceStart + 1, priceEnd - priceStart - 1)));
 }
 
-TEST(MoxdbExport, LedgerListsEveryPrice) {
-  SKIP_ON_WINDOWS(
-      "ledger runs from a POSIX shell; the exports are compared with the POSIX build's");
-  TempDir dir;
-  buildDatabase(dir);
-  RunResult run = moxdb(dir, {"export", "--format", "ledger", "--output", "prices.ledger"});
-  ASSERT_EQ(run.status, 0) << run.errors;
-  // Ledger's price report covers the commodities that postings hold, so a journal that holds
-  // each of them includes the export, which stays a file of prices alone.
+void readLedgerPrice(const std::string& line, PriceList& listed) {
+  // DATE COMMODITY PRICE, the date with slashes and the price as PLN40 or as 40 PLN.
+  std::string date = line.substr(0, 10);
+  std::replace(date.begin(), date.end(), '/', '-');
+  std::string rest = trimmed(line.substr(10));
+  if (rest.size() > 4 && rest.compare(rest.size() - 4, 4, " PLN") == 0)
+    rest.resize(rest.size() - 4);
+  const size_t priceStart = rest.rfind(' ');
+  ASSERT_NE(priceStart, std::string::npos) << line;
+  listed.emplace_back(date, trimmed(rest.substr(0, priceStart)),
+                      figure(rest.substr(priceStart + 1)));
+}
+
+void readBeancountPrice(const std::string& line, PriceList& listed) {
+  std::vector<std::string> words = fields(line);  // DATE price NAME NUMBER PLN
+  if (words.empty()) return;
+  ASSERT_EQ(words.size(), 5u) << line;
+  EXPECT_EQ(words[1], "price");
+  EXPECT_EQ(words[4], "PLN");
+  listed.emplace_back(words[0], words[2], figure(words[3]));
+}
+
+// Ledger's price report covers the commodities that postings hold, so a journal that holds each
+// of them includes the export, which stays a file of prices alone.
+std::string ledgerHoldings() {
   std::string journal = "include prices.ledger\n\n2026-12-22 * holdings\n";
   for (const char* name : {"ALFA", "BETA", "NOWA", "STARA", "\"4fun\"", "\"ZACH BANK\""})
     journal += std::string("    Assets:Shares  1 ") + name + "\n";
-  journal += "    Equity\n";
-  dir.write("holdings.ledger", journal);
-  RunResult client = sh(dir, "ledger -f holdings.ledger prices");
+  return journal + "    Equity\n";
+}
+
+struct AccountingTool {
+  const char* name;
+  const char* format;
+  const char* file;    // the export's name
+  FileMap beside;      // written next to it
+  const char* check;   // a command that must accept the file silently, or nullptr
+  const char* report;  // the command that lists the prices it read
+  void (*read)(const std::string& line, PriceList& listed);
+  const std::map<std::string, std::string>* names;
+};
+
+void PrintTo(const AccountingTool& tool, std::ostream* out) {
+  *out << tool.report;
+}
+
+class AccountingTools : public testing::TestWithParam<AccountingTool> {};
+
+// The real accounting tools read the export: each lists every price under its own name for the
+// commodity, and the one with a checker accepts the file without a word.
+TEST_P(AccountingTools, ReadEveryPrice) {
+  SKIP_ON_WINDOWS(
+      "the tools run from a POSIX shell; the exports are compared with the POSIX "
+      "build's in tests/same_bytes_test.sh");
+  const AccountingTool& tool = GetParam();
+  TempDir dir;
+  buildDatabase(dir, DATABASE_TEXT);
+  dir.write(tool.beside);
+  RunResult run =
+      runMoxdb(dir, {"export", "--format", tool.format, "--output", tool.file}, apart());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, EXPORT_WARNINGS);
+  if (tool.check != nullptr) {
+    RunResult check = sh(dir, tool.check);
+    EXPECT_EQ(check.status, 0) << check.errors << check.output;
+    EXPECT_EQ(check.output + check.errors, "");
+  }
+  RunResult client = sh(dir, tool.report);
   ASSERT_EQ(client.status, 0) << client.errors;
   EXPECT_EQ(client.errors, "");
   PriceList listed;
-  for (const std::string& line : lines(client.output)) {
-    // DATE COMMODITY PRICE, the date with slashes and the price as PLN40 or as 40 PLN.
-    std::string date = line.substr(0, 10);
-    std::replace(date.begin(), date.end(), '/', '-');
-    std::string rest = trimmed(line.substr(10));
-    if (rest.size() > 4 && rest.compare(rest.size() - 4, 4, " PLN") == 0)
-      rest.resize(rest.size() - 4);
-    const size_t priceStart = rest.rfind(' ');
-    ASSERT_NE(priceStart, std::string::npos) << line;
-    listed.emplace_back(date, trimmed(rest.substr(0, priceStart)),
-                        figure(rest.substr(priceStart + 1)));
-  }
+  for (const std::string& line : lines(client.output)) tool.read(line, listed);
   std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, expectedPrices(LEDGER_NAMES)) << client.output;
+  EXPECT_EQ(listed, expectedPrices(*tool.names)) << client.output;
 }
 
-TEST(MoxdbExport, BeancountAcceptsTheFileAndReadsEveryPrice) {
-  SKIP_ON_WINDOWS(
-      "bean-check runs from a POSIX shell; the exports are compared with the POSIX build's");
-  TempDir dir;
-  buildDatabase(dir);
-  RunResult run = moxdb(dir, {"export", "--format", "beancount", "--output", "prices.beancount"});
-  ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(run.errors, EXPORT_WARNINGS);
-  RunResult check = sh(dir, "bean-check prices.beancount");
-  EXPECT_EQ(check.status, 0) << check.errors << check.output;
-  EXPECT_EQ(check.output + check.errors, "");
-
-  RunResult report = sh(dir, "bean-report prices.beancount all_prices");
-  ASSERT_EQ(report.status, 0) << report.errors;
-  PriceList listed;
-  for (const std::string& line : lines(report.output)) {
-    std::vector<std::string> words = fields(line);  // DATE price NAME NUMBER PLN
-    if (words.empty()) continue;
-    ASSERT_EQ(words.size(), 5u) << line;
-    EXPECT_EQ(words[1], "price");
-    EXPECT_EQ(words[4], "PLN");
-    listed.emplace_back(words[0], words[2], figure(words[3]));
-  }
-  std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, expectedPrices(BEANCOUNT_NAMES)) << report.output;
-}
+INSTANTIATE_TEST_SUITE_P(MoxdbExport, AccountingTools,
+                         testing::Values(AccountingTool{"Hledger",
+                                                        "ledger",
+                                                        "prices.journal",
+                                                        {},
+                                                        nullptr,
+                                                        "hledger -f prices.journal prices",
+                                                        readHledgerPrice,
+                                                        &LEDGER_NAMES},
+                                         AccountingTool{"Ledger",
+                                                        "ledger",
+                                                        "prices.ledger",
+                                                        {{"holdings.ledger", ledgerHoldings()}},
+                                                        nullptr,
+                                                        "ledger -f holdings.ledger prices",
+                                                        readLedgerPrice,
+                                                        &LEDGER_NAMES},
+                                         AccountingTool{"Beancount",
+                                                        "beancount",
+                                                        "prices.beancount",
+                                                        {},
+                                                        "bean-check prices.beancount",
+                                                        "bean-report prices.beancount all_prices",
+                                                        readBeancountPrice,
+                                                        &BEANCOUNT_NAMES}),
+                         [](const testing::TestParamInfo<AccountingTool>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST(MoxdbExport, RefusesNamesThatWouldMixOrCannotBeWritten) {
   struct Case {
@@ -628,7 +744,7 @@ TEST(MoxdbExport, RefusesNamesThatWouldMixOrCannotBeWritten) {
     buildDatabase(dir, text);
     for (const auto& [format, status] : c.statusOf) {
       SCOPED_TRACE(format);
-      RunResult run = moxdb(dir, {"export", "--format", format});
+      RunResult run = runMoxdb(dir, {"export", "--format", format}, apart());
       EXPECT_EQ(run.status, status) << run.errors;
       if (status != 0) {
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
@@ -662,7 +778,7 @@ TEST(MoxdbExport, BeancountNamesFollowItsRules) {
 
 TEST(MoxdbExport, RefusesBadUsageAndTheDatabaseAsOutput) {
   TempDir dir;
-  buildDatabase(dir);
+  buildDatabase(dir, DATABASE_TEXT);
   const std::string database = dir.read("MOX.DAT");
   struct Case {
     std::vector<std::string> arguments;
@@ -681,7 +797,7 @@ TEST(MoxdbExport, RefusesBadUsageAndTheDatabaseAsOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
-    RunResult run = moxdb(dir, c.arguments);
+    RunResult run = runMoxdb(dir, c.arguments, apart());
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
   }
@@ -690,9 +806,8 @@ TEST(MoxdbExport, RefusesBadUsageAndTheDatabaseAsOutput) {
 
   // A full disk is a failure, not a short file reported as done.
   RunOptions toFull = apart();
-  toFull.arguments = {"export", "--format", "csv"};
-  toFull.outputTo = "/dev/full";  // Wine's Windows programs see it as a full disk too
-  RunResult full = runIn(dir, "", toFull, MOXDB_BINARY);
+  toFull.output = StandardOutput::full;
+  RunResult full = runMoxdb(dir, {"export", "--format", "csv"}, toFull);
   EXPECT_EQ(full.status, 1);
   EXPECT_NE(full.errors.find("blad zapisu"), std::string::npos) << full.errors;
 }

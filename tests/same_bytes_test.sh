@@ -80,6 +80,8 @@ run moxdb-dump "" tools/moxdb dump
 run moxdb-check "" tools/moxdb check
 run moxdb-show "" tools/moxdb show
 run moxdb-value "" tools/moxdb value
+run moxdb-history "" tools/moxdb history
+run moxdb-chart-portfolio "" tools/moxdb chart --ascii --width 72 --portfolio
 run moxdb-chart "" tools/moxdb chart --ascii --width 72 AMBERBUD CERPOL
 run moxdb-svg "" tools/moxdb chart --svg chart.svg AMBERBUD
 run moxdb-csv "" tools/moxdb export --format csv --output prices.csv

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,12 +41,6 @@ std::string splitInput(const MoxFile& file, int ratio) {
 constexpr uint32_t SIGNALLING_NAN = 0x7F800001;
 constexpr uint32_t NEGATIVE_SIGNALLING_NAN = 0xFFA00000;
 constexpr uint32_t QUIET_NAN_WITH_PAYLOAD = 0x7FC12345;
-
-float fromBits(uint32_t bits) {
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 MoxFile oddBytesDatabase() {
   MoxFile file = sampleDatabase(3, 4, 7);
@@ -130,21 +123,15 @@ TEST(SaveDatabase, ASplitOfRatioOneRewritesTheDatabaseByteForByte) {
   }
 }
 
-// Import states as closeImport leaves them, written out with the window moved.
+// Import states as closeImport leaves them: the window moved by the imports' own step, the
+// incoming row filled, then written out.
 TEST(SerializeDatabase, AnImportIntoAFullWindowDropsTheOldestSession) {
   MoxFile before = sampleDatabase(3, MAX_SESSIONS, 5);
   before.companies[1].dropOldest(39);            // values from session 40 on
   before.companies[2].dropOldest(MAX_SESSIONS);  // no values yet
   parseInto(before);
 
-  db.droppedCount = 6;
-  for (int c = 0; c < db.companyCount; ++c) {
-    if (db.companies[c].firstSession > 1) --db.companies[c].firstSession;
-    if (db.companies[c].sessionSpan < MAX_SESSIONS) ++db.companies[c].sessionSpan;
-  }
-  db.hasIncoming = 1;
-  db.dropOldest = 1;
-  db.grewByOne = 0;
+  advanceWindow(db);
   db.sessionLabels[INCOMING_ROW].bytes = {8, '3', '1', '-', '1', '2', '-', '9', '9', 0, 0};
   db.wigTable[INCOMING_ROW] = 17000.5f;
   for (int c = 0; c < 3; ++c) {
@@ -178,11 +165,7 @@ TEST(SerializeDatabase, AnImportIntoAGrowingWindowAppendsTheIncomingSession) {
   late.quotes = {{77.0f, 6, 66, 55.0f}};
   parseInto(before);
 
-  db.sessionCount = MAX_SESSIONS;
-  for (int c = 0; c < db.companyCount; ++c) ++db.companies[c].sessionSpan;
-  db.hasIncoming = 1;
-  db.dropOldest = 0;
-  db.grewByOne = 1;
+  advanceWindow(db);
   db.sessionLabels[INCOMING_ROW].bytes = {10, '0', '2', '-', '0', '1', '-', '2', '0', '0', '1'};
   db.wigTable[INCOMING_ROW] = 1.25f;
   db.priceTable[0][INCOMING_ROW] = 3.5f;

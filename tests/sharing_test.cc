@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -42,11 +43,6 @@ RunOptions limited() {
   RunOptions options;
   options.timeoutSeconds = TIME_LIMIT_SECONDS;
   return options;
-}
-
-// The companion tool with its complaints joined to its output, under the time limit.
-RunResult moxdb(const TempDir& dir, const std::vector<std::string>& arguments) {
-  return runMoxdb(dir, arguments, limited());
 }
 
 // One company with one stored session, so that every choice has something to work on.
@@ -180,12 +176,16 @@ TEST(OneRunAtATime, ARunHeldAtTheMenuMakesTheNextWaitAndBothImportsAreKept) {
 
 TEST(OneRunAtATime, PairsStartedTogetherKeepEveryImport) {
   const std::string start = builtDatabase(ONE_COMPANY);
-  int overlapped = 0;
   for (int pair = 0; pair < 100; ++pair) {
     SCOPED_TRACE("pair " + std::to_string(pair));
     TempDir dir;
     dir.write({{"MOX.DAT", start}, {"A.TXT", page("12.03.97")}, {"B.TXT", page("13.03.97")}});
     Process first(dir, MERKASTO_BINARY), second(dir, MERKASTO_BINARY);
+    // Neither has its choice until one of them waits for the other, which holds the folder from
+    // its start: so the two really run at once, whichever of them won the folder.
+    auto waiting = [&] { return occurrences(first.output() + second.output(), "czekam"); };
+    for (int tries = 0; tries < 1000 && waiting() == 0; ++tries) std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(waiting(), 1) << "the runs did not overlap:\n" << first.output() << second.output();
     first.feed("2A.TXT\n");
     second.feed("2B.TXT\n");
     ASSERT_EQ(first.finish(), 0) << first.output();
@@ -197,9 +197,8 @@ TEST(OneRunAtATime, PairsStartedTogetherKeepEveryImport) {
     ASSERT_NE(backup, final);
     ASSERT_NE(backup, start) << "the backup is the state after the first save";
     ASSERT_FALSE(dir.exists("MOX.NEW"));
-    overlapped += contains(first.output() + second.output(), "czekam");
+    ASSERT_EQ(waiting(), 1) << "one run waited, and said so once";
   }
-  std::printf("%d of 100 pairs overlapped\n", overlapped);
 }
 
 // ---- Files of every kind under each name ----
@@ -227,9 +226,27 @@ const char* kindName(Kind kind) {
   return names[static_cast<int>(kind)];
 }
 
-// Puts a file of `kind` under `name`; false when this machine cannot make one (a device node
-// needs privileges).
-bool plant(const TempDir& dir, const TempDir& outside, const std::string& name, Kind kind) {
+void PrintTo(Kind kind, std::ostream* out) {
+  *out << kindName(kind);
+}
+
+// A row's name in the test's: "link to MOX.DAT" is LinkToMOXDAT.
+std::string rowName(const std::string& words) {
+  std::string name;
+  bool start = true;
+  for (char ch : words) {
+    if (std::isalnum(static_cast<unsigned char>(ch)))
+      name += start ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
+    start = ch == ' ';
+  }
+  return name;
+}
+
+std::string kindRowName(const testing::TestParamInfo<Kind>& row) {
+  return rowName(kindName(row.param));
+}
+
+bool make(const TempDir& dir, const TempDir& outside, const std::string& name, Kind kind) {
   const std::string path = dir.path() + "/" + name;
   switch (kind) {
     case Kind::linkToDatabase:
@@ -252,6 +269,13 @@ bool plant(const TempDir& dir, const TempDir& outside, const std::string& name, 
   return false;
 }
 
+// Puts a file of `kind` under `name`; returns why not when this user cannot make one, else "".
+std::string plant(const TempDir& dir, const TempDir& outside, const std::string& name, Kind kind) {
+  if (make(dir, outside, name, kind)) return "";
+  return std::string("cannot make a ") + kindName(kind) + " here: " + std::strerror(errno) +
+         (kind == Kind::device ? " (only root may make a device node)" : "");
+}
+
 const std::vector<std::string> NAMES = {"MOX.DAT", "MOX.NEW", "MOX.OLD", "A.TXT"};
 const std::vector<Kind> ALL_KINDS = {Kind::linkToDatabase, Kind::linkToNew, Kind::linkToBackup,
                                      Kind::linkElsewhere,  Kind::dangling,  Kind::directory,
@@ -260,72 +284,96 @@ const std::vector<Kind> ALL_KINDS = {Kind::linkToDatabase, Kind::linkToNew, Kind
 struct Planted {
   TempDir dir, outside;
   std::string start = builtDatabase(ONE_COMPANY);
-  bool made = false;
+  std::string unmade;  // why the file could not be planted; empty when it was
   Planted(const std::string& name, Kind kind, bool withDatabase) {
     outside.write("MOX.DAT", "outside, not a database");
     if (withDatabase) dir.write("MOX.DAT", start);
     dir.write("A.TXT", page("12.03.97"));
-    made = plant(dir, outside, name, kind);
+    unmade = plant(dir, outside, name, kind);
   }
 };
 
-TEST(FileKinds, ADatabaseThatIsNoRegularFileIsRefusedBeforeAnythingIsWritten) {
-  for (Kind kind : ALL_KINDS) {
-    if (kind == Kind::linkToDatabase) continue;
-    SCOPED_TRACE(kindName(kind));
-    Planted planted("MOX.DAT", kind, false);
-    if (!planted.made) {
-      std::printf("skipped: cannot make a %s here\n", kindName(kind));
-      continue;
-    }
-    if (kind == Kind::linkToBackup || kind == Kind::linkToNew)
-      planted.dir.write(kind == Kind::linkToBackup ? "MOX.OLD" : "MOX.NEW", planted.start);
-    const auto before = snapshot(planted.dir.path(), NAMES);
-    RunResult result = runIn(planted.dir, "2A.TXT\n", limited());
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.output, crlf(CANNOT_OPEN_DATABASE));
-    EXPECT_EQ(snapshot(planted.dir.path(), NAMES), before);
-    EXPECT_EQ(planted.outside.read("MOX.DAT"), "outside, not a database");
-  }
+class ADatabase : public testing::TestWithParam<Kind> {};
+
+TEST_P(ADatabase, IsRefusedBeforeAnythingIsWritten) {
+  const Kind kind = GetParam();
+  Planted planted("MOX.DAT", kind, false);
+  if (!planted.unmade.empty()) GTEST_SKIP() << planted.unmade;
+  if (kind == Kind::linkToBackup || kind == Kind::linkToNew)
+    planted.dir.write(kind == Kind::linkToBackup ? "MOX.OLD" : "MOX.NEW", planted.start);
+  const auto before = snapshot(planted.dir.path(), NAMES);
+  RunResult result = runIn(planted.dir, "2A.TXT\n", limited());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, crlf(CANNOT_OPEN_DATABASE));
+  EXPECT_EQ(snapshot(planted.dir.path(), NAMES), before);
+  EXPECT_EQ(planted.outside.read("MOX.DAT"), "outside, not a database");
 }
 
-// A leftover new file or backup of any kind is removed, never written through, and the save
-// goes on; a directory cannot be removed, so the save stops there with the existing message.
-TEST(FileKinds, ANewFileOrBackupOfAnyKindIsReplacedAndNothingOutsideIsTouched) {
+// Each kind a row of its own, so a kind this user cannot make skips alone; a link to MOX.DAT is
+// the database itself.
+INSTANTIATE_TEST_SUITE_P(FileKinds, ADatabase,
+                         testing::Values(Kind::linkToNew, Kind::linkToBackup, Kind::linkElsewhere,
+                                         Kind::dangling, Kind::directory, Kind::fifo, Kind::device),
+                         kindRowName);
+
+struct Leftover {
+  const char* name;  // MOX.NEW or MOX.OLD
+  Kind kind;
+};
+
+void PrintTo(const Leftover& row, std::ostream* out) {
+  *out << row.name << " as a " << kindName(row.kind);
+}
+
+std::vector<Leftover> leftovers() {
+  std::vector<Leftover> rows;
   for (const char* name : {"MOX.NEW", "MOX.OLD"}) {
     for (Kind kind : ALL_KINDS) {
       if ((kind == Kind::linkToNew && std::string(name) == "MOX.NEW") ||
           (kind == Kind::linkToBackup && std::string(name) == "MOX.OLD"))
         continue;  // a link to itself: the same as a dangling one
-      SCOPED_TRACE(std::string(name) + " as a " + kindName(kind));
-      Planted planted(name, kind, true);
-      if (!planted.made) {
-        std::printf("skipped: cannot make a %s here\n", kindName(kind));
-        continue;
-      }
-      RunResult result = runIn(planted.dir, "2A.TXT\n", limited());
-      EXPECT_EQ(planted.outside.read("MOX.DAT"), "outside, not a database");
-      struct stat info;
-      ASSERT_EQ(lstat((planted.dir.path() + "/MOX.DAT").c_str(), &info), 0);
-      EXPECT_TRUE(S_ISREG(info.st_mode));
-      if (kind == Kind::directory) {
-        EXPECT_EQ(result.status, 1);
-        const bool isNew = std::string(name) == "MOX.NEW";
-        EXPECT_TRUE(endsWith(result.output, crlf(isNew ? CANNOT_CREATE_NEW : CANNOT_RENAME_NEW)))
-            << result.output;
-        EXPECT_EQ(planted.dir.read("MOX.DAT"), planted.start);
-        continue;
-      }
-      EXPECT_EQ(result.status, 0) << result.output;
-      EXPECT_TRUE(endsWith(result.output, crlf(SAVED))) << result.output;
-      EXPECT_TRUE(contains(planted.dir.read("MOX.DAT"), "12.03.97"));
-      ASSERT_EQ(lstat((planted.dir.path() + "/MOX.OLD").c_str(), &info), 0);
-      EXPECT_TRUE(S_ISREG(info.st_mode));
-      EXPECT_EQ(planted.dir.read("MOX.OLD"), planted.start);
-      EXPECT_FALSE(planted.dir.exists("MOX.NEW"));
+      rows.push_back({name, kind});
     }
   }
+  return rows;
 }
+
+class ALeftover : public testing::TestWithParam<Leftover> {};
+
+// A leftover new file or backup of any kind is removed, never written through, and the save
+// goes on; a directory cannot be removed, so the save stops there with the existing message.
+TEST_P(ALeftover, IsReplacedAndNothingOutsideIsTouched) {
+  const char* name = GetParam().name;
+  const Kind kind = GetParam().kind;
+  Planted planted(name, kind, true);
+  if (!planted.unmade.empty()) GTEST_SKIP() << planted.unmade;
+  RunResult result = runIn(planted.dir, "2A.TXT\n", limited());
+  EXPECT_EQ(planted.outside.read("MOX.DAT"), "outside, not a database");
+  struct stat info;
+  ASSERT_EQ(lstat((planted.dir.path() + "/MOX.DAT").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  if (kind == Kind::directory) {
+    EXPECT_EQ(result.status, 1);
+    const bool isNew = std::string(name) == "MOX.NEW";
+    EXPECT_TRUE(endsWith(result.output, crlf(isNew ? CANNOT_CREATE_NEW : CANNOT_RENAME_NEW)))
+        << result.output;
+    EXPECT_EQ(planted.dir.read("MOX.DAT"), planted.start);
+    return;
+  }
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_TRUE(endsWith(result.output, crlf(SAVED))) << result.output;
+  EXPECT_TRUE(contains(planted.dir.read("MOX.DAT"), "12.03.97"));
+  ASSERT_EQ(lstat((planted.dir.path() + "/MOX.OLD").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(planted.dir.read("MOX.OLD"), planted.start);
+  EXPECT_FALSE(planted.dir.exists("MOX.NEW"));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileKinds, ALeftover, testing::ValuesIn(leftovers()),
+                         [](const testing::TestParamInfo<Leftover>& row) {
+                           return rowName(row.param.name) + "As" +
+                                  rowName(kindName(row.param.kind));
+                         });
 
 // Typed names of files that are no regular file: refused at once with the cannot-open message,
 // never read forever or waited on.
@@ -439,7 +487,7 @@ TEST(Permissions, ABuiltDatabaseGetsTheUsualModeLessTheUmask) {
     TempDir dir;
     dir.write("db.txt", ONE_COMPANY);
     mode_t old = umask(mask);
-    RunResult result = moxdb(dir, {"build", "db.txt", "NEW.DAT"});
+    RunResult result = runMoxdb(dir, {"build", "db.txt", "NEW.DAT"}, limited());
     umask(old);
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(modeOf(dir.path() + "/NEW.DAT"), 0666 & ~mask);
@@ -546,30 +594,35 @@ TEST(MoxdbInputs, DevicesFifosAndOverlongTextsAreRefusedAtOnce) {
   }
 }
 
-TEST(MoxdbBuild, ForceReplacesOnlyRegularFiles) {
-  for (Kind kind :
-       {Kind::linkElsewhere, Kind::dangling, Kind::fifo, Kind::device, Kind::directory}) {
-    SCOPED_TRACE(kindName(kind));
-    TempDir dir, outside;
-    outside.write("MOX.DAT", "outside, not a database");
-    dir.write("db.txt", ONE_COMPANY);
-    if (!plant(dir, outside, "OUT.DAT", kind)) {
-      std::printf("skipped: cannot make a %s here\n", kindName(kind));
-      continue;
-    }
-    const auto before = snapshot(dir.path(), {"OUT.DAT"});
-    RunResult result = moxdb(dir, {"build", "--force", "db.txt", "OUT.DAT"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.output,
-              "moxdb: OUT.DAT nie jest zwyklym plikiem; --force zastepuje tylko zwykle pliki\n");
-    EXPECT_EQ(snapshot(dir.path(), {"OUT.DAT"}), before);
-    EXPECT_EQ(outside.read("MOX.DAT"), "outside, not a database");
-    EXPECT_EQ(dir.files().size(), 1u) << "no temporary file left";
-  }
+class MoxdbBuildForce : public testing::TestWithParam<Kind> {};
+
+TEST_P(MoxdbBuildForce, LeavesWhatIsNoRegularFileAsItWas) {
+  const Kind kind = GetParam();
+  TempDir dir, outside;
+  outside.write("MOX.DAT", "outside, not a database");
+  dir.write("db.txt", ONE_COMPANY);
+  const std::string unmade = plant(dir, outside, "OUT.DAT", kind);
+  if (!unmade.empty()) GTEST_SKIP() << unmade;
+  const auto before = snapshot(dir.path(), {"OUT.DAT"});
+  RunResult result = runMoxdb(dir, {"build", "--force", "db.txt", "OUT.DAT"}, limited());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output,
+            "moxdb: OUT.DAT nie jest zwyklym plikiem; --force zastepuje tylko zwykle pliki\n");
+  EXPECT_EQ(snapshot(dir.path(), {"OUT.DAT"}), before);
+  EXPECT_EQ(outside.read("MOX.DAT"), "outside, not a database");
+  EXPECT_EQ(dir.files().size(), 1u) << "no temporary file left";
+}
+
+INSTANTIATE_TEST_SUITE_P(FileKinds, MoxdbBuildForce,
+                         testing::Values(Kind::linkElsewhere, Kind::dangling, Kind::fifo,
+                                         Kind::device, Kind::directory),
+                         kindRowName);
+
+TEST(MoxdbBuild, ForceReplacesARegularFileAndKeepsItsMode) {
   TempDir dir;
   dir.write({{"db.txt", ONE_COMPANY}, {"OUT.DAT", "old"}});
   ASSERT_EQ(chmod((dir.path() + "/OUT.DAT").c_str(), 0600), 0);
-  RunResult replaced = moxdb(dir, {"build", "--force", "db.txt", "OUT.DAT"});
+  RunResult replaced = runMoxdb(dir, {"build", "--force", "db.txt", "OUT.DAT"}, limited());
   EXPECT_EQ(replaced.status, 0) << replaced.output;
   EXPECT_EQ(dir.read("OUT.DAT"), builtDatabase(ONE_COMPANY));
   EXPECT_EQ(modeOf(dir.path() + "/OUT.DAT"), 0600u);
@@ -582,8 +635,8 @@ TEST(MoxdbBuild, OfTwoBuildsToOneNewNameTheSecondFailsAndNoTemporaryIsLeft) {
     TempDir dir;
     dir.write({{"one.txt", ONE_COMPANY}, {"two.txt", "company 101 code \"BETA\" name \"Beta\"\n"}});
     RunResult first, second;
-    std::thread other([&] { second = moxdb(dir, {"build", "two.txt", "OUT.DAT"}); });
-    first = moxdb(dir, {"build", "one.txt", "OUT.DAT"});
+    std::thread other([&] { second = runMoxdb(dir, {"build", "two.txt", "OUT.DAT"}, limited()); });
+    first = runMoxdb(dir, {"build", "one.txt", "OUT.DAT"}, limited());
     other.join();
     ASSERT_EQ(first.status + second.status, 1) << first.output << second.output;
     const RunResult& loser = first.status == 1 ? first : second;
@@ -592,7 +645,7 @@ TEST(MoxdbBuild, OfTwoBuildsToOneNewNameTheSecondFailsAndNoTemporaryIsLeft) {
     ASSERT_TRUE(contains(built, first.status == 0 ? "ALFA" : "BETA"));
     ASSERT_EQ(dir.files().size(), 3u) << "no temporary file left";
   }
-  // A write that fails removes its temporary file too.
+  // A write that fails removes its new file (OUT.NEW) too.
   TempDir dir;
   std::string many;
   for (int c = 0; c < 25; ++c) many += "company " + std::to_string(101 + c) + " code \"C\"\n";
@@ -601,7 +654,7 @@ TEST(MoxdbBuild, OfTwoBuildsToOneNewNameTheSecondFailsAndNoTemporaryIsLeft) {
   options.fileSizeLimit = 200;
   RunResult failed = runMoxdb(dir, {"build", "db.txt", "OUT.DAT"}, options);
   EXPECT_EQ(failed.status, 1);
-  EXPECT_EQ(failed.output, "moxdb: blad zapisu pliku tymczasowego obok OUT.DAT\n");
+  EXPECT_EQ(failed.output, "moxdb: blad zapisu pliku OUT.NEW\n");
   EXPECT_EQ(dir.files().size(), 1u);
 }
 

@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+
+#include "database/format.h"
 
 namespace {
 
@@ -104,6 +107,31 @@ std::string builtDatabase(const std::string& text) {
   return dir.read("MOX.DAT");
 }
 
+void buildDatabase(const TempDir& dir, const std::string& text) {
+  dir.write("MOX.DAT", builtDatabase(text));
+}
+
+void layOutDemo(const TempDir& dir) {
+  const std::string demo = std::string(TEST_DATA_DIR) + "/../../demo";
+  for (const char* name :
+       {"MOX.txt", "KINGBLOK.TXT", "KINGLIN.TXT", "TELEGAZ.TXT", "MERKASTO.PFL"}) {
+    const std::string bytes = slurp(demo + "/" + name);
+    ASSERT_FALSE(bytes.empty()) << name;
+    dir.write(name, bytes);
+  }
+  std::filesystem::copy(demo + "/eod", dir.path() + "/eod");
+  RunResult build = runMoxdb(dir, {"build", "MOX.txt", "MOX.DAT"});
+  ASSERT_EQ(build.status, 0) << build.output;
+}
+
+QuoteDatabase loaded;
+
+void load(const std::string& bytes) {
+  DatabaseCheck check =
+      parseDatabase(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), loaded);
+  ASSERT_EQ(check.damage, DatabaseDamage::none);
+}
+
 std::string readFile(const std::string& path) {
   return slurp(path);
 }
@@ -113,6 +141,37 @@ int occurrences(const std::string& text, const std::string& piece) {
   for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
     ++count;
   return count;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    result.push_back(text.substr(start, end - start));
+  if (start < text.size()) result.push_back(text.substr(start));
+  return result;
+}
+
+std::vector<std::string> crlfLines(const std::string& bytes) {
+  std::vector<std::string> result;
+  size_t start = 0;
+  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+    result.push_back(bytes.substr(start, end - start));
+  EXPECT_EQ(start, bytes.size()) << "the file does not end in CR LF";
+  return result;
+}
+
+std::string trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t\r") + 1 - first);
+}
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> result;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) result.push_back(word);
+  return result;
 }
 
 bool endsWith(const std::string& text, const std::string& ending) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "database/quote_database.h"
+
 using FileMap = std::map<std::string, std::string>;
 
 struct RunResult {
@@ -24,14 +26,21 @@ enum class ErrorOutput {
   apart,      // into RunResult::errors
 };
 
+// Where the child's standard output goes.
+enum class StandardOutput {
+  captured,    // into RunResult::output
+  closedPipe,  // a pipe whose reader has already gone, SIGPIPE at its default as a shell leaves it
+  full,        // /dev/full, a disk with no room left (Wine's Windows programs see it as one too)
+};
+
 struct RunOptions {
   long fileSizeLimit = -1;               // RLIMIT_FSIZE for the child, SIGXFSZ ignored
   long addressSpaceLimit = -1;           // RLIMIT_AS for the child, in bytes
   std::vector<std::string> arguments;    // after the program name
   std::vector<std::string> environment;  // NAME=value entries added to the child's
   int timeoutSeconds = 20;
-  std::string outputTo;  // a file standard output goes to instead of being kept (/dev/full, say)
   ErrorOutput errors = ErrorOutput::inherited;
+  StandardOutput output = StandardOutput::captured;
 };
 
 class TempDir {
@@ -73,6 +82,17 @@ RunResult runMoxdb(const TempDir& dir, const std::vector<std::string>& arguments
 
 // The database file that moxdb build makes of `text`; a refusal fails the test.
 std::string builtDatabase(const std::string& text);
+// The same file written into `dir` as MOX.DAT.
+void buildDatabase(const TempDir& dir, const std::string& text);
+
+// What scripts/demo.sh lays out: the demo's files and its eod/ folder beside a MOX.DAT that moxdb
+// builds from MOX.txt.
+void layOutDemo(const TempDir& dir);
+
+// The database the last `load` read, as the program's loader leaves it.
+extern QuoteDatabase loaded;
+// Reads the bytes of a database file into `loaded`; a file the loader refuses fails the test.
+void load(const std::string& bytes);
 
 #ifndef __has_feature
 #define __has_feature(x) 0
@@ -117,6 +137,15 @@ inline constexpr bool WINDOWS_BUILD = false;
   if (WINDOWS_BUILD) GTEST_SKIP() << "not on the Windows build: " << reason
 
 int occurrences(const std::string& text, const std::string& piece);
+// The lines of `text` without their "\n"; a last line without one counts too.
+std::vector<std::string> lines(const std::string& text);
+// The lines of a DOS text file without their CR LF; a file that does not end in one fails the
+// test.
+std::vector<std::string> crlfLines(const std::string& bytes);
+// `text` without the blanks, tabs and CRs at either end.
+std::string trimmed(const std::string& text);
+// The blank-separated words of a line.
+std::vector<std::string> fields(const std::string& line);
 bool endsWith(const std::string& text, const std::string& ending);
 
 // The program's text as a DOS screen shows it: every "\n" written as CR LF.

@@ -42,12 +42,19 @@ RunResult runIn(const TempDir& dir, const std::string& input, const RunOptions& 
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     int in = open((io.path() + "/stdin").c_str(), O_RDONLY);
-    int out = options.outputTo.empty()
-                  ? open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
-                  : open(options.outputTo.c_str(), O_WRONLY);
+    int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || chdir(dir.path().c_str()) != 0)
       _exit(127);
     if (options.errors == ErrorOutput::joined && dup2(out, 2) < 0) _exit(127);
+    if (options.output == StandardOutput::closedPipe) {
+      int ends[2];
+      if (pipe(ends) != 0 || close(ends[0]) != 0 || dup2(ends[1], 1) < 0) _exit(127);
+      signal(SIGPIPE, SIG_DFL);
+    }
+    if (options.output == StandardOutput::full) {
+      int full = open("/dev/full", O_WRONLY);
+      if (full < 0 || dup2(full, 1) < 0) _exit(127);
+    }
     if (options.errors == ErrorOutput::apart) {
       int errors = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (errors < 0 || dup2(errors, 2) < 0) _exit(127);

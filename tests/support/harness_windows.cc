@@ -82,9 +82,17 @@ RunResult runIn(const TempDir& dir, const std::string& input, const RunOptions& 
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = inheritable(io.path() + "/stdin", false);
-  startup.hStdOutput = options.outputTo.empty()
-                           ? inheritable(outputPath, true)
-                           : inheritable(options.outputTo, true, OPEN_EXISTING);
+  startup.hStdOutput = options.output == StandardOutput::full
+                           ? inheritable("/dev/full", true, OPEN_EXISTING)
+                           : inheritable(outputPath, true);
+  // A pipe whose reading end is closed at once: every write to it then fails, as on POSIX.
+  HANDLE closedPipe = INVALID_HANDLE_VALUE;
+  if (options.output == StandardOutput::closedPipe) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE reading;
+    if (!CreatePipe(&reading, &closedPipe, &inherit, 0)) throw std::runtime_error("pipe");
+    CloseHandle(reading);
+  }
   HANDLE errors = INVALID_HANDLE_VALUE;
   if (options.errors == ErrorOutput::joined) {
     startup.hStdError = startup.hStdOutput;
@@ -95,6 +103,9 @@ RunResult runIn(const TempDir& dir, const std::string& input, const RunOptions& 
                     &errors, 0, TRUE, DUPLICATE_SAME_ACCESS);
     startup.hStdError = errors;
   }
+  // Joined errors stay on the captured file when the output is a closed pipe, as on POSIX.
+  HANDLE captured = startup.hStdOutput;
+  if (closedPipe != INVALID_HANDLE_VALUE) startup.hStdOutput = closedPipe;
   std::string commandLine = quoted(binary);
   for (const std::string& argument : options.arguments) commandLine += " " + quoted(argument);
   std::string environment = environmentBlock(options.environment);
@@ -103,7 +114,8 @@ RunResult runIn(const TempDir& dir, const std::string& input, const RunOptions& 
       CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, environment.data(),
                      dir.path().c_str(), &startup, &child) != 0;
   CloseHandle(startup.hStdInput);
-  CloseHandle(startup.hStdOutput);
+  CloseHandle(captured);
+  if (closedPipe != INVALID_HANDLE_VALUE) CloseHandle(closedPipe);
   if (errors != INVALID_HANDLE_VALUE) CloseHandle(errors);
   if (!started) throw std::runtime_error(std::string("cannot start ") + binary);
   RunResult result;

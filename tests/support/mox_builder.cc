@@ -57,6 +57,12 @@ std::string floatBytes(float value) {
   return bits32Bytes(bits);
 }
 
+float fromBits(uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
 bool saveBytes(const std::string& path, const std::string& bytes) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;

@@ -59,6 +59,8 @@ struct MoxFile {
 // Little-endian pieces, for tests that compare or patch bytes.
 std::string int16Bytes(int16_t value);
 std::string floatBytes(float value);
+// The float whose bits are `bits`, for values no literal writes (NaN payloads, signalling NaNs).
+float fromBits(uint32_t bits);
 // Writes `bytes` as the whole file at `path`; false when any step fails.
 bool saveBytes(const std::string& path, const std::string& bytes);
 // Ten bytes of a code, space-padded.

@@ -7,6 +7,7 @@
 #include "tools/moxdb/database_change.h"
 #include "tools/moxdb/database_text.h"
 #include "tools/moxdb/moxdb.h"
+#include "tools/moxdb/output_file.h"
 
 namespace {
 
@@ -37,11 +38,17 @@ int runBuild(const std::vector<std::string>& words) {
   const std::string& outPath = arguments.positional[1];
   const bool force = arguments.has("--force");
 
+  DatabaseChange change = changeOf(outPath);
   if (!lockFolderOf(outPath, problem)) return fail(problem);
-  if (!force && fileExists(outPath.c_str())) return fail(existsMessage(outPath));
+  change.existed = fileExists(outPath.c_str());
+  if (!force && change.existed) return fail(existsMessage(outPath));
   if (existsButIsNotRegular(outPath.c_str())) return fail(notRegularMessage(outPath));
   std::vector<uint8_t> textBytes;
   if (!readInputFile(textPath, INPUT_LIMIT, textBytes, problem)) return fail(problem);
+  // The save removes these two before it writes them, and a text kept there would be lost.
+  if (auto own = databaseFileNamed(textPath, outPath); own && *own != change.current)
+    return fail(stringFormat("tekst %s to plik %s, ktory zapis bazy usuwa; zmien nazwe tekstu",
+                             textPath.c_str(), own->c_str()));
   std::vector<uint8_t> tail;
   TextError error;
   if (!readDatabaseText(std::string(textBytes.begin(), textBytes.end()), textDatabase, tail,
@@ -60,28 +67,10 @@ int runBuild(const std::vector<std::string>& words) {
     return fail(stringFormat("%s: wynik nie przeszedlby kontroli: %s", textPath.c_str(),
                              describeDamage(result, fileDatabase, image.size()).c_str()));
 
-  // A replaced file keeps its permissions; a new one gets the usual ones less the umask.
-  const int mode = force ? regularFileMode(outPath.c_str()) : NO_MODE;
-  char temporary[4096];
-  if (writeTemporaryBeside(outPath.c_str(), image.data(), image.size(), mode, temporary,
-                           sizeof temporary) != FileStatus::ok)
-    return fail(stringFormat("blad zapisu pliku tymczasowego obok %s", outPath.c_str()));
-  // Published only if the name is still free, so of two builds racing to one new name the
-  // second fails instead of silently replacing the first.
-  bool exists = false;
-  bool placed = false;
-  if (!force)
-    placed = renameIfAbsent(temporary, outPath.c_str(), &exists);
-  else if (!existsButIsNotRegular(outPath.c_str()))
-    placed = renameFile(temporary, outPath.c_str());
-  if (!placed) {
-    removeFile(temporary);
-    if (exists) return fail(existsMessage(outPath));
-    if (existsButIsNotRegular(outPath.c_str())) return fail(notRegularMessage(outPath));
-    return fail(stringFormat("nie moge zapisac pliku %s", outPath.c_str()));
-  }
-  syncFolderOf(outPath.c_str());  // as after the program's rotation: the file is in place anyway
+  // Through the save and rotation of every change: a replaced file is left as the backup.
+  if (!saveChangedFile(change, image, problem)) return fail(problem);
   std::printf("Utworzony zostal plik %s: %d spolek, %d sesji\n", outPath.c_str(),
               textDatabase.companyCount, textDatabase.sessionCount);
+  if (change.existed) std::printf("Poprzednia baza: %s\n", change.backup.c_str());
   return STATUS_OK;
 }

@@ -1,6 +1,7 @@
-// moxdb chart: closes of one or more companies, and the WIG beside them, as a line chart on the
-// terminal or in an SVG file. The picture comes from chart_picture; here are the database, the
-// terminal's width, its character set and colours, and the writing.
+// moxdb chart: closes of one or more companies, or the value of today's holdings, and the WIG
+// beside them, as a line chart on the terminal or in an SVG file. The picture comes from
+// chart_picture; here are the database, the terminal's width, its character set and colours, and
+// the writing.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include "tools/moxdb/codes_and_labels.h"
 #include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/output_file.h"
+#include "tools/moxdb/portfolio.h"
+#include "tools/moxdb/portfolio_history.h"
 #include "tools/moxdb/stored_quotes.h"
 #include "tools/moxdb/text_table.h"
 
@@ -48,11 +51,14 @@ int terminalWidth() {
 int runChart(const std::vector<std::string>& words) {
   Arguments arguments;
   std::string problem;
-  if (!parseArguments(words, {"--ascii"},
+  if (!parseArguments(words, {"--ascii", "--portfolio"},
                       {"--db", "--sessions", "--svg", "--width", "--height", "--color"}, arguments,
                       problem))
     return usageError("chart", problem);
-  if (arguments.positional.empty()) return usageError("chart", "brak kodu spolki");
+  const bool portfolio = arguments.has("--portfolio");
+  if (!portfolio && arguments.positional.empty()) return usageError("chart", "brak kodu spolki");
+  if (portfolio && arguments.positional.size() > 1)
+    return usageError("chart", "z --portfolio tylko jeden PORTFEL, bez kodow spolek");
   ColourMode colourMode;
   if (!parseColourMode(arguments.value("--color", "auto"), colourMode))
     return usageError("chart", "--color: auto, always albo never");
@@ -75,12 +81,36 @@ int runChart(const std::vector<std::string>& words) {
   const QuoteDatabase& db = chartDatabase;
   if (db.sessionCount <= 0) return fail(stringFormat("%s: brak sesji", path.c_str()));
 
-  const int firstRow = std::max(0, db.sessionCount - sessions);
-  ChartData chart;
-  for (int row = firstRow; row < db.sessionCount; ++row) chart.dates.push_back(dateBelow(db, row));
+  int firstRow = std::max(0, db.sessionCount - sessions);
 
   std::vector<ChartSeries> codes;
-  for (const std::string& typed : arguments.positional) {
+  int status = STATUS_OK;
+  std::string title;
+  if (portfolio) {
+    const std::string file =
+        arguments.positional.empty() ? "MERKASTO.PFL" : arguments.positional[0];
+    std::vector<Holding> holdings;
+    std::vector<PortfolioProblem> problems;
+    if (!readPortfolio(file, db, holdings, problems, problem)) return fail(problem);
+    status = printProblems(problems);
+    if (holdings.empty()) return fail(stringFormat("%s: brak akcji w portfelu", file.c_str()));
+    const PortfolioHistory history = portfolioHistory(holdings, db);
+    if (!history.fits)
+      return fail(
+          stringFormat("%s: kwoty portfela nie mieszcza sie w zakresie liczb moxdb", file.c_str()));
+    // The line starts where every holding has a close; sessions before would draw a part.
+    firstRow = std::max(firstRow, history.start < 0 ? db.sessionCount : history.start);
+    codes.push_back(portfolioLine(history, static_cast<size_t>(firstRow), "Portfel"));
+    bool any = false;  // a value to draw: above 0, as a price must be
+    for (double value : codes[0].values) any = any || value > 0;
+    if (!any)
+      return fail(
+          stringFormat("%s: portfel nie ma wartosci w pokazanych sesjach (brak sesji z "
+                       "kursem kazdej spolki)",
+                       file.c_str()));
+    title = "Portfel " + file;
+  }
+  for (const std::string& typed : portfolio ? std::vector<std::string>{} : arguments.positional) {
     int company = -1;
     for (int c = 0; c < db.companyCount && company < 0; ++c)
       if (codeMatches(db, c, typed)) company = c;
@@ -96,6 +126,8 @@ int runChart(const std::vector<std::string>& words) {
       return fail(stringFormat("%s: brak kursow w pokazanych sesjach", series.label.c_str()));
     codes.push_back(series);
   }
+  ChartData chart;
+  for (int row = firstRow; row < db.sessionCount; ++row) chart.dates.push_back(dateBelow(db, row));
   ChartSeries wig;
   wig.label = "WIG";
   for (int row = firstRow; row < db.sessionCount; ++row)
@@ -106,13 +138,14 @@ int runChart(const std::vector<std::string>& words) {
     SvgChartOptions options;
     if (width > 0) options.width = width;
     if (height > 0) options.height = height;
-    for (const ChartSeries& series : codes)
+    options.title = title;
+    for (const ChartSeries& series : portfolio ? std::vector<ChartSeries>{} : codes)
       options.title += (options.title.empty() ? "" : ", ") + series.label;
     const std::string file = arguments.value("--svg", "");
     if (databaseFileNamed(file, path))
       return fail(stringFormat("%s to baza, nie plik na wykres", file.c_str()));
     if (!writeOutput(file, svgChart(chart, options), problem)) return fail(problem);
-    return STATUS_OK;
+    return status;
   }
 
   TextChartOptions options;
@@ -122,5 +155,5 @@ int runChart(const std::vector<std::string>& words) {
   options.colour = colourWanted(colourMode, terminalShowsColour(stdout), std::getenv("NO_COLOR"),
                                 std::getenv("TERM"));
   if (!writeOutput("", textChart(chart, options), problem)) return fail(problem);
-  return STATUS_OK;
+  return status;
 }

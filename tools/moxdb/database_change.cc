@@ -1,6 +1,7 @@
 #include "tools/moxdb/database_change.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "database/format.h"
 #include "platform/files.h"
@@ -11,6 +12,31 @@ namespace {
 
 void sayWaiting() {
   std::fprintf(stderr, "moxdb: baza jest uzywana przez inny program, czekam...\n");
+}
+
+std::optional<DatabaseChange> saved;
+
+// Makes the file that `written` says of the database: the old one becomes the backup.
+bool placeChange(const DatabaseChange& change, SaveStatus written, std::string& problem) {
+  const DatabaseFiles files = change.files();
+  if (written == SaveStatus::cannotCreate) {
+    problem = stringFormat("nie moge utworzyc pliku %s", files.fresh);
+    return false;
+  }
+  if (written != SaveStatus::ok) {
+    problem = stringFormat("blad zapisu pliku %s", files.fresh);
+    return false;
+  }
+  // A database made by this change has nothing to back up.
+  bool exists = false;
+  bool placed = change.existed ? rotateDatabase(files) == SaveStatus::ok
+                               : renameIfAbsent(files.fresh, files.current, &exists);
+  if (!placed) {
+    problem = stringFormat("nie moge zmienic nazwy pliku %s na %s", files.fresh, files.current);
+    return false;
+  }
+  saved = change;
+  return true;
 }
 
 }  // namespace
@@ -53,23 +79,15 @@ bool lockAndLoad(DatabaseChange& change, QuoteDatabase& db, bool mayBeMissing,
 }
 
 bool saveChange(const DatabaseChange& change, const QuoteDatabase& db, std::string& problem) {
-  const DatabaseFiles files = change.files();
-  SaveStatus status = writeNewDatabase(files, db);
-  if (status == SaveStatus::cannotCreate) {
-    problem = stringFormat("nie moge utworzyc pliku %s", files.fresh);
-    return false;
-  }
-  if (status != SaveStatus::ok) {
-    problem = stringFormat("blad zapisu pliku %s", files.fresh);
-    return false;
-  }
-  // A database made by this change has nothing to back up.
-  bool exists = false;
-  bool placed = change.existed ? rotateDatabase(files) == SaveStatus::ok
-                               : renameIfAbsent(files.fresh, files.current, &exists);
-  if (!placed) {
-    problem = stringFormat("nie moge zmienic nazwy pliku %s na %s", files.fresh, files.current);
-    return false;
-  }
-  return true;
+  return placeChange(change, writeNewDatabase(change.files(), db), problem);
+}
+
+bool saveChangedFile(const DatabaseChange& change, const std::vector<uint8_t>& image,
+                     std::string& problem) {
+  return placeChange(change, writeNewDatabaseFile(change.files(), image.data(), image.size()),
+                     problem);
+}
+
+const DatabaseChange* savedChange() {
+  return saved ? &*saved : nullptr;
 }

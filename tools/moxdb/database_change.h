@@ -3,7 +3,9 @@
 // is always the undo of the last change.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "database/quote_database.h"
 
@@ -30,3 +32,10 @@ bool lockAndLoad(DatabaseChange& change, QuoteDatabase& db, bool mayBeMissing,
 
 // Writes `db` (its window flags obeyed) and makes it the database; the old one becomes the backup.
 bool saveChange(const DatabaseChange& change, const QuoteDatabase& db, std::string& problem);
+// The same for a whole file image that the loader has accepted (build's, with its tail).
+bool saveChangedFile(const DatabaseChange& change, const std::vector<uint8_t>& image,
+                     std::string& problem);
+
+// The change this run has saved, or none. Once it is saved the run has done its work, so what it
+// then fails to print cannot make it a failure.
+const DatabaseChange* savedChange();

@@ -11,6 +11,7 @@
 #include "tools/moxdb/output_file.h"
 #include "tools/moxdb/session_date.h"
 #include "tools/moxdb/stored_quotes.h"
+#include "tools/moxdb/text_table.h"
 
 namespace {
 
@@ -25,16 +26,6 @@ struct Price {
   int row;
   int company;
 };
-
-std::string csvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char ch : text) {
-    if (ch == '"') quoted += '"';
-    quoted += ch;
-  }
-  return quoted + "\"";
-}
 
 // The second figure as stored: the shortest text that reads back to it; empty when not finite.
 std::string volumeText(float value) {

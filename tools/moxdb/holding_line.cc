@@ -1,7 +1,6 @@
 #include "tools/moxdb/holding_line.h"
 
 #include <charconv>
-#include <cmath>
 
 #include "platform/typed_number.h"
 
@@ -58,18 +57,7 @@ HoldingLine readHolding(const char* piece, int length) {
   const int wordStart = at;
   while (at < length && !isBlank(piece[at])) ++at;
   std::string word(piece + wordStart, static_cast<size_t>(at - wordStart));
-  std::string number = word;
-  for (char& ch : number)
-    if (ch == ',') ch = '.';
-  double price = 0;
-  auto [priceEnd, priceError] = std::from_chars(number.data(), number.data() + number.size(), price,
-                                                std::chars_format::fixed);
-  if (priceError != std::errc() || priceEnd != number.data() + number.size() ||
-      !std::isfinite(price)) {
-    holding.badPurchase = word;
-    return holding;
-  }
-  holding.hasPurchase = true;
-  holding.purchase = price;
+  holding.purchase = decimalFromText(word);
+  if (!holding.purchase) holding.badPurchase = word;
   return holding;
 }

@@ -3,18 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "database/quote_database.h"
+#include "tools/moxdb/money.h"
 
 struct HoldingLine {
   CompanyCode code;  // ten characters, blank-padded, '_' standing for a blank, as the program
   // The first run of digits after the code, read whole (0 without one); false when too large.
   uint64_t count = 0;
   bool countFits = true;
-  int16_t programCount = 0;  // the count as the program holds it, after its 16-bit wrap
-  bool hasPurchase = false;
-  double purchase = 0;
+  int16_t programCount = 0;         // the count as the program holds it, after its 16-bit wrap
+  std::optional<Decimal> purchase;  // exactly as written
   // The word after the count when it starts with a digit but is no price ("38.50zl").
   std::string badPurchase;
 };

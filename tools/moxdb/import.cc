@@ -15,6 +15,7 @@
 #include "tools/moxdb/codes_and_labels.h"
 #include "tools/moxdb/database_change.h"
 #include "tools/moxdb/moxdb.h"
+#include "tools/moxdb/output_file.h"
 #include "tools/moxdb/quote_files.h"
 #include "tools/moxdb/session_date.h"
 #include "tools/moxdb/stored_quotes.h"
@@ -53,6 +54,8 @@ struct Point {
   Day day;
   float close;
   float volume;
+  bool noVolume;  // the row had none: stored as 0
+  bool rounded;   // the volume as the file gives it is no float (above 2^24): stored rounded
 };
 
 struct Run {
@@ -77,7 +80,20 @@ struct CompanyTally {
   int filled = 0;
   int carried = 0;
   int missing = 0;
+  // Of the filled sessions that reach the file:
+  int noVolume = 0;
+  int rounded = 0;
 };
+
+// Rows that no session takes because they are dated after the last date of the WIG series.
+struct LateRows {
+  int count = 0;
+  Day first = 0;
+  std::set<std::string> codes;
+};
+
+// At most this many skipped tickers are named in a refusal; the summary names them all.
+constexpr size_t NAMED_IN_REFUSAL = 10;
 
 // How one company gets a session's values.
 enum class Source { filled, carried, none };
@@ -101,6 +117,10 @@ class Import {
   Source sourceOf(const Series& series, size_t& cursor, Day day, Point& value) const;
   void fillIncoming(size_t session, bool kept);
   void importSessions();
+  bool fedNoCompany() const;
+  std::string fedNothing() const;
+  void printSkipped() const;
+  void printLateRows() const;
   void printSummary(bool written) const;
 
   const Arguments& arguments_;
@@ -123,6 +143,8 @@ class Import {
   std::vector<std::string> codes_;
   const Series* index_ = nullptr;
   size_t indexCursor_ = 0;
+  int indexNoVolume_ = 0;
+  LateRows late_;
   int droppedBefore_ = 0;
 };
 
@@ -131,14 +153,13 @@ QuoteDatabase database;
 // One buffer for every source file, its pages touched only as far as the largest file.
 std::unique_ptr<uint8_t[]> fileBuffer;
 
-bool readWholeFile(const std::string& path, std::string_view& text, std::string& problem) {
-  if (!fileBuffer) fileBuffer.reset(new uint8_t[INPUT_LIMIT + 1]);
+// Reads the rest of the file open on `fd` after the `start` bytes already in the buffer.
+bool readWholeFile(int fd, const std::string& path, size_t start, std::string_view& text,
+                   std::string& problem) {
   size_t size = 0;
-  FileStatus status = readFilePrefix(path.c_str(), fileBuffer.get(), INPUT_LIMIT + 1, &size);
-  if (status == FileStatus::cannotOpen) {
-    problem = stringFormat("nie moge odczytac pliku %s", path.c_str());
-    return false;
-  }
+  FileStatus status = readFromFile(fd, fileBuffer.get() + start, INPUT_LIMIT + 1 - start, &size);
+  closeFile(fd);
+  size += start;
   if (status != FileStatus::ok) {
     problem = stringFormat("blad odczytu pliku %s", path.c_str());
     return false;
@@ -191,12 +212,12 @@ int Import::readMap(const std::string& path) {
     if (words.size() != 2)
       return fail(stringFormat("%s:%d: oczekiwano \"TICKER KOD\"", path.c_str(), number));
     if (words[1].size() > CODE_LENGTH)
-      return fail(stringFormat("%s:%d: kod \"%.*s\" ma wiecej niz %d znakow", path.c_str(), number,
-                               static_cast<int>(words[1].size()), words[1].data(), CODE_LENGTH));
+      return fail(stringFormat("%s:%d: kod \"%s\" ma wiecej niz %d znakow", path.c_str(), number,
+                               shownField(words[1]).c_str(), CODE_LENGTH));
     const std::string ticker = upperText(words[0]);
     if (map_.count(ticker) > 0)
-      return fail(
-          stringFormat("%s:%d: ticker %s podany drugi raz", path.c_str(), number, ticker.c_str()));
+      return fail(stringFormat("%s:%d: ticker %s podany drugi raz", path.c_str(), number,
+                               shownField(ticker).c_str()));
     map_[ticker] = upperText(words[1]);
   }
   return STATUS_OK;
@@ -221,24 +242,29 @@ int Import::loadDatabase() {
   return STATUS_OK;
 }
 
+// The latest date that any stored label names, not the newest session's: the program's own
+// imports label a session by its results file, which may be older than sessions before it. So
+// no date that a stored session names is ever added again.
 bool Import::newestStoredDay(std::string& problem) {
   std::optional<Day> stored;
-  if (database.sessionCount > 0) {
-    const LabelField& label =
-        database.sessionLabels[static_cast<size_t>(database.sessionCount - 1)];
-    if (std::optional<Date> date = labelDate(label)) stored = dayOf(*date);
-  }
+  for (int row = 0; row < database.sessionCount; ++row)
+    if (std::optional<Date> date = labelDate(database.sessionLabels[static_cast<size_t>(row)]))
+      stored = std::max(stored.value_or(dayOf(*date)), dayOf(*date));
+  const bool newestDated =
+      database.sessionCount > 0 &&
+      labelDate(database.sessionLabels[static_cast<size_t>(database.sessionCount - 1)]);
   const std::string after = arguments_.value("--after", "");
   if (!after.empty()) {
     newest_ = dayOf(*isoDate(after));
     if (stored && *newest_ < *stored) {
-      problem = stringFormat("--after %s jest wczesniej niz najnowsza sesja w bazie (%s)",
+      problem = stringFormat("--after %s jest wczesniej niz najpozniejsza data sesji w bazie (%s)",
                              after.c_str(), dayText(*stored).c_str());
       return false;
     }
     return true;
   }
-  if (database.sessionCount > 0 && !stored) {
+  // An undated newest session may be any day after the dated ones.
+  if (database.sessionCount > 0 && !newestDated) {
     const LabelField& label =
         database.sessionLabels[static_cast<size_t>(database.sessionCount - 1)];
     problem = stringFormat(
@@ -289,9 +315,15 @@ bool Import::wantedMember(const std::string& member) {
 
 bool Import::readSource(const std::string& path, std::string& problem) {
   static QuoteFile file;
-  if (!isZipArchive(path)) {
+  // Opened once, so that what is checked is what is read.
+  const int fd = openNamedInput(path, problem);
+  if (fd < 0) return false;
+  if (!fileBuffer) fileBuffer.reset(new uint8_t[INPUT_LIMIT + 1]);
+  size_t start = 0;
+  if (readFromFile(fd, fileBuffer.get(), 4, &start) != FileStatus::ok) start = 0;
+  if (!isZipArchive(std::string_view(reinterpret_cast<const char*>(fileBuffer.get()), start))) {
     std::string_view text;
-    if (!readWholeFile(path, text, problem)) return false;
+    if (!readWholeFile(fd, path, start, text, problem)) return false;
     return readQuoteFile(path, path, text, file, problem) && absorb(path, file, problem);
   }
   const bool showProgress = streamIsTerminal(stderr);
@@ -307,7 +339,7 @@ bool Import::readSource(const std::string& path, std::string& problem) {
     std::fprintf(stderr, "\rmoxdb: %s: %zu z %zu plikow", path.c_str(), done, total);
     shown = true;
   };
-  const bool ok = readArchive(path, INPUT_LIMIT, visit, problem);
+  const bool ok = readArchive(fd, path, INPUT_LIMIT, visit, problem);
   if (shown) std::fputc('\n', stderr);
   return ok;
 }
@@ -336,7 +368,7 @@ bool Import::absorb(const std::string& name, const QuoteFile& file, std::string&
             }
           problem =
               stringFormat("%s:%d: ticker %s ma wiecej niz %d znakow; podaj jego kod w pliku --map",
-                           name.c_str(), line, ticker.c_str(), CODE_LENGTH);
+                           name.c_str(), line, shownField(ticker).c_str(), CODE_LENGTH);
           return false;
         }
         skipped_.insert(ticker);
@@ -354,7 +386,9 @@ bool Import::absorb(const std::string& name, const QuoteFile& file, std::string&
       if (series->points.empty()) series->points.reserve(file.rows.size());
       series->runs.push_back({series->points.size(), source});
     }
-    series->points.push_back({dayOf(row.date), toFloat32(row.close), toFloat32(row.volume)});
+    const float volume = toFloat32(row.volume);
+    series->points.push_back({dayOf(row.date), toFloat32(row.close), volume, row.noVolume,
+                              static_cast<double>(volume) != row.volume});
   }
   return true;
 }
@@ -400,6 +434,17 @@ void Import::chooseSessions() {
   };
   if (index_ != nullptr) {
     take(*index_);
+    Day last = index_->points.back().day;
+    if (newest_) last = std::max(last, *newest_);
+    for (const auto& [code, series] : series_) {
+      if (&series == index_) continue;
+      auto late = std::upper_bound(series.points.begin(), series.points.end(), last,
+                                   [](Day day, const Point& point) { return day < point.day; });
+      if (late == series.points.end()) continue;
+      if (late_.count == 0 || late->day < late_.first) late_.first = late->day;
+      late_.count += static_cast<int>(series.points.end() - late);
+      late_.codes.insert(code);
+    }
   } else {
     for (const auto& [code, series] : series_) take(series);
     std::sort(sessions_.begin(), sessions_.end());
@@ -457,8 +502,11 @@ void Import::fillIncoming(size_t session, bool kept) {
   if (kept) database.sessionLabels[INCOMING_ROW] = dateLabel(dateOf(day));
   Point value{};
   database.wigTable[INCOMING_ROW] = 0;
-  if (index_ != nullptr && sourceOf(*index_, indexCursor_, day, value) != Source::none)
-    database.wigTable[INCOMING_ROW] = value.close;
+  if (index_ != nullptr) {
+    const Source source = sourceOf(*index_, indexCursor_, day, value);
+    if (source != Source::none) database.wigTable[INCOMING_ROW] = value.close;
+    if (source == Source::filled && kept && value.noVolume) ++indexNoVolume_;
+  }
   for (int c = 0; c < database.companyCount; ++c) {
     const auto at = static_cast<size_t>(c);
     Source source = Source::none;
@@ -471,6 +519,10 @@ void Import::fillIncoming(size_t session, bool kept) {
     ++(source == Source::filled    ? tally.filled
        : source == Source::carried ? tally.carried
                                    : tally.missing);
+    if (source == Source::filled && kept) {
+      tally.noVolume += value.noVolume ? 1 : 0;
+      tally.rounded += value.rounded ? 1 : 0;
+    }
   }
 }
 
@@ -512,9 +564,61 @@ void Import::importSessions() {
   }
 }
 
-// Tickers come from the sources as they are: their control bytes are no text for a terminal.
+// Tickers come from the sources as they are: their control bytes are no text for a terminal, and
+// a ticker column may hold a whole file.
 std::string shown(const std::string& ticker) {
-  return shownText(ticker.data(), ticker.size());
+  return shownField(ticker);
+}
+
+// Whether the database holds companies and the sources give none of them a value: an import that
+// would only add sessions with every price 0, whose gap no later import could fill. Without new
+// sessions, whether the sources give no company a row at all.
+bool Import::fedNoCompany() const {
+  if (sessions_.empty()) {
+    const bool companyRows = std::any_of(series_.begin(), series_.end(), [](const auto& entry) {
+      return entry.first != INDEX_TICKER;
+    });
+    return database.companyCount > 0 && !companyRows && !skipped_.empty();
+  }
+  if (database.companyCount == 0) return false;
+  return std::all_of(tallies_.begin(), tallies_.end(),
+                     [](const CompanyTally& tally) { return tally.filled == 0; });
+}
+
+std::string Import::fedNothing() const {
+  std::string text =
+      stringFormat("zaden plik nie daje notowan spolkom z bazy %s", change_.current.c_str());
+  if (!sessions_.empty())
+    text += stringFormat(" w nowych sesjach (od %s do %s)", dayText(sessions_.front()).c_str(),
+                         dayText(sessions_.back()).c_str());
+  if (!skipped_.empty()) {
+    text += "; pominiete tickery:";
+    size_t named = 0;
+    for (const std::string& ticker : skipped_) {
+      if (named++ == NAMED_IN_REFUSAL) break;
+      text += " " + shown(ticker);
+    }
+    if (skipped_.size() > NAMED_IN_REFUSAL)
+      text += stringFormat(" (i %zu innych)", skipped_.size() - NAMED_IN_REFUSAL);
+    text += "; podaj ich kody w pliku --map albo dodaj je opcja --add";
+  }
+  return text + "; baza nie zostala zmieniona";
+}
+
+void Import::printSkipped() const {
+  if (skipped_.empty()) return;
+  std::printf("Pominiete tickery (nie ma ich w bazie%s):", add_ ? " albo brak nowych sesji" : "");
+  for (const std::string& ticker : skipped_) std::printf(" %s", shown(ticker).c_str());
+  std::printf("\n");
+}
+
+void Import::printLateRows() const {
+  if (late_.count == 0) return;
+  std::printf("Pominiete wiersze po ostatniej dacie WIG (%s): %d, od %s:",
+              dayText(index_->points.back().day).c_str(), late_.count,
+              dayText(late_.first).c_str());
+  for (const std::string& code : late_.codes) std::printf(" %s", shown(code).c_str());
+  std::printf("\n");
 }
 
 void Import::printSummary(bool written) const {
@@ -537,11 +641,21 @@ void Import::printSummary(bool written) const {
       std::printf(" %s (od %s)", shown(code).c_str(), dayText(sessions_[start]).c_str());
     std::printf("\n");
   }
-  if (!skipped_.empty()) {
-    std::printf("Pominiete tickery (nie ma ich w bazie%s):", add_ ? " albo brak nowych sesji" : "");
-    for (const std::string& ticker : skipped_) std::printf(" %s", shown(ticker).c_str());
-    std::printf("\n");
+  printSkipped();
+  printLateRows();
+  std::string noVolume;
+  if (indexNoVolume_ > 0) noVolume += stringFormat(" %s %d", INDEX_TICKER, indexNoVolume_);
+  int rounded = 0;
+  for (size_t c = 0; c < codes_.size(); ++c) {
+    if (tallies_[c].noVolume > 0)
+      noVolume += stringFormat(" %s %d", shown(codes_[c]).c_str(), tallies_[c].noVolume);
+    rounded += tallies_[c].rounded;
   }
+  if (!noVolume.empty())
+    std::printf("Wiersze bez wolumenu (zapisany wolumen 0):%s\n", noVolume.c_str());
+  if (rounded > 0)
+    std::printf("Wolumeny powyzej 16777216 zapisane w zaokragleniu (liczba 4-bajtowa): %d\n",
+                rounded);
   std::printf("Usuniete najstarsze sesje: %d\n", database.droppedCount - droppedBefore_);
   if (written)
     std::printf("Zapisano %s%s\n", change_.current.c_str(),
@@ -556,13 +670,22 @@ int Import::run() {
     if (int status = readMap(mapPath); status != STATUS_OK) return status;
   if (int status = loadDatabase(); status != STATUS_OK) return status;
   std::string problem;
-  for (const std::string& path : arguments_.positional)
+  for (const std::string& path : arguments_.positional) {
+    // The save replaces both: a source kept under either name would be lost with the import.
+    const auto own = databaseFileNamed(path, change_.current);
+    if (own && *own != change_.current)
+      return fail(stringFormat("%s to plik %s, ktory zapis bazy zastepuje; zmien nazwe zrodla",
+                               path.c_str(), own->c_str()));
     if (!readSource(path, problem)) return fail(problem);
+  }
   if (!mergeSeries(problem)) return fail(problem);
   chooseSessions();
   if (sessions_.empty()) {
+    if (fedNoCompany()) return fail(fedNothing());
     std::printf("Brak nowych sesji%s; baza nie zostala zmieniona\n",
                 newest_ ? (" po " + dayText(*newest_)).c_str() : "");
+    printSkipped();
+    printLateRows();
     return STATUS_OK;
   }
   if (!planNewCompanies(problem)) return fail(problem);
@@ -573,6 +696,7 @@ int Import::run() {
         "licznik sesji przekroczylby %d (usunietych juz %d, teraz %ld); baza nie zostala zmieniona",
         MAX_DROPPED, database.droppedCount, drops));
   importSessions();
+  if (fedNoCompany()) return fail(fedNothing());
   const bool write = !arguments_.has("--dry-run");
   if (write && !saveChange(change_, database, problem)) return fail(problem);
   printSummary(write);

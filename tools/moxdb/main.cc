@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/stream_kind.h"
+#include "tools/moxdb/database_change.h"
 #include "tools/moxdb/moxdb.h"
 
 namespace {
@@ -15,14 +17,15 @@ const Command COMMANDS[] = {
      "Uzycie: moxdb dump [PLIK]\n"
      "\n"
      "Wypisuje baze PLIK (domyslnie MOX.DAT) jako tekst, ktory moxdb build zamienia z powrotem\n"
-     "na ten sam plik bajt w bajt. Opis tekstu w docs/moxdb.md.\n",
+     "na ten sam plik bajt w bajt. Opis tekstu: share/doc/merkasto/docs/moxdb.md.\n",
      runDump},
     {"build", "baza z tekstu; istniejacy PLIK zastepuje tylko z --force",
      "Uzycie: moxdb build [--force] TEKST PLIK\n"
      "\n"
      "Tworzy baze PLIK z tekstu TEKST. Nowa baza: same wiersze company, np.\n"
      "  company 101 code \"ALFA\" name \"Alfa SA\"\n"
-     "Istniejacy PLIK zostaje zastapiony tylko z opcja --force.\n",
+     "Istniejacy PLIK zostaje zastapiony tylko z opcja --force; zostaje wtedy w PLIK.OLD\n"
+     "(MOX.OLD dla MOX.DAT), jak po kazdej zmianie bazy.\n",
      runBuild},
     {"check", "czy program wczyta baze (domyslnie MOX.DAT), a jesli nie, to dlaczego",
      "Uzycie: moxdb check [--jumps] [PLIK]\n"
@@ -37,13 +40,14 @@ const Command COMMANDS[] = {
      "Uzycie: moxdb import [--db PLIK] [--map PLIK] [--add] [--dry-run] [--after RRRR-MM-DD]\n"
      "                    ZRODLO...\n"
      "\n"
-     "Dopisuje do bazy (domyslnie MOX.DAT) sesje nowsze niz najnowsza w bazie, z plikow\n"
-     "notowan dziennych (ZRODLO: plik albo archiwum .zip). Formaty rozpoznaje po tresci:\n"
+     "Dopisuje do bazy (domyslnie MOX.DAT) sesje nowsze niz najpozniejsza data w bazie,\n"
+     "z plikow notowan dziennych (ZRODLO: plik albo archiwum .zip). Rozpoznaje po tresci:\n"
      "  Data,Otwarcie,Najwyzszy,Najnizszy,Zamkniecie[,Wolumen]   (ticker z nazwy pliku)\n"
      "  Date,Open,High,Low,Close[,Adj Close][,Volume]             (ticker z nazwy pliku)\n"
      "  <TICKER>,<PER>,<DATE>,<TIME>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>,<OPENINT>\n"
      "  <TICKER>,<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>   (z naglowkiem albo bez)\n"
-     "Separator ';' oznacza przecinek dziesietny. Ceny zapisuje w zl, jak w pliku.\n"
+     "Separator ';' oznacza przecinek dziesietny. Ceny zapisuje w zl, jak w pliku. Wiersz bez\n"
+     "wolumenu daje wolumen 0. Gdy zaden plik nie daje notowan spolkom z bazy, nic nie zapisuje.\n"
      "\n"
      "  --db PLIK      baza (domyslnie MOX.DAT)\n"
      "  --map PLIK     wiersze \"TICKER KOD\" dla tickerow innych niz kody w bazie\n"
@@ -53,7 +57,7 @@ const Command COMMANDS[] = {
      "\n"
      "Indeks to ticker WIG; daty sesji to daty WIG, a bez WIG wszystkie daty z plikow.\n"
      "Poprzednia baza zostaje w MOX.OLD. Status 0 gdy sie udalo, 1 przy zlych danych, 2 przy\n"
-     "zlym wywolaniu. Opis: docs/moxdb.md.\n",
+     "zlym wywolaniu. Opis: man moxdb, share/doc/merkasto/docs/moxdb.md.\n",
      runImport},
     {"split", "zapisuje split akcji (takze 3/2 i scalenie 1/10) w cenach spolki",
      "Uzycie: moxdb split [--db PLIK] KOD DATA STOSUNEK\n"
@@ -81,6 +85,18 @@ const Command COMMANDS[] = {
      "(PKOBP 300 38.50 albo 38,50): wtedy tez koszt i zysk. Liczba akcji, ktora program\n"
      "zawinalby (ponad 32767), jest oznaczona; spolki spoza bazy sa wymienione (status 1).\n",
      runValue},
+    {"history", "dzisiejszy portfel (domyslnie MERKASTO.PFL) na kazdej sesji, obok WIG",
+     "Uzycie: moxdb history [--db PLIK] [--format text|csv] [PORTFEL]\n"
+     "\n"
+     "Wycenia akcje posiadane dzis (PORTFEL, domyslnie MERKASTO.PFL) na kazdej sesji bazy PLIK\n"
+     "(domyslnie MOX.DAT): wartosc, zmiana od poprzedniej sesji (zl i %) i WIG. Potem stopy\n"
+     "zwrotu z 1, 5, 20 i 60 sesji i z calego okna, portfela i WIG obok siebie, najwiekszy\n"
+     "spadek od szczytu, najlepsza i najgorsza sesja. Spolka bez kursu na sesji jest\n"
+     "wyceniona ostatnim wczesniejszym kursem (wiersz oznaczony *), przed pierwszym kursem\n"
+     "liczy sie 0; zmiany i stopy zwrotu licza sie od pierwszej sesji z kursem kazdej spolki.\n"
+     "--format csv: sam szereg sesji (date,value,change,change_percent,wig,\n"
+     "wig_change_percent,estimated) dla arkusza.\n",
+     runHistory},
     {"export", "wszystkie kursy z datami: csv, ledger albo beancount",
      "Uzycie: moxdb export --format csv|ledger|beancount [--from RRRR-MM-DD] [--db PLIK]\n"
      "                    [--output WYNIK]\n"
@@ -92,9 +108,10 @@ const Command COMMANDS[] = {
      "Na standardowe wyjscie albo do pliku WYNIK. Sesje, ktorych etykieta nie jest data, sa\n"
      "pominiete (jedno ostrzezenie), tak samo sesje bez kursu spolki (kurs 0).\n",
      runExport},
-    {"chart", "kursy spolek i WIG jako wykres na terminalu albo w pliku SVG",
+    {"chart", "kursy spolek albo portfel i WIG jako wykres na terminalu albo w pliku SVG",
      "Uzycie: moxdb chart [--db PLIK] [--sessions N] [--svg PLIK_SVG] [--ascii]\n"
      "                    [--width N] [--height N] [--color=auto|always|never] KOD...\n"
+     "       moxdb chart [OPCJE] --portfolio [PORTFEL]\n"
      "\n"
      "Rysuje kursy zamkniecia spolek KOD (z bazy PLIK, domyslnie MOX.DAT) z calego okna sesji\n"
      "albo z ostatnich N sesji, a obok WIG przeliczony na skale pierwszej spolki. Gdy\n"
@@ -107,7 +124,10 @@ const Command COMMANDS[] = {
      "chyba ze --color=always.\n"
      "\n"
      "--svg PLIK_SVG zapisuje wykres jako plik SVG (--width i --height w pikselach,\n"
-     "domyslnie 800 na 450) i nic nie wypisuje.\n",
+     "domyslnie 800 na 450) i nic nie wypisuje.\n"
+     "\n"
+     "--portfolio: zamiast spolek wartosc akcji z PORTFEL (domyslnie MERKASTO.PFL), jak w\n"
+     "moxdb history, od pierwszej sesji z kursem kazdej spolki, a obok WIG w tej samej skali.\n",
      runChart},
 };
 
@@ -118,15 +138,24 @@ void printHelp() {
       "\n"
       "moxdb POLECENIE --help opisuje jedno polecenie; moxdb --version podaje wersje.\n"
       "Status: 0 gdy sie udalo, 1 gdy nie (zle dane), 2 przy zlym wywolaniu.\n"
-      "Opis: man moxdb, docs/moxdb.md.\n");
+      "Opis: man moxdb; pelny opis w share/doc/merkasto/docs/moxdb.md w katalogu\n"
+      "instalacji (/usr, /usr/local albo ~/.local).\n");
 }
 
 // Output that never arrived is a failure, whichever command wrote it: data lost to a full disk or
-// a closed pipe must not end with status 0.
+// a closed pipe must not end with status 0. Except once a change is saved: the work is done, and
+// a script that retried on the status would make the change twice (a split divided again).
 int checkedOutput(int status) {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
   if (status != STATUS_OK) return status;  // the command has already said what went wrong
-  return fail("blad zapisu na standardowe wyjscie");
+  const DatabaseChange* saved = savedChange();
+  if (saved == nullptr) return fail("blad zapisu na standardowe wyjscie");
+  fail(stringFormat(
+      "baza zostala zapisana; jej raport nie dotarl na standardowe wyjscie (blad zapisu): "
+      "zapisano %s%s",
+      saved->current.c_str(),
+      saved->existed ? (", poprzednia baza: " + saved->backup).c_str() : ""));
+  return STATUS_OK;
 }
 
 int dispatch(std::vector<std::string>& words) {
@@ -162,6 +191,8 @@ int dispatch(std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that has gone is a write error like any other, never a death half-way through.
+  ignoreBrokenPipes();
   std::vector<std::string> words(argv + 1, argv + argc);
   return checkedOutput(dispatch(words));
 }

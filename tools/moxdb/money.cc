@@ -70,6 +70,35 @@ std::string groszeText(Grosze amount, bool sign) {
   return text;
 }
 
+// Both decimals as whole multiples of the finer unit; false when that does not fit well within
+// 128 bits (so that the callers may still multiply by 10^4).
+bool alignedUnits(const Decimal& a, const Decimal& b, __int128& x, __int128& y) {
+  constexpr __int128 LIMIT = static_cast<__int128>(1) << 100;
+  const int finest = a.exponent < b.exponent ? a.exponent : b.exponent;
+  x = a.significand;
+  y = b.significand;
+  for (int e = a.exponent; e > finest; --e) {
+    x *= 10;
+    if (x > LIMIT || -x > LIMIT) return false;
+  }
+  for (int e = b.exponent; e > finest; --e) {
+    y *= 10;
+    if (y > LIMIT || -y > LIMIT) return false;
+  }
+  return true;
+}
+
+// `part` / `whole` * 100 in hundredths, rounded half away from zero.
+std::optional<Hundredths> hundredthsOf(__int128 part, __int128 whole) {
+  constexpr __int128 LIMIT = static_cast<__int128>(1) << 100;
+  if (whole <= 0 || part > LIMIT || -part > LIMIT) return std::nullopt;
+  const __int128 scaled = (part < 0 ? -part : part) * 10000;
+  __int128 quotient = scaled / whole;
+  if ((scaled % whole) * 2 >= whole) ++quotient;
+  if (quotient > INT64_MAX) return std::nullopt;
+  return static_cast<Hundredths>(part < 0 ? -quotient : quotient);
+}
+
 }  // namespace
 
 std::optional<Decimal> shownDecimal(float price) {
@@ -85,6 +114,33 @@ std::optional<Decimal> decimalFromText(std::string_view text) {
   return parseDigits(text, '.', ',');
 }
 
+std::optional<Decimal> decimalDifference(const Decimal& a, const Decimal& b) {
+  __int128 x = 0, y = 0;
+  if (!alignedUnits(a, b, x, y)) return std::nullopt;
+  const __int128 difference = x - y;
+  if (difference > INT64_MAX || difference < INT64_MIN) return std::nullopt;
+  return Decimal{static_cast<int64_t>(difference),
+                 a.exponent < b.exponent ? a.exponent : b.exponent};
+}
+
+std::string decimalText(const Decimal& decimal, bool sign) {
+  const int64_t s = decimal.significand;
+  std::string digits =
+      std::to_string(s < 0 ? 0 - static_cast<uint64_t>(s) : static_cast<uint64_t>(s));
+  size_t decimals = 0;
+  if (decimal.exponent >= 0) {
+    if (s != 0) digits.append(static_cast<size_t>(decimal.exponent), '0');
+  } else {
+    decimals = static_cast<size_t>(-decimal.exponent);
+    if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
+  }
+  std::string text =
+      digits.substr(0, digits.size() - decimals) + "." + digits.substr(digits.size() - decimals);
+  if (decimals < 2) text.append(2 - decimals, '0');
+  const char* prefix = s < 0 ? "-" : (sign ? "+" : "");
+  return prefix + text;
+}
+
 std::optional<Grosze> amountGrosze(uint64_t count, const Decimal& price) {
   // At most 2^64 times 10^18: within 128 bits.
   const __int128 units = static_cast<__int128>(count) * price.significand;
@@ -95,6 +151,18 @@ std::optional<Grosze> priceGrosze(const Decimal& price) {
   return scaledGrosze(price.significand, price.exponent);
 }
 
+std::optional<Grosze> sumGrosze(Grosze a, Grosze b) {
+  Grosze sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) return std::nullopt;
+  return sum;
+}
+
+std::optional<Grosze> differenceGrosze(Grosze a, Grosze b) {
+  Grosze difference = 0;
+  if (__builtin_sub_overflow(a, b, &difference)) return std::nullopt;
+  return difference;
+}
+
 std::string moneyText(Grosze amount) {
   return groszeText(amount, false);
 }
@@ -103,10 +171,26 @@ std::string signedMoneyText(Grosze amount) {
   return groszeText(amount, true);
 }
 
+std::optional<Hundredths> percentOf(Grosze part, Grosze whole) {
+  return hundredthsOf(part, whole);
+}
+
+std::optional<Hundredths> percentOf(const Decimal& part, const Decimal& whole) {
+  __int128 x = 0, y = 0;
+  if (!alignedUnits(part, whole, x, y)) return std::nullopt;
+  return hundredthsOf(x, y);
+}
+
+std::string hundredthsText(Hundredths percent, bool sign) {
+  return groszeText(percent, sign);  // the same two decimals
+}
+
 std::string percentText(Grosze part, Grosze whole) {
-  if (whole <= 0) return "-";
-  char text[64];
-  std::snprintf(text, sizeof text, "%+.2f",
-                static_cast<double>(part) / static_cast<double>(whole) * 100.0);
-  return text;
+  const auto percent = percentOf(part, whole);
+  return percent ? hundredthsText(*percent) : "-";
+}
+
+std::string percentText(const Decimal& part, const Decimal& whole) {
+  const auto percent = percentOf(part, whole);
+  return percent ? hundredthsText(*percent) : "-";
 }

@@ -19,6 +19,11 @@ struct Decimal {
 std::optional<Decimal> shownDecimal(float price);
 // A decimal written by a user ("38.50", "38,50", "41.125"); nullopt for anything else.
 std::optional<Decimal> decimalFromText(std::string_view text);
+// `a` - `b` exactly, with the finer of the two exponents; nullopt when it does not fit.
+std::optional<Decimal> decimalDifference(const Decimal& a, const Decimal& b);
+// The decimal with all its digits and at least two decimals ("41.125", "38.50"), optionally
+// with a sign always ("+0.0005").
+std::string decimalText(const Decimal& decimal, bool sign);
 
 using Grosze = int64_t;
 
@@ -27,9 +32,23 @@ using Grosze = int64_t;
 std::optional<Grosze> amountGrosze(uint64_t count, const Decimal& price);
 // A price itself (or a difference of prices) rounded to the grosz.
 std::optional<Grosze> priceGrosze(const Decimal& price);
+// `a` + `b` and `a` - `b`; nullopt when the result does not fit.
+std::optional<Grosze> sumGrosze(Grosze a, Grosze b);
+std::optional<Grosze> differenceGrosze(Grosze a, Grosze b);
 
 // "2088000.00", and with a sign always ("+84000.00", "-400.00", "+0.00").
 std::string moneyText(Grosze amount);
 std::string signedMoneyText(Grosze amount);
-// `part` in per cent of `whole`, two decimals with a sign; "-" when `whole` is not positive.
+
+// A per cent in hundredths (1234 is 12.34 %), so that per cents shown side by side can be
+// compared and subtracted as shown.
+using Hundredths = int64_t;
+// `part` in per cent of `whole`, rounded half away from zero once; nullopt when `whole` is not
+// positive or the figures are too far apart to compare.
+std::optional<Hundredths> percentOf(Grosze part, Grosze whole);
+std::optional<Hundredths> percentOf(const Decimal& part, const Decimal& whole);
+// "+12.34", "-0.50", "+0.00"; without the sign for a share of a whole ("2.45").
+std::string hundredthsText(Hundredths percent, bool sign = true);
+// percentOf as signed text; "-" when there is no per cent.
 std::string percentText(Grosze part, Grosze whole);
+std::string percentText(const Decimal& part, const Decimal& whole);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "tools/moxdb/stored_quotes.h"
 
 std::string stringFormat(const char* pattern, ...) {
   va_list arguments;
@@ -32,12 +33,11 @@ std::string stringFormat(const char* pattern, ...) {
 }
 
 int fail(const std::string& message) {
-  // A message may quote a source file's bytes; its control bytes would be commands to the
-  // terminal (a title, a cleared screen), and a line end would split the one-line message.
-  std::string shown = message;
-  for (char& ch : shown)
-    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = '?';
-  std::fprintf(stderr, "moxdb: %s\n", shown.c_str());
+  // A message may quote a source file's bytes or an archive's member names; their control bytes
+  // would be commands to the terminal (a title, a cleared screen, the 8-bit CSI 0x9b alone or as
+  // UTF-8's \xc2\x9b), and a line end would split the one-line message. The messages are ASCII, so
+  // every other byte is shown as '?'.
+  std::fprintf(stderr, "moxdb: %s\n", shownText(message.data(), message.size()).c_str());
   return STATUS_FAILED;
 }
 
@@ -92,6 +92,18 @@ bool wholeNumber(const std::string& text, int low, int high, int& value) {
   if (error != std::errc() || stop != end || number < low || number > high) return false;
   value = number;
   return true;
+}
+
+int openNamedInput(const std::string& path, std::string& problem) {
+  OpenFailure why;
+  const int fd = openRegularFile(path.c_str(), &why);
+  if (why == OpenFailure::danglingLink)
+    problem = stringFormat("%s jest dowiazaniem do pliku, ktorego nie ma", path.c_str());
+  else if (why == OpenFailure::notRegular)
+    problem = stringFormat("%s nie jest zwyklym plikiem", path.c_str());
+  else if (fd < 0)
+    problem = stringFormat("nie moge odczytac pliku %s", path.c_str());
+  return fd;
 }
 
 bool readInputFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,

@@ -48,6 +48,10 @@ constexpr size_t INPUT_LIMIT = 16u << 20;
 bool readInputFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
                    std::string& problem);
 
+// Opens a file named on the command line for reading, following links; -1 with `problem` set
+// (in Polish, saying why) when it is missing, is no regular file or a link leads nowhere.
+int openNamedInput(const std::string& path, std::string& problem);
+
 struct Command {
   const char* name;
   const char* summary;  // one line for `moxdb --help`
@@ -62,6 +66,7 @@ int runCheck(const std::vector<std::string>& words);
 int runSplit(const std::vector<std::string>& words);
 int runShow(const std::vector<std::string>& words);
 int runValue(const std::vector<std::string>& words);
+int runHistory(const std::vector<std::string>& words);
 int runExport(const std::vector<std::string>& words);
 int runChart(const std::vector<std::string>& words);
 int runImport(const std::vector<std::string>& words);

@@ -1,7 +1,6 @@
 #include "tools/moxdb/output_file.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "platform/files.h"
 #include "tools/moxdb/database_change.h"
@@ -16,15 +15,20 @@ bool writeOutput(const std::string& path, const std::string& text, std::string& 
     }
     return true;
   }
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    problem = stringFormat("nie moge utworzyc pliku %s", path.c_str());
+  const FileStatus status =
+      writeOutputFile(path.c_str(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  if (status == FileStatus::cannotOpen) {
+    problem =
+        existsButIsNotRegular(path.c_str())
+            ? stringFormat("%s nie jest zwyklym plikiem; wynik zapisuje tylko do zwyklego pliku",
+                           path.c_str())
+            : stringFormat("nie moge utworzyc pliku %s", path.c_str());
     return false;
   }
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) != 0 || !written) {
-    // Only a regular file: a device such as /dev/full is no result, and removing it would be harm.
-    if (!existsButIsNotRegular(path.c_str())) std::remove(path.c_str());
+  if (status != FileStatus::ok) {
+    // It was opened as a regular file; a link to one stays, as removing it would not take the
+    // half of a result away.
+    if (!existsButIsNotRegular(path.c_str())) removeFile(path.c_str());
     problem = stringFormat("blad zapisu pliku %s", path.c_str());
     return false;
   }
@@ -34,9 +38,7 @@ bool writeOutput(const std::string& path, const std::string& text, std::string& 
 std::optional<std::string> databaseFileNamed(const std::string& output,
                                              const std::string& databasePath) {
   const DatabaseChange files = changeOf(databasePath);
-  for (const std::string& own : {files.current, files.fresh, files.backup}) {
-    std::error_code error;
-    if (output == own || (std::filesystem::equivalent(output, own, error) && !error)) return own;
-  }
+  for (const std::string& own : {files.current, files.fresh, files.backup})
+    if (leadsToFile(output.c_str(), own.c_str())) return own;
   return std::nullopt;
 }

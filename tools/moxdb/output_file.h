@@ -4,12 +4,14 @@
 #include <optional>
 #include <string>
 
-// Writes `text` to standard output (`path` empty) or creates or truncates the file `path`; false
-// with `problem` set (in Polish) when a write or the close fails. A regular file not wholly
-// written is removed, so that no half of a result is left to be taken for the whole.
+// Writes `text` to standard output (`path` empty) or creates or truncates the file `path`, which
+// must be a regular file: anything else (a FIFO, a device, a terminal) is refused at once, never
+// waited for. False with `problem` set (in Polish) when that or a write, the sync or the close
+// fails. A file not wholly written is removed, so that no half of a result is taken for the whole.
 bool writeOutput(const std::string& path, const std::string& text, std::string& problem);
 
 // The file among the database at `databasePath` and the two its changes rotate through (FILE.NEW,
-// FILE.OLD) that `output` names, under any spelling or link; none for another file.
+// FILE.OLD, beside it) that writing to `output` would write, under any spelling or link, existing
+// or not (the program's own check); none for another file.
 std::optional<std::string> databaseFileNamed(const std::string& output,
                                              const std::string& databasePath);

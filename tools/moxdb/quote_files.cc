@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "tools/moxdb/moxdb.h"
+#include "tools/moxdb/stored_quotes.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ constexpr HeaderLayout HEADERS[] = {
     {"<ticker>,<dtyyyymmdd>,<open>,<high>,<low>,<close>,<vol>", QuoteLayout::tickerDaily, 0, -1, 1,
      5, 6, DateForm::compact},
 };
-// A file without a header: one line per ticker for one session, the columns of the last row.
+// A file without a header: one line per ticker for one session, the columns of the last row
+// (its first line may lack the volume, as any row may).
 constexpr const HeaderLayout& HEADERLESS = HEADERS[std::size(HEADERS) - 1];
 constexpr size_t HEADERLESS_COLUMNS = 7;
 
@@ -154,9 +156,9 @@ class Reader {
     if (looksLikeHtml(body))
       return refuse(0, "to strona HTML, nie plik z notowaniami (serwis odmowil pobrania?)");
     if (saysNoData(body))
-      return refuse(0,
-                    stringFormat("serwis nie podal notowan (\"%.*s\")",
-                                 static_cast<int>(std::min<size_t>(body.size(), 11)), body.data()));
+      return refuse(
+          0, stringFormat("serwis nie podal notowan (%s)",
+                          quoted(body.substr(0, std::min<size_t>(body.size(), 11))).c_str()));
     size_t at = 0;
     int number = 0;
     bool first = true;
@@ -211,7 +213,7 @@ class Reader {
         return true;
       }
     }
-    if (fields_.count == HEADERLESS_COLUMNS &&
+    if ((fields_.count == HEADERLESS_COLUMNS || fields_.count == HEADERLESS_COLUMNS - 1) &&
         compactDate(fields_.value(static_cast<size_t>(HEADERLESS.date))) &&
         !fields_.value(0).empty()) {
       layout_ = &HEADERLESS;
@@ -221,10 +223,12 @@ class Reader {
         names_.emplace_back(name);
       return true;
     }
-    return refuse(number,
-                  stringFormat("nieznany naglowek \"%.*s\" (opis formatow: docs/moxdb.md)",
-                               static_cast<int>(std::min<size_t>(line.size(), 80)), line.data()));
+    return refuse(number, stringFormat("nieznany naglowek %s (opis formatow: docs/moxdb.md)",
+                                       quoted(line).c_str()));
   }
+
+  // A field quoted in a refusal.
+  static std::string quoted(std::string_view text) { return "\"" + shownField(text) + "\""; }
 
   std::string field(int index) const {
     return stringFormat("kolumna %d (%s)", index + 1, names_[static_cast<size_t>(index)].c_str());
@@ -259,11 +263,28 @@ class Reader {
     return number(text);
   }
 
+  // A row may end before its volume (and the open interest after it): real index files have
+  // such rows. One that ends earlier, or has more fields than its header, is refused.
+  bool rightWidth(std::string_view line, int number) {
+    const size_t expected = names_.size();
+    const size_t count = fields_.count;
+    if (count == expected) return true;
+    const int volume = layout_->volume;
+    if (count < expected && volume >= 0 && count >= static_cast<size_t>(volume)) return true;
+    if (count > expected)
+      return refuse(number,
+                    stringFormat("%zu kolumn zamiast %zu; nadmiarowa kolumna %zu", count, expected,
+                                 expected + 1),
+                    fields_.columns[expected]);
+    return refuse(number,
+                  stringFormat("%zu kolumn zamiast %zu; brak: %s", count, expected,
+                               field(static_cast<int>(count)).c_str()),
+                  static_cast<int>(line.size()) + 1);
+  }
+
   bool readRow(std::string_view line, int number) {
     fields_.split(line, separator_);
-    const size_t expected = names_.size();
-    if (fields_.count != expected)
-      return refuse(number, stringFormat("%zu kolumn zamiast %zu", fields_.count, expected));
+    if (!rightWidth(line, number)) return false;
     const HeaderLayout& layout = *layout_;
     auto value = [this](int index) { return fields_.value(static_cast<size_t>(index)); };
     auto column = [this](int index) { return fields_.columns[static_cast<size_t>(index)]; };
@@ -286,32 +307,41 @@ class Reader {
                                                                              : textDate(dateText);
     if (!date)
       return refuse(number,
-                    stringFormat("%s: \"%.*s\" nie jest data", field(layout.date).c_str(),
-                                 static_cast<int>(dateText.size()), dateText.data()),
+                    stringFormat("%s: %s nie jest data", field(layout.date).c_str(),
+                                 quoted(dateText).c_str()),
                     column(layout.date));
     row.date = *date;
-    std::optional<double> close = this->number(value(layout.close));
+    const std::string_view closeText = value(layout.close);
+    std::optional<double> close = this->number(closeText);
     if (!close)
-      return refuse(
-          number,
-          stringFormat("%s: \"%.*s\" nie jest liczba", field(layout.close).c_str(),
-                       static_cast<int>(value(layout.close).size()), value(layout.close).data()),
-          column(layout.close));
+      return refuse(number,
+                    stringFormat("%s: %s nie jest liczba", field(layout.close).c_str(),
+                                 quoted(closeText).c_str()),
+                    column(layout.close));
     if (!(*close > 0))
       return refuse(number, field(layout.close) + ": kurs musi byc wiekszy od zera",
                     column(layout.close));
+    // The database holds floats: a close below their normal range would be stored as 0 (not
+    // quoted) or as a figure no view can show.
+    if (!std::isnormal(static_cast<float>(*close)))
+      return refuse(number,
+                    stringFormat("%s: kurs %s jest za maly, by go zapisac w bazie",
+                                 field(layout.close).c_str(), quoted(closeText).c_str()),
+                    column(layout.close));
     row.close = *close;
     row.volume = 0;
-    if (layout.volume >= 0) {
-      std::optional<double> volume = count(value(layout.volume));
+    // An empty volume field is as good as none.
+    row.noVolume = layout.volume >= 0 && (fields_.count <= static_cast<size_t>(layout.volume) ||
+                                          value(layout.volume).empty());
+    if (layout.volume >= 0 && !row.noVolume) {
+      const std::string_view volumeText = value(layout.volume);
+      std::optional<double> volume = count(volumeText);
       if (!volume || *volume < 0)
-        return refuse(
-            number,
-            stringFormat("%s: \"%.*s\" nie jest liczba nieujemna", field(layout.volume).c_str(),
-                         static_cast<int>(value(layout.volume).size()),
-                         value(layout.volume).data()),
-            column(layout.volume));
-      row.volume = *volume;
+        return refuse(number,
+                      stringFormat("%s: %s nie jest liczba nieujemna", field(layout.volume).c_str(),
+                                   quoted(volumeText).c_str()),
+                      column(layout.volume));
+      row.volume = *volume == 0 ? 0.0 : *volume;  // -0 is stored as 0
     }
     if (!inOrder(row, column(layout.date))) return false;
     file_.rows.push_back(row);

@@ -12,9 +12,10 @@
 struct QuoteRow {
   uint32_t ticker;  // index into the file's tickers
   Date date;
-  int line;  // 1-based, for messages
+  int line;       // 1-based, for messages
+  bool noVolume;  // the row ends before its volume column: volume 0
   double close;
-  double volume;  // 0 when the file has no volume column
+  double volume;  // 0 when the file or the row has no volume column
 };
 
 enum class QuoteLayout {
@@ -31,8 +32,9 @@ struct QuoteFile {
   std::vector<QuoteRow> rows;
 };
 
-// The ticker a file or archive member is named for: the base name without its extension and
-// a trailing "_d", upper case ("dane/pko_d.csv" -> "PKO").
+// The ticker a file or archive member is named for: the last part of its path (after the last
+// '/' or '\'), without its extension and a trailing "_d" or "_D", upper case:
+// "dane/pko_d.csv", "PKO.txt", "pko.mst" and "data/daily/pl/wse stocks/pko.txt" give "PKO".
 std::string tickerOfName(std::string_view path);
 
 // Reads one file. `name` is used in messages; `fileName` (the file's path, or the member's path

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/stream_kind.h"
+#include "tools/moxdb/money.h"
 #include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/output_file.h"
 #include "tools/moxdb/stored_quotes.h"
@@ -17,8 +18,17 @@ constexpr int DEFAULT_SESSIONS = 20;
 
 QuoteDatabase showDatabase;  // some 190 KB, too much for a stack
 
-std::string percentText(double change) {
-  return stringFormat("%+.2f", change);
+// The change from the close at `earlier` to `close`, in zl when `money` (with as many decimals
+// as the prices show) or else in per cent, exact on the prices as shown; "-" without a close
+// at `earlier`.
+Cell changeCell(const std::function<float(int)>& value, int earlier, float close, bool money) {
+  const auto from =
+      earlier >= 0 && isPrice(value(earlier)) ? shownDecimal(value(earlier)) : std::nullopt;
+  const auto to = shownDecimal(close);
+  const auto change = from && to ? decimalDifference(*to, *from) : std::nullopt;
+  if (!change) return {"-"};
+  const int tone = toneOf(change->significand);
+  return {money ? decimalText(*change, true) : percentText(*change, *from), tone};
 }
 
 // A company not quoted at the newest session shows its own latest close and that session's
@@ -33,27 +43,12 @@ std::vector<Cell> seriesRow(const QuoteDatabase& db, const std::string& code,
     for (int i = 0; i < 7; ++i) row.push_back({"-"});
     return row;
   }
-  const double close = value(latest);
+  const float close = value(latest);
   row.push_back({sessionText(db, latest)});
-  row.push_back({priceText(value(latest))});
-
-  const int previous = latest - 1;
-  if (previous >= 0 && isPrice(value(previous))) {
-    const double change = close - value(previous);
-    row.push_back({priceChangeText(change, value(latest), value(previous)), toneOf(change)});
-    row.push_back({percentText(change / value(previous) * 100.0), toneOf(change)});
-  } else {
-    row.push_back({"-"});
-    row.push_back({"-"});
-  }
-
-  const int start = latest - sessions;
-  if (sessions > 0 && start >= 0 && isPrice(value(start))) {
-    const double change = close - value(start);
-    row.push_back({percentText(change / value(start) * 100.0), toneOf(change)});
-  } else {
-    row.push_back({"-"});
-  }
+  row.push_back({priceText(close)});
+  row.push_back(changeCell(value, latest - 1, close, true));
+  row.push_back(changeCell(value, latest - 1, close, false));
+  row.push_back(sessions > 0 ? changeCell(value, latest - sessions, close, false) : Cell{"-"});
 
   float highest = value(latest);
   float lowest = highest;
@@ -106,7 +101,8 @@ int runShow(const std::vector<std::string>& words) {
                         {"Kurs"},
                         {"Zmiana"},
                         {"Zm. %"},
-                        {stringFormat("%d ses. %%", sessions)},
+                        // One session reaches back to none.
+                        {sessions > 0 ? stringFormat("%d ses. %%", sessions) : "- ses. %"},
                         {"Maks."},
                         {"Min."}});
   table.rows.push_back(seriesRow(

@@ -1,6 +1,5 @@
 #include "tools/moxdb/stored_quotes.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -51,6 +50,11 @@ std::string shownText(const char* bytes, size_t count) {
   return text;
 }
 
+std::string shownField(std::string_view text) {
+  if (text.size() <= SHOWN_FIELD) return shownText(text.data(), text.size());
+  return shownText(text.data(), SHOWN_FIELD) + "...";
+}
+
 std::string shownCode(const QuoteDatabase& db, int c) {
   return shownText(db.companyCodes[c].data(), CODE_LENGTH);
 }
@@ -91,18 +95,4 @@ std::string priceText(float value) {
     shown.append(2 - (shown.size() - point - 1), '0');
   }
   return shown;
-}
-
-namespace {
-int decimalsOf(const std::string& text) {
-  size_t point = text.find('.');
-  return point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
-}
-}  // namespace
-
-std::string priceChangeText(double change, float price, float other) {
-  int decimals = std::max(decimalsOf(priceText(price)), decimalsOf(priceText(other)));
-  // A float needs at most nine significant digits; more decimals would show only its noise.
-  if (decimals > 9) decimals = 9;
-  return stringFormat("%+.*f", decimals, change);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "database/quote_database.h"
 
@@ -21,6 +22,10 @@ bool isPrice(float value);
 std::string trimmedText(const char* bytes, size_t count);
 // The same for a terminal or a text file: any byte that is not printable ASCII shown as '?'.
 std::string shownText(const char* bytes, size_t count);
+// A piece of a source file quoted in a message: shown as above, at most SHOWN_FIELD bytes of it
+// and "..." after a longer one, so that a huge field cannot make a huge message.
+constexpr size_t SHOWN_FIELD = 40;
+std::string shownField(std::string_view text);
 std::string shownCode(const QuoteDatabase& db, int c);
 std::string shownName(const QuoteDatabase& db, int c);
 // The session's date as YYYY-MM-DD, or its label's text when the label is no date.
@@ -36,5 +41,3 @@ extern const char* const PROGRAM_VALUES_NOTE;
 // A stored price with at least two decimals, more only when the stored float needs them to read
 // back (0.0125): the shortest text that gives the same float.
 std::string priceText(float value);
-// A change between prices, signed, with as many decimals as the prices show.
-std::string priceChangeText(double change, float price, float other);

@@ -37,8 +37,22 @@ std::string TextTable::render(bool colour) const {
   return out;
 }
 
+std::string csvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char ch : text) {
+    if (ch == '"') quoted += '"';
+    quoted += ch;
+  }
+  return quoted + "\"";
+}
+
 int toneOf(double change) {
   return change > 0 ? 1 : change < 0 ? -1 : 0;
+}
+
+int toneOf(int64_t change) {
+  return change > 0 ? 1 : (change < 0 ? -1 : 0);
 }
 
 bool parseColourMode(const std::string& text, ColourMode& mode) {

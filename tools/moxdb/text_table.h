@@ -1,6 +1,7 @@
 // Columns aligned for a terminal or a pipe, with rises and falls optionally coloured.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,12 @@ struct TextTable {
   std::string render(bool colour) const;
 };
 
+// A field of a CSV row, quoted (its quotes doubled) only when it holds ',', '"' or a line end.
+std::string csvField(const std::string& text);
+
 // The tone of a change: its sign, or 0 for none.
 int toneOf(double change);
+int toneOf(int64_t change);  // of an exact amount (grosze, a decimal's digits)
 
 // Whether a view colours its output: always, never, or (auto) only on a terminal and unless
 // NO_COLOR is set (to anything but an empty text) or TERM is dumb.

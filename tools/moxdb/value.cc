@@ -4,11 +4,10 @@
 #include <vector>
 
 #include "database/quote_database.h"
-#include "platform/files.h"
-#include "platform/text_file.h"
-#include "tools/moxdb/holding_line.h"
+#include "tools/moxdb/money.h"
 #include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/output_file.h"
+#include "tools/moxdb/portfolio.h"
 #include "tools/moxdb/stored_quotes.h"
 #include "tools/moxdb/text_table.h"
 
@@ -16,35 +15,21 @@ namespace {
 
 QuoteDatabase valueDatabase;  // some 190 KB, too much for a stack
 
-struct Valued {
-  int company = -1;
-  HoldingLine holding;
-  bool hasClose = false;
-  double close = 0;
-  double value = 0;
-  bool hasChange = false;
-  double change = 0;
-  double before = 0;
-};
-
-// The last company with the code, as in the program: a later entry shadows an earlier one.
-int findCompany(const QuoteDatabase& db, const CompanyCode& code) {
-  for (int c = db.companyCount - 1; c >= 0; --c)
-    if (sameLetters(db.companyCodes[c].data(), code.data(), CODE_LENGTH)) return c;
-  return -1;
+// A share of the whole, unsigned ("2.45"); "-" without a whole.
+std::string weightText(Grosze part, Grosze whole) {
+  const auto percent = percentOf(part, whole);
+  return percent ? hundredthsText(*percent, false) : "-";
 }
 
-bool hasText(const char* piece, int length) {
-  for (int i = 0; i < length; ++i)
-    if (piece[i] != ' ' && piece[i] != '\t' && piece[i] != '\n' && piece[i] != '\r') return true;
-  return false;
-}
-
-std::string money(double amount) {
-  return stringFormat("%.2f", amount);
-}
-std::string signedMoney(double amount) {
-  return stringFormat("%+.2f", amount);
+// An amount and its per cent of `base`, signed and toned; dashes when there is none.
+void changeCells(bool has, Grosze amount, Grosze base, std::vector<Cell>& row) {
+  if (!has) {
+    row.push_back({"-"});
+    row.push_back({"-"});
+    return;
+  }
+  row.push_back({signedMoneyText(amount), toneOf(amount)});
+  row.push_back({percentText(amount, base), toneOf(amount)});
 }
 
 }  // namespace
@@ -60,98 +45,28 @@ int runValue(const std::vector<std::string>& words) {
   QuoteDatabase& db = valueDatabase;
   if (!loadQuotes(path, db, problem)) return fail(problem);
 
-  InputFile file;
-  if (!openInputFile(file, portfolio.c_str()))
-    return fail(stringFormat("nie moge odczytac pliku %s", portfolio.c_str()));
+  std::vector<Holding> holdings;
+  std::vector<PortfolioProblem> problems;
+  if (!readPortfolio(portfolio, db, holdings, problems, problem)) return fail(problem);
+  const int status = printProblems(problems);
 
-  // Read in the program's pieces of at most 79 characters, so that the same holdings come out;
-  // messages count whole lines.
   const int newest = db.sessionCount - 1;
-  int status = STATUS_OK;
-  std::vector<Valued> holdings;
-  char piece[LINE_BUFFER_SIZE];
-  int lineNumber = 1;
-  int listEnd = 0;  // the line whose piece ended the list
-  int length;
-  while ((length = readTextLine(file, piece, LINE_BUFFER_SIZE)) > 0) {
-    const int line = lineNumber;
-    if (piece[length - 1] == '\n') ++lineNumber;
-    if (listEnd == 0 && !startsHolding(piece, length)) listEnd = line;
-    if (listEnd > 0) {
-      // A blank line ends the program's list too, which a user may not expect.
-      if (hasText(piece, length)) {
-        std::fprintf(stderr,
-                     "moxdb: %s:%d: tu program konczy liste akcji (wiersz nie zaczyna sie od "
-                     "litery); dalsze wiersze pominiete\n",
-                     portfolio.c_str(), listEnd);
-        break;
-      }
-      continue;
-    }
-    Valued valued;
-    valued.holding = readHolding(piece, length);
-    const HoldingLine& holding = valued.holding;
-    const std::string code = shownText(holding.code.data(), CODE_LENGTH);
-    valued.company = findCompany(db, holding.code);
-    if (valued.company < 0) {
-      std::fprintf(stderr, "moxdb: %s:%d: spolka %s nie znajduje sie w bazie\n", portfolio.c_str(),
-                   line, code.c_str());
-      status = STATUS_FAILED;
-      continue;
-    }
-    if (!holding.countFits) {
-      std::fprintf(stderr, "moxdb: %s:%d: liczba akcji spolki %s jest za duza\n", portfolio.c_str(),
-                   line, code.c_str());
-      status = STATUS_FAILED;
-      continue;
-    }
-    if (!holding.badPurchase.empty()) {
-      std::fprintf(stderr, "moxdb: %s:%d: zla cena zakupu \"%s\" (np. 38.50 albo 38,50)\n",
-                   portfolio.c_str(), line,
-                   shownText(holding.badPurchase.data(), holding.badPurchase.size()).c_str());
-      status = STATUS_FAILED;
-    }
-    const float close = closeAt(db, valued.company, newest);
-    const float previous = closeAt(db, valued.company, newest - 1);
-    const auto count = static_cast<double>(holding.count);
-    if (isPrice(close)) {
-      valued.hasClose = true;
-      valued.close = close;
-      valued.value = count * close;
-      if (isPrice(previous)) {
-        valued.hasChange = true;
-        valued.before = count * previous;
-        valued.change = valued.value - valued.before;
-      }
-    } else {
-      std::fprintf(stderr, "moxdb: %s:%d: spolka %s nie ma kursu z sesji %s; pominieta w sumie\n",
-                   portfolio.c_str(), line, shownCode(db, valued.company).c_str(),
-                   newest >= 0 ? sessionText(db, newest).c_str() : "-");
-    }
-    holdings.push_back(valued);
-  }
-  closeInputFile(file);
-
-  double totalValue = 0;
-  double totalChange = 0;
-  double totalBefore = 0;
-  double totalCost = 0;
-  double totalGainValue = 0;
+  const Valuation valuation = valueHoldings(holdings, db, newest, MissingPrice::leftOut);
+  if (!valuation.fits)
+    return fail(stringFormat("%s: kwoty portfela nie mieszcza sie w zakresie liczb moxdb",
+                             portfolio.c_str()));
   bool anyPurchase = false;
   bool anyRemark = false;
-  for (const Valued& v : holdings) {
-    if (v.hasClose) totalValue += v.value;
-    if (v.hasChange) {
-      totalChange += v.change;
-      totalBefore += v.before;
-    }
-    if (v.holding.hasPurchase) anyPurchase = true;
-    if (v.holding.hasPurchase && v.hasClose) {
-      totalCost += static_cast<double>(v.holding.count) * v.holding.purchase;
-      totalGainValue += v.value;
-    }
-    if (static_cast<uint64_t>(v.holding.programCount) != v.holding.count || !v.hasClose)
+  for (size_t i = 0; i < holdings.size(); ++i) {
+    const Holding& h = holdings[i];
+    if (h.holding.purchase) anyPurchase = true;
+    if (static_cast<uint64_t>(h.holding.programCount) != h.holding.count) anyRemark = true;
+    if (!valuation.lines[i].priced) {
       anyRemark = true;
+      std::fprintf(stderr, "moxdb: %s:%d: spolka %s nie ma kursu z sesji %s; pominieta w sumie\n",
+                   portfolio.c_str(), h.line, shownCode(db, h.company).c_str(),
+                   newest >= 0 ? sessionText(db, newest).c_str() : "-");
+    }
   }
 
   TextTable table;
@@ -170,48 +85,32 @@ int runValue(const std::vector<std::string>& words) {
   }
   table.rows.push_back(heading);
 
-  const auto percent = [](double part, double whole) {
-    return whole > 0 ? stringFormat("%+.2f", part / whole * 100.0) : std::string("-");
-  };
-  for (const Valued& v : holdings) {
-    const HoldingLine& h = v.holding;
-    std::vector<Cell> row{{shownCode(db, v.company)},
+  for (size_t i = 0; i < holdings.size(); ++i) {
+    const HoldingLine& h = holdings[i].holding;
+    const ValuedHolding& v = valuation.lines[i];
+    std::vector<Cell> row{{shownCode(db, holdings[i].company)},
                           {stringFormat("%llu", static_cast<unsigned long long>(h.count))}};
-    if (v.hasClose) {
-      row.push_back({priceText(static_cast<float>(v.close))});
-      row.push_back({money(v.value)});
+    if (v.priced) {
+      row.push_back({decimalText(v.price, false)});
+      row.push_back({moneyText(v.value)});
     } else {
       row.push_back({"-"});
       row.push_back({"-"});
     }
-    if (v.hasChange) {
-      row.push_back({signedMoney(v.change), toneOf(v.change)});
-      row.push_back({percent(v.change, v.before), toneOf(v.change)});
-    } else {
-      row.push_back({"-"});
-      row.push_back({"-"});
-    }
-    row.push_back({v.hasClose && totalValue > 0 ? stringFormat("%.2f", v.value / totalValue * 100)
-                                                : std::string("-")});
+    changeCells(v.hasChange, v.change, v.before, row);
+    row.push_back({v.priced ? weightText(v.value, valuation.total.value) : "-"});
     if (anyPurchase) {
-      if (h.hasPurchase) {
-        const double cost = static_cast<double>(h.count) * h.purchase;
-        row.push_back({priceText(static_cast<float>(h.purchase))});
-        row.push_back({money(cost)});
-        if (v.hasClose) {
-          row.push_back({signedMoney(v.value - cost), toneOf(v.value - cost)});
-          row.push_back({percent(v.value - cost, cost), toneOf(v.value - cost)});
-        } else {
-          row.push_back({"-"});
-          row.push_back({"-"});
-        }
+      if (h.purchase) {
+        row.push_back({decimalText(*h.purchase, false)});
+        row.push_back({moneyText(v.cost)});
+        changeCells(v.priced, v.gain, v.cost, row);
       } else {
-        for (int i = 0; i < 4; ++i) row.push_back({""});
+        for (int k = 0; k < 4; ++k) row.push_back({""});
       }
     }
     if (anyRemark) {
       std::string remark;
-      if (!v.hasClose) remark = "brak kursu";
+      if (!v.priced) remark = "brak kursu";
       if (static_cast<uint64_t>(h.programCount) != h.count) {
         if (!remark.empty()) remark += "; ";
         remark += stringFormat("program liczy %d", h.programCount);
@@ -220,19 +119,15 @@ int runValue(const std::vector<std::string>& words) {
     }
     table.rows.push_back(row);
   }
-  std::vector<Cell> total{{"Razem"},
-                          {""},
-                          {""},
-                          {money(totalValue)},
-                          {signedMoney(totalChange), toneOf(totalChange)},
-                          {percent(totalChange, totalBefore), toneOf(totalChange)},
-                          {totalValue > 0 ? "100.00" : "-"}};
+  // Without any holding that has a close at the session before there is no change to sum.
+  const Worth& sum = valuation.total;
+  std::vector<Cell> total{{"Razem"}, {""}, {""}, {moneyText(sum.value)}};
+  changeCells(sum.hasChange, sum.change, sum.before, total);
+  total.push_back({sum.value > 0 ? "100.00" : "-"});
   if (anyPurchase) {
     total.push_back({""});
-    total.push_back({money(totalCost)});
-    total.push_back({signedMoney(totalGainValue - totalCost), toneOf(totalGainValue - totalCost)});
-    total.push_back(
-        {percent(totalGainValue - totalCost, totalCost), toneOf(totalGainValue - totalCost)});
+    total.push_back({moneyText(sum.cost)});
+    changeCells(true, sum.gain, sum.cost, total);
   }
   table.rows.push_back(total);
 

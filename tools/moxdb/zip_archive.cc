@@ -1,5 +1,6 @@
 #include "tools/moxdb/zip_archive.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -8,35 +9,171 @@
 #include "platform/zip_library.h"
 #include "tools/moxdb/moxdb.h"
 
-bool isZipArchive(const std::string& path) {
-  uint8_t start[4];
-  size_t size = 0;
-  if (readFilePrefix(path.c_str(), start, sizeof start, &size) != FileStatus::ok) return false;
-  return size == 4 && start[0] == 'P' && start[1] == 'K' &&
+namespace {
+
+uint64_t little(const uint8_t* bytes, int count) {
+  uint64_t value = 0;
+  for (int i = count; i-- > 0;) value = value << 8 | bytes[i];
+  return value;
+}
+
+constexpr uint64_t ZIP64_MARK = 0xffffffff;
+
+// The bytes one directory entry's local header and data take in the archive.
+struct Extent {
+  uint64_t start, end;
+  std::string name;
+};
+
+// Where the central directory lies, from the end record (and its zip64 form when the end record
+// says so). False when the archive's end cannot be read as one.
+bool findDirectory(int fd, uint64_t size, uint64_t& offset, uint64_t& length) {
+  // The end record is 22 bytes and a comment of at most 65,535.
+  const size_t tailSize = static_cast<size_t>(std::min<uint64_t>(size, 22 + 65535));
+  if (tailSize < 22) return false;
+  std::vector<uint8_t> tail(tailSize);
+  const uint64_t tailStart = size - tailSize;
+  if (!readFileAt(fd, tailStart, tail.data(), tailSize)) return false;
+  size_t at = tailSize - 22 + 1;
+  do {
+    if (at-- == 0) return false;
+  } while (little(&tail[at], 4) != 0x06054b50 || at + 22 + little(&tail[at + 20], 2) > tailSize);
+  const uint8_t* end = &tail[at];
+  offset = little(end + 16, 4);
+  length = little(end + 12, 4);
+  if (offset != ZIP64_MARK && length != ZIP64_MARK && little(end + 10, 2) != 0xffff) return true;
+  uint8_t locator[20], record[56];
+  const uint64_t endAt = tailStart + at;
+  if (endAt < sizeof locator || !readFileAt(fd, endAt - sizeof locator, locator, sizeof locator) ||
+      little(locator, 4) != 0x07064b50 ||
+      !readFileAt(fd, little(locator + 8, 8), record, sizeof record) ||
+      little(record, 4) != 0x06064b50)
+    return false;
+  offset = little(record + 48, 8);
+  length = little(record + 40, 8);
+  return true;
+}
+
+// A directory of some 200,000 members: far more than any download holds.
+constexpr size_t DIRECTORY_LIMIT = 16u << 20;
+
+enum class Listing { read, damaged, tooLarge };
+
+// Every entry's extent, read from the central directory and the local headers: libzip gives no
+// entry's offset, and entries that share bytes are how a small archive claims huge contents.
+Listing memberExtents(int fd, std::vector<Extent>& extents) {
+  const int64_t fileSize = openFileSize(fd);
+  if (fileSize < 0) return Listing::damaged;
+  const auto size = static_cast<uint64_t>(fileSize);
+  uint64_t offset = 0, length = 0;
+  if (!findDirectory(fd, size, offset, length) || offset > size || length > size - offset)
+    return Listing::damaged;
+  if (length > DIRECTORY_LIMIT) return Listing::tooLarge;
+  std::vector<uint8_t> directory(static_cast<size_t>(length));
+  if (!readFileAt(fd, offset, directory.data(), directory.size())) return Listing::damaged;
+  for (size_t at = 0; at + 46 <= directory.size();) {
+    const uint8_t* entry = &directory[at];
+    if (little(entry, 4) != 0x02014b50) return Listing::damaged;
+    const size_t nameLength = little(entry + 28, 2), extraLength = little(entry + 30, 2);
+    const size_t next = at + 46 + nameLength + extraLength + little(entry + 32, 2);
+    if (next > directory.size()) return Listing::damaged;
+    uint64_t packed = little(entry + 20, 4), unpacked = little(entry + 24, 4);
+    uint64_t header = little(entry + 42, 4);
+    // The zip64 field holds, in this order, only the values the entry marks as too large.
+    const uint8_t* extra = entry + 46 + nameLength;
+    for (size_t field = 0; field + 4 <= extraLength;) {
+      const size_t fieldLength = little(extra + field + 2, 2);
+      if (little(extra + field, 2) == 1) {
+        const uint8_t* value = extra + field + 4;
+        const uint8_t* fieldEnd = value + std::min(fieldLength, extraLength - field - 4);
+        for (uint64_t* wide : {&unpacked, &packed, &header}) {
+          if (*wide != ZIP64_MARK) continue;
+          if (value + 8 > fieldEnd) return Listing::damaged;
+          *wide = little(value, 8);
+          value += 8;
+        }
+      }
+      field += 4 + fieldLength;
+    }
+    uint8_t local[30];
+    if (header > size || !readFileAt(fd, header, local, sizeof local) ||
+        little(local, 4) != 0x04034b50)
+      return Listing::damaged;
+    const uint64_t start = header;
+    const uint64_t dataStart = start + sizeof local + little(local + 26, 2) + little(local + 28, 2);
+    if (dataStart > size || packed > size - dataStart) return Listing::damaged;
+    extents.push_back({start, dataStart + packed,
+                       std::string(reinterpret_cast<const char*>(entry + 46), nameLength)});
+    at = next;
+  }
+  return Listing::read;
+}
+
+// False with `problem` set when the directory cannot be followed or two entries share bytes.
+bool checkExtents(int fd, const std::string& path, std::string& problem) {
+  std::vector<Extent> extents;
+  const Listing listing = memberExtents(fd, extents);
+  if (listing == Listing::tooLarge) {
+    problem = stringFormat("%s: spis plikow archiwum ma wiecej niz %zu MB", path.c_str(),
+                           DIRECTORY_LIMIT >> 20);
+    return false;
+  }
+  if (listing == Listing::damaged) {
+    problem = stringFormat("%s: nie moge odczytac spisu plikow archiwum (archiwum uszkodzone?)",
+                           path.c_str());
+    return false;
+  }
+  std::sort(extents.begin(), extents.end(),
+            [](const Extent& a, const Extent& b) { return a.start < b.start; });
+  const Extent* furthest = nullptr;
+  for (const Extent& extent : extents) {
+    if (furthest != nullptr && extent.start < furthest->end) {
+      problem = stringFormat(
+          "%s: pliki %s i %s zajmuja te same bajty archiwum (archiwum uszkodzone albo zlosliwe)",
+          path.c_str(), furthest->name.c_str(), extent.name.c_str());
+      return false;
+    }
+    if (furthest == nullptr || extent.end > furthest->end) furthest = &extent;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool isZipArchive(std::string_view start) {
+  return start.size() >= 4 && start[0] == 'P' && start[1] == 'K' &&
          ((start[2] == 3 && start[3] == 4) || (start[2] == 5 && start[3] == 6));
 }
 
-bool readArchive(const std::string& path, size_t limit, const ArchiveVisit& visit,
+bool readArchive(int fd, const std::string& path, size_t limit, const ArchiveVisit& visit,
                  std::string& problem) {
   const ZipLibrary* zip = zipLibrary();
   if (zip == nullptr) {
+    closeFile(fd);
     problem = stringFormat("%s: do czytania archiwow potrzebna jest biblioteka %s", path.c_str(),
                            zipLibraryName());
     return false;
   }
+  // Before libzip has it: from then on libzip owns the descriptor (and closes it).
+  if (!checkExtents(fd, path, problem)) {
+    closeFile(fd);
+    return false;
+  }
   int error = 0;
-  std::unique_ptr<zip_t, int (*)(zip_t*)> archive(zip->open(path.c_str(), ZIP_RDONLY, &error),
-                                                  zip->close);
+  std::unique_ptr<zip_t, int (*)(zip_t*)> archive(zip->open(fd, 0, &error), zip->close);
   if (!archive) {
+    // Not closed: libzip may already have closed it, and the run ends with this failure anyway.
     problem =
         stringFormat("nie moge otworzyc archiwum %s (uszkodzone albo to nie zip)", path.c_str());
     return false;
   }
   const zip_int64_t count = zip->countEntries(archive.get(), 0);
   const auto total = static_cast<size_t>(count < 0 ? 0 : count);
-  std::vector<char> bytes;
+  // First the wanted members and their sizes, so that too much is refused before any is read.
+  std::vector<zip_uint64_t> sizes(total);
+  std::vector<bool> wanted(total);
+  uint64_t sum = 0;
   for (zip_uint64_t index = 0; index < total; ++index) {
-    if (visit.progress) visit.progress(index, total);
     const char* name = zip->name(archive.get(), index, 0);
     if (name == nullptr) continue;
     const std::string member = name;
@@ -51,16 +188,46 @@ bool readArchive(const std::string& path, size_t limit, const ArchiveVisit& visi
                              limit);
       return false;
     }
-    bytes.resize(static_cast<size_t>(stat.size));
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip->openMember(archive.get(), index, 0),
-                                                           zip->closeMember);
-    zip_int64_t got = file ? zip->read(file.get(), bytes.data(), stat.size) : -1;
-    if (got < 0 || static_cast<zip_uint64_t>(got) != stat.size) {
-      problem = stringFormat("%s:%s: nie moge odczytac (archiwum uszkodzone?)", path.c_str(),
-                             member.c_str());
+    sum += stat.size;
+    if (sum > ARCHIVE_READ_LIMIT) {
+      problem = stringFormat(
+          "%s: potrzebne pliki archiwum maja razem wiecej niz %zu MB, a tyle najwyzej czytam z "
+          "jednego archiwum (przekroczone przy %s)",
+          path.c_str(), ARCHIVE_READ_LIMIT >> 20, member.c_str());
       return false;
     }
-    if (!visit.take(member, std::string_view(bytes.data(), bytes.size()))) return false;
+    sizes[index] = stat.size;
+    wanted[index] = true;
+  }
+  std::vector<char> bytes;
+  for (zip_uint64_t index = 0; index < total; ++index) {
+    if (visit.progress) visit.progress(index, total);
+    if (!wanted[index]) continue;
+    const std::string member = zip->name(archive.get(), index, 0);
+    const auto size = static_cast<size_t>(sizes[index]);
+    // Room for one byte more than recorded, so that a member longer than its record shows.
+    bytes.resize(size + 1);
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip->openMember(archive.get(), index, 0),
+                                                           zip->closeMember);
+    size_t got = 0;
+    zip_int64_t step = file ? 1 : -1;
+    // Only the read that meets the member's end makes libzip compare its checksum and size.
+    while (step > 0 && got <= size) {
+      step = zip->read(file.get(), bytes.data() + got, bytes.size() - got);
+      if (step > 0) got += static_cast<size_t>(step);
+    }
+    const int code = step < 0 && file ? zip->errorCode(zip->memberError(file.get())) : 0;
+    const char* damage = code == ZIP_ER_CRC ? "suma kontrolna sie nie zgadza"
+                         : code == ZIP_ER_INCONS || (step >= 0 && got != size)
+                             ? "rozmiar nie zgadza sie z zapisanym"
+                         : step < 0 ? "nie moge odczytac"
+                                    : nullptr;
+    if (damage != nullptr) {
+      problem =
+          stringFormat("%s:%s: %s (archiwum uszkodzone)", path.c_str(), member.c_str(), damage);
+      return false;
+    }
+    if (!visit.take(member, std::string_view(bytes.data(), size))) return false;
   }
   if (visit.progress) visit.progress(total, total);
   return true;

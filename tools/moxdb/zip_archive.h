@@ -7,8 +7,12 @@
 #include <string>
 #include <string_view>
 
-// True when the file starts as a zip archive does.
-bool isZipArchive(const std::string& path);
+// True when a file's first bytes start as a zip archive does.
+bool isZipArchive(std::string_view start);
+
+// The most that the wanted members of one archive may hold together: a directory that lists one
+// member many times could otherwise make a small archive cost gigabytes under the folder lock.
+constexpr size_t ARCHIVE_READ_LIMIT = 256u << 20;
 
 struct ArchiveVisit {
   // Whether to read the member with this name (its path inside the archive).
@@ -19,8 +23,11 @@ struct ArchiveVisit {
   std::function<void(size_t done, size_t total)> progress;
 };
 
-// Walks the archive's files in their stored order. False with `problem` set (in Polish) when the
-// archive cannot be opened or a member cannot be read or is larger than `limit`, or when `take`
-// returns false (then `problem` is left as it was).
-bool readArchive(const std::string& path, size_t limit, const ArchiveVisit& visit,
+// Walks the archive open on `fd` (always closed here), named `path` in messages, in its stored
+// order. Each wanted member is read to its end, so that its checksum and size are checked. False
+// with `problem` set (in Polish) when the archive cannot be opened, when two members share bytes,
+// when a member is larger than `limit` or the wanted ones together larger than
+// ARCHIVE_READ_LIMIT, or when a member cannot be read or is damaged; also when `take` returns
+// false (then `problem` is left as it was).
+bool readArchive(int fd, const std::string& path, size_t limit, const ArchiveVisit& visit,
                  std::string& problem);

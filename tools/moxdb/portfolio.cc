@@ -1,0 +1,163 @@
+#include "tools/moxdb/portfolio.h"
+
+#include "platform/files.h"
+#include "platform/text_file.h"
+#include "tools/moxdb/moxdb.h"
+#include "tools/moxdb/stored_quotes.h"
+
+namespace {
+
+// The last company with the code, as in the program: a later entry shadows an earlier one.
+int findCompany(const QuoteDatabase& db, const CompanyCode& code) {
+  for (int c = db.companyCount - 1; c >= 0; --c)
+    if (sameLetters(db.companyCodes[c].data(), code.data(), CODE_LENGTH)) return c;
+  return -1;
+}
+
+bool hasText(const char* piece, int length) {
+  for (int i = 0; i < length; ++i)
+    if (piece[i] != ' ' && piece[i] != '\t' && piece[i] != '\n' && piece[i] != '\r') return true;
+  return false;
+}
+
+// The close that values company `c` at `row`, and its session; nullopt without one. A close
+// too large to be shown in 18 digits makes the valuation unsound.
+std::optional<Decimal> priceFor(const QuoteDatabase& db, int c, int row, MissingPrice missing,
+                                int& priceRow, Valuation& valuation) {
+  for (priceRow = row; priceRow >= 0; --priceRow) {
+    const float close = closeAt(db, c, priceRow);
+    if (isPrice(close)) {
+      const auto shown = shownDecimal(close);
+      if (!shown) valuation.fits = false;
+      return shown;
+    }
+    if (missing == MissingPrice::leftOut) break;
+  }
+  return std::nullopt;
+}
+
+// Adds `amount` to `total`, or marks the valuation unsound.
+void add(Valuation& valuation, Grosze& total, Grosze amount) {
+  const auto sum = sumGrosze(total, amount);
+  if (!sum) valuation.fits = false;
+  total = sum.value_or(0);
+}
+
+}  // namespace
+
+bool readPortfolio(const std::string& path, const QuoteDatabase& db, std::vector<Holding>& holdings,
+                   std::vector<PortfolioProblem>& problems, std::string& problem) {
+  InputFile file;
+  if (!openInputFile(file, path.c_str())) {
+    problem = stringFormat("nie moge odczytac pliku %s", path.c_str());
+    return false;
+  }
+  // Read in the program's pieces of at most 79 characters, so that the same holdings come out;
+  // messages count whole lines.
+  char piece[LINE_BUFFER_SIZE];
+  int lineNumber = 1;
+  int listEnd = 0;  // the line whose piece ended the list
+  int length;
+  while ((length = readTextLine(file, piece, LINE_BUFFER_SIZE)) > 0) {
+    const int line = lineNumber;
+    if (piece[length - 1] == '\n') ++lineNumber;
+    if (listEnd == 0 && !startsHolding(piece, length)) listEnd = line;
+    if (listEnd > 0) {
+      // A blank line ends the program's list too, which a user may not expect.
+      if (hasText(piece, length)) {
+        problems.push_back({stringFormat("%s:%d: tu program konczy liste akcji (wiersz nie "
+                                         "zaczyna sie od litery); dalsze wiersze pominiete",
+                                         path.c_str(), listEnd),
+                            false});
+        break;
+      }
+      continue;
+    }
+    Holding entry;
+    entry.line = line;
+    entry.holding = readHolding(piece, length);
+    const HoldingLine& holding = entry.holding;
+    const std::string code = shownText(holding.code.data(), CODE_LENGTH);
+    entry.company = findCompany(db, holding.code);
+    if (entry.company < 0) {
+      problems.push_back({stringFormat("%s:%d: spolka %s nie znajduje sie w bazie", path.c_str(),
+                                       line, code.c_str())});
+      continue;
+    }
+    if (!holding.countFits) {
+      problems.push_back({stringFormat("%s:%d: liczba akcji spolki %s jest za duza", path.c_str(),
+                                       line, code.c_str())});
+      continue;
+    }
+    if (!holding.badPurchase.empty())
+      problems.push_back({stringFormat(
+          "%s:%d: zla cena zakupu \"%s\" (np. 38.50 albo 38,50)", path.c_str(), line,
+          shownText(holding.badPurchase.data(), holding.badPurchase.size()).c_str())});
+    holdings.push_back(entry);
+  }
+  closeInputFile(file);
+  return true;
+}
+
+int printProblems(const std::vector<PortfolioProblem>& problems) {
+  int status = STATUS_OK;
+  for (const PortfolioProblem& p : problems) {
+    fail(p.text);
+    if (p.error) status = STATUS_FAILED;
+  }
+  return status;
+}
+
+Valuation valueHoldings(const std::vector<Holding>& holdings, const QuoteDatabase& db, int row,
+                        MissingPrice missing) {
+  Valuation valuation;
+  for (const Holding& entry : holdings) {
+    const HoldingLine& holding = entry.holding;
+    ValuedHolding line;
+    const auto overflow = [&] { valuation.fits = false; };
+    if (holding.purchase) {
+      const auto cost = amountGrosze(holding.count, *holding.purchase);
+      if (!cost) overflow();
+      line.hasCost = true;
+      line.cost = cost.value_or(0);
+    }
+    int priceRow = -1;
+    if (const auto price = priceFor(db, entry.company, row, missing, priceRow, valuation)) {
+      const auto value = amountGrosze(holding.count, *price);
+      if (!value) overflow();
+      line.priced = true;
+      line.priceRow = priceRow;
+      line.price = *price;
+      line.value = value.value_or(0);
+      int beforeRow = -1;
+      if (const auto previous =
+              priceFor(db, entry.company, row - 1, missing, beforeRow, valuation)) {
+        const auto before = amountGrosze(holding.count, *previous);
+        const auto change = differenceGrosze(line.value, before.value_or(0));
+        if (!before || !change) overflow();
+        line.hasChange = true;
+        line.before = before.value_or(0);
+        line.change = change.value_or(0);
+      }
+      if (line.hasCost) {
+        const auto gain = differenceGrosze(line.value, line.cost);
+        if (!gain) overflow();
+        line.gain = gain.value_or(0);
+      }
+    }
+    Worth& total = valuation.total;
+    if (line.priced) add(valuation, total.value, line.value);
+    if (line.hasChange) {
+      total.hasChange = true;
+      add(valuation, total.before, line.before);
+      add(valuation, total.change, line.change);
+    }
+    if (line.hasCost && line.priced) {
+      total.hasCost = true;
+      add(valuation, total.cost, line.cost);
+      add(valuation, total.gain, line.gain);
+    }
+    valuation.lines.push_back(line);
+  }
+  return valuation;
+}

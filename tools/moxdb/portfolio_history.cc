@@ -1,0 +1,152 @@
+#include "tools/moxdb/portfolio_history.h"
+
+#include <limits>
+
+#include "tools/moxdb/stored_quotes.h"
+
+namespace {
+
+// The sign of a/b - c/d for positive b and d, exactly.
+int compareRatios(__int128 a, __int128 b, __int128 c, __int128 d) {
+  const __int128 left = a * d, right = c * b;
+  return left < right ? -1 : (left > right ? 1 : 0);
+}
+
+// The change at `point` against the one before, as a fraction; false without both.
+bool sessionChange(const Amounts& series, size_t point, __int128& change, __int128& base) {
+  if (point == 0 || point >= series.size() || !series[point] || !series[point - 1] ||
+      *series[point - 1] <= 0)
+    return false;
+  base = *series[point - 1];
+  change = static_cast<__int128>(*series[point]) - base;
+  return true;
+}
+
+std::optional<SessionMove> extremeSession(const Amounts& series, size_t from, int wanted) {
+  std::optional<SessionMove> found;
+  __int128 bestChange = 0, bestBase = 1;
+  for (size_t point = from + 1; point < series.size(); ++point) {
+    __int128 change = 0, base = 1;
+    const auto percent = returnBetween(series, point - 1, point);
+    if (!percent || !sessionChange(series, point, change, base)) continue;
+    if (found && compareRatios(change, base, bestChange, bestBase) != wanted) continue;
+    bestChange = change;
+    bestBase = base;
+    found = SessionMove{point, *percent};
+  }
+  return found;
+}
+
+}  // namespace
+
+PortfolioHistory portfolioHistory(const std::vector<Holding>& holdings, const QuoteDatabase& db) {
+  PortfolioHistory history;
+  for (int row = 0; row < db.sessionCount; ++row) {
+    HistoryPoint point;
+    point.row = row;
+    point.valuation = valueHoldings(holdings, db, row, MissingPrice::lastKnown);
+    if (!point.valuation.fits) history.fits = false;
+    const float wig = wigAt(db, row);
+    if (isPrice(wig)) point.wig = shownDecimal(wig);
+    bool complete = true;
+    for (const ValuedHolding& line : point.valuation.lines) complete = complete && line.priced;
+    if (complete && history.start < 0) history.start = row;
+    history.points.push_back(point);
+  }
+  return history;
+}
+
+bool estimated(const HistoryPoint& point) {
+  for (const ValuedHolding& line : point.valuation.lines)
+    if (line.priceRow != point.row) return true;
+  return false;
+}
+
+Amounts portfolioAmounts(const PortfolioHistory& history) {
+  Amounts amounts(history.points.size());
+  if (history.start < 0 || !history.fits) return amounts;
+  for (size_t i = static_cast<size_t>(history.start); i < history.points.size(); ++i)
+    amounts[i] = history.points[i].valuation.total.value;
+  return amounts;
+}
+
+Amounts wigAmounts(const PortfolioHistory& history) {
+  // In the finest unit any shown WIG has, so that every value is a whole number of it.
+  int finest = 0;
+  for (const HistoryPoint& point : history.points)
+    if (point.wig && point.wig->exponent < finest) finest = point.wig->exponent;
+  Amounts amounts(history.points.size());
+  for (size_t i = 0; i < history.points.size(); ++i) {
+    const auto& wig = history.points[i].wig;
+    if (!wig) continue;
+    const auto aligned = decimalDifference(*wig, Decimal{0, finest});
+    if (aligned) amounts[i] = aligned->significand;
+  }
+  return amounts;
+}
+
+std::optional<Hundredths> returnBetween(const Amounts& series, size_t from, size_t to) {
+  if (from >= series.size() || to >= series.size() || !series[from] || !series[to])
+    return std::nullopt;
+  const auto change = differenceGrosze(*series[to], *series[from]);
+  if (!change) return std::nullopt;
+  return percentOf(*change, *series[from]);
+}
+
+Returns returnsOver(const Amounts& portfolio, const Amounts& wig, int start, int reach) {
+  Returns returns;
+  returns.reach = reach;
+  if (portfolio.empty() || start < 0) return returns;
+  const size_t last = portfolio.size() - 1;
+  const size_t first = static_cast<size_t>(start);
+  if (reach == 0) {
+    returns.from = first;
+  } else {
+    if (static_cast<size_t>(reach) > last - first) return returns;
+    returns.from = last - static_cast<size_t>(reach);
+  }
+  returns.portfolio = returnBetween(portfolio, returns.from, last);
+  returns.wig = returnBetween(wig, returns.from, last);
+  if (returns.portfolio && returns.wig) returns.difference = *returns.portfolio - *returns.wig;
+  return returns;
+}
+
+std::optional<Fall> largestFall(const Amounts& series, size_t from) {
+  std::optional<Fall> deepest;
+  std::optional<size_t> peak;
+  for (size_t point = from; point < series.size(); ++point) {
+    if (!series[point]) continue;
+    if (!peak || *series[point] > *series[*peak]) {
+      peak = point;
+      continue;
+    }
+    const int64_t top = *series[*peak];
+    if (*series[point] >= top || top <= 0) continue;
+    const __int128 fall = static_cast<__int128>(*series[point]) - top;
+    if (deepest) {
+      const int64_t deepestTop = *series[deepest->peak];
+      const __int128 deepestFall = static_cast<__int128>(*series[deepest->trough]) - deepestTop;
+      if (compareRatios(fall, top, deepestFall, deepestTop) >= 0) continue;
+    }
+    deepest = Fall{*returnBetween(series, *peak, point), *peak, point};
+  }
+  return deepest;
+}
+
+std::optional<SessionMove> bestSession(const Amounts& series, size_t from) {
+  return extremeSession(series, from, 1);
+}
+
+std::optional<SessionMove> worstSession(const Amounts& series, size_t from) {
+  return extremeSession(series, from, -1);
+}
+
+ChartSeries portfolioLine(const PortfolioHistory& history, size_t from, const std::string& label) {
+  ChartSeries line;
+  line.label = label;
+  const Amounts amounts = portfolioAmounts(history);
+  for (size_t i = from; i < amounts.size(); ++i)
+    line.values.push_back(amounts[i] ? static_cast<double>(*amounts[i]) / 100.0
+                                     : std::numeric_limits<double>::quiet_NaN());
+  return line;
+}

@@ -1,0 +1,77 @@
+// Today's holdings over every stored session, beside WIG: the series, the returns over the usual
+// reaches, the largest fall from a peak and the best and worst session. Pure functions, so that
+// history, chart --portfolio and the report show the same figures.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "database/quote_database.h"
+#include "tools/moxdb/chart_picture.h"
+#include "tools/moxdb/money.h"
+#include "tools/moxdb/portfolio.h"
+
+struct HistoryPoint {
+  int row = 0;  // the session
+  // The holdings at their last close at or before the session (0 before their first); a line
+  // whose priceRow is not `row` was valued so.
+  Valuation valuation;
+  std::optional<Decimal> wig;  // as shown; none without a WIG at the session
+};
+
+struct PortfolioHistory {
+  std::vector<HistoryPoint> points;  // one per stored session, oldest first
+  // The first point at which every holding has a close; the returns count from there. -1 when
+  // some holding never has one.
+  int start = -1;
+  bool fits = true;  // false when some session's value does not fit in 64 bits of grosze
+};
+
+PortfolioHistory portfolioHistory(const std::vector<Holding>& holdings, const QuoteDatabase& db);
+
+// Whether the point values some holding at an earlier close or at 0.
+bool estimated(const HistoryPoint& point);
+
+// A series in one unit (grosze; the WIG in its finest decimal), none where it has no value.
+using Amounts = std::vector<std::optional<int64_t>>;
+// The portfolio's value from `start` on (none before it, where a holding is missing).
+Amounts portfolioAmounts(const PortfolioHistory& history);
+Amounts wigAmounts(const PortfolioHistory& history);
+
+// The change from point `from` to point `to` in per cent of the value at `from`; none unless
+// both have a value and the one at `from` is positive.
+std::optional<Hundredths> returnBetween(const Amounts& series, size_t from, size_t to);
+
+// The session-long reaches compared; 0 stands for the whole window from the start.
+constexpr int RETURN_REACHES[] = {1, 5, 20, 60, 0};
+
+struct Returns {
+  int reach = 0;
+  size_t from = 0;  // the point the returns start at
+  std::optional<Hundredths> portfolio, wig;
+  std::optional<Hundredths> difference;  // portfolio less WIG, in points, as both are shown
+};
+// The returns up to the last point over `reach` sessions (0: from `start`); none where the
+// reach goes back before `start` or beyond the window.
+Returns returnsOver(const Amounts& portfolio, const Amounts& wig, int start, int reach);
+
+// The deepest fall from a running peak to a later value, from point `from` on.
+struct Fall {
+  Hundredths depth = 0;  // negative
+  size_t peak = 0, trough = 0;
+};
+std::optional<Fall> largestFall(const Amounts& series, size_t from);
+
+// The session with the largest rise (best) or fall (worst) since the one before, both after
+// point `from`; the earliest of equal ones.
+struct SessionMove {
+  size_t point = 0;
+  Hundredths change = 0;
+};
+std::optional<SessionMove> bestSession(const Amounts& series, size_t from);
+std::optional<SessionMove> worstSession(const Amounts& series, size_t from);
+
+// The portfolio's value in zl from point `from` on, as a chart line: no value before `from`
+// nor before the start.
+ChartSeries portfolioLine(const PortfolioHistory& history, size_t from, const std::string& label);
