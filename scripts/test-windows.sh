@@ -17,7 +17,7 @@ if [ ! -x "$linux/merkasto" ]; then
 fi
 # Not under the sanitizers, which mingw-w64 does not have; the Linux builds run them.
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERKASTO_WERROR=ON
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERKASTO_TESTS=ON -DMERKASTO_WERROR=ON
 cmake --build "$build" -j "$jobs"
 
 # A Wine of its own inside the build folder, quiet, and one server kept up for every run.
@@ -25,11 +25,11 @@ WINEPREFIX="$root/$build/wineprefix"
 WINEDEBUG=-all
 export WINEPREFIX WINEDEBUG
 mkdir -p "$WINEPREFIX"
-wineserver -p
+wineserver -p 2>/dev/null || true  # fails only when the prefix's server is already up
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wine cmd /c exit >/dev/null 2>&1  # the prefix is made on the first start, once
 
-ctest --test-dir "$build" -j "$jobs" --output-on-failure
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error
 sh tests/same_bytes_test.sh "$linux" "$build"
 
 # The zip: both programs and the rest, and a demo.bat that lays the demo out and starts the
@@ -39,7 +39,7 @@ unpacked=$(mktemp -d "${TMPDIR:-/tmp}/merkasto-zip-XXXXXX")
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$unpacked"' EXIT
 unzip -q "$build/merkasto-1.3.4-win64.zip" -d "$unpacked"
 top="$unpacked/merkasto-1.3.4-win64"
-for file in merkasto.exe moxdb.exe demo.bat README.md docs/running.md docs/moxdb.md \
+for file in merkasto.exe moxdb.exe demo.bat README.md LICENSE docs/running.md docs/moxdb.md \
   demo/MOX.txt demo/KINGBLOK.TXT demo/eod/wig.csv; do
   [ -f "$top/$file" ] || { echo "the zip lacks $file"; exit 1; }
 done
