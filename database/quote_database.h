@@ -77,13 +77,8 @@ inline bool sameLetters(const char* a, const char* b, int length) {
 // A double rounded to the float32 the tables store; beyond the float range, an infinity.
 float toFloat32(double value);
 
-// The program's run: MOX.DAT, MOX.NEW and MOX.OLD in the current folder, each failure ending the
-// run with the program's own message.
-void loadDatabase();
-void saveDatabase();
-void rotateDatabaseFiles();
-
-// The same steps with plain results, for any database file (the companion tool's --db).
+// Loading, saving and rotating with plain results, for any database file; the program's own run
+// of them, which ends on a failure with its message, is shell/database_run.h.
 struct DatabaseFiles {
   const char* current;  // the database, MOX.DAT
   const char* fresh;    // the new file written before the rotation, MOX.NEW

@@ -1,6 +1,5 @@
 #include "database/format.h"
 #include "database/quote_database.h"
-#include "platform/console.h"
 #include "platform/files.h"
 
 namespace {
@@ -39,15 +38,4 @@ SaveStatus rotateDatabase(const DatabaseFiles& files) {
   // either way; only its survival of a crash in the next moments would be unsure.
   syncFolderOf(files.current);
   return SaveStatus::ok;
-}
-
-void saveDatabase() {
-  SaveStatus status = writeNewDatabase(PROGRAM_FILES, quoteDatabase);
-  if (status == SaveStatus::cannotCreate) failRun("\n\n Nie moge utworzyc pliku MOX.NEW \n");
-  if (status != SaveStatus::ok) failRun("\n\n Blad zapisu pliku MOX.NEW \n");
-}
-
-void rotateDatabaseFiles() {
-  if (rotateDatabase(PROGRAM_FILES) != SaveStatus::ok)
-    failRun("\n\n Nie moge zmienic nazwy pliku MOX.NEW na MOX.DAT \n");
 }

@@ -5,6 +5,7 @@
 
 #include "database/format.h"
 #include "fuzz/fuzz_support.h"
+#include "shell/database_run.h"
 
 namespace {
 QuoteDatabase parsed;

@@ -63,16 +63,16 @@ FileStatus readWholeFile(const char* path, size_t limit, std::vector<uint8_t>& b
   if (fd < 0) return FileStatus::cannotOpen;
   const int64_t size = openFileSize(fd);
   FileStatus status = size < 0 ? FileStatus::ioError : FileStatus::ok;
-  if (size >= 0 && static_cast<unsigned long long>(size) > limit) status = FileStatus::tooLarge;
+  if (size >= 0 && static_cast<uint64_t>(size) > limit) status = FileStatus::tooLarge;
   bytes.clear();
   if (status == FileStatus::ok) bytes.reserve(static_cast<size_t>(size));
   uint8_t chunk[65536];
   while (status == FileStatus::ok) {
     size_t got = 0;
     status = readFromFile(fd, chunk, sizeof chunk, &got);
-    if (got == 0) break;
+    if (status != FileStatus::ok || got == 0) break;
     // The file may have grown since it was measured.
-    if (bytes.size() + static_cast<size_t>(got) > limit)
+    if (bytes.size() + got > limit)
       status = FileStatus::tooLarge;
     else
       bytes.insert(bytes.end(), chunk, chunk + got);

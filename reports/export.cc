@@ -6,7 +6,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
-#include "platform/typed_number.h"
+#include "reports/typed_number.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ int askFirstSession() {
   for (;;) {
     consolePrint("\nBaza zawiera sesje o numerach od %d do %d", first, last);
     consolePrint("\nPodaj numer sesji od kt\xA2rej chcesz zaczac wypisywanie : ");
-    int session = readTypedNumber();
+    int session = typedNumber(readToken());
     if (session >= first && session <= last) return session;
   }
 }

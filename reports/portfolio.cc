@@ -4,7 +4,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
-#include "platform/typed_number.h"
+#include "reports/typed_number.h"
 
 namespace {
 

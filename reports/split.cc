@@ -2,7 +2,7 @@
 
 #include "database/quote_database.h"
 #include "platform/console.h"
-#include "platform/typed_number.h"
+#include "reports/typed_number.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ void listCompanies() {
 int askCompanyIndex() {
   for (;;) {
     consolePrint("\n\n Kod spolki kt\xA2ra wykonala split akcji : ");
-    int index = readTypedNumber() - FIRST_COMPANY_NUMBER;
+    int index = typedNumber(readToken()) - FIRST_COMPANY_NUMBER;
     if (index >= 0 && index < quoteDatabase.companyCount) return index;
   }
 }
@@ -28,7 +28,7 @@ int askCompanyIndex() {
 int askRowCount() {
   for (;;) {
     consolePrint("\n Numer ostatniej sesji PRZED splitem   : ");
-    int rows = readTypedNumber() - quoteDatabase.droppedCount;
+    int rows = typedNumber(readToken()) - quoteDatabase.droppedCount;
     if (rows > 0 && rows <= quoteDatabase.sessionCount) return rows;
   }
 }
@@ -38,7 +38,7 @@ int askRowCount() {
 int askRatio() {
   for (;;) {
     consolePrint("\n Na ile akcji podzielono kazda stara ? : ");
-    int ratio = readTypedNumber();
+    int ratio = typedNumber(readToken());
     if (ratio >= 1) return ratio;
   }
 }

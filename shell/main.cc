@@ -10,6 +10,7 @@
 #include "reports/export.h"
 #include "reports/portfolio.h"
 #include "reports/split.h"
+#include "shell/database_run.h"
 
 namespace {
 

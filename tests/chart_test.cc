@@ -307,12 +307,8 @@ TEST_F(ChartTool, TheSvgIsWellFormedAndABrowserDrawsTheRisingLineInThePlot) {
   EXPECT_EQ(std::system(("xmllint --noout " + svg).c_str()), 0);
 
   const std::string png = dir_.path() + "/alfa.png";
-  std::string browser =
-      std::string(
-          "timeout 60 chromium --headless --disable-gpu --disable-quic --no-first-run "
-          "--disable-background-networking --disable-component-update --disable-sync ") +
-      (runningAsRoot() ? "--no-sandbox " : "") + "--user-data-dir=" + dir_.path() +
-      "/profile --screenshot=" + png + " --window-size=640,400 file://" + svg + " >/dev/null 2>&1";
+  std::string browser = browserCommand(dir_.path() + "/profile") + " --screenshot=" + png +
+                        " --window-size=640,400 file://" + svg + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(browser.c_str()), 0);
   ASSERT_TRUE(dir_.exists("alfa.png"));
 

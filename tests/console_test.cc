@@ -1,7 +1,7 @@
 // Typed answers: atol on a token, kept as a signed 16-bit value; and how tokens are cut from input.
 #include <gtest/gtest.h>
 
-#include "platform/typed_number.h"
+#include "reports/typed_number.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "mox_builder.h"
 #include "platform/files.h"
 #include "screens.h"
+#include "shell/database_run.h"
 
 namespace {
 

@@ -578,6 +578,8 @@ TEST(MoxdbInputs, DevicesFifosAndOverlongTextsAreRefusedAtOnce) {
       {{"build", "/dev/zero", "OUT.DAT"}, "moxdb: nie moge odczytac pliku /dev/zero\n"},
       {{"build", huge, "OUT.DAT"},
        "moxdb: plik " + huge + " jest za duzy (wiecej niz 16777216 bajtow)\n"},
+      // A regular file whose first read fails (nothing is mapped at address 0).
+      {{"check", "/proc/self/mem"}, "moxdb: blad odczytu pliku /proc/self/mem\n"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.arguments[0] + " " + test.arguments[1]);

@@ -132,6 +132,14 @@ void load(const std::string& bytes) {
   ASSERT_EQ(check.damage, DatabaseDamage::none);
 }
 
+std::string browserCommand(const std::string& profile) {
+  // Its sandbox cannot start as root; a test run as root has nothing to protect from it.
+  return std::string(
+             "timeout 60 chromium --headless --disable-gpu --disable-quic --no-first-run "
+             "--disable-background-networking --disable-component-update --disable-sync ") +
+         (runningAsRoot() ? "--no-sandbox " : "") + "--user-data-dir=" + profile;
+}
+
 std::string readFile(const std::string& path) {
   return slurp(path);
 }

@@ -114,6 +114,10 @@ std::string commandOutput(const std::string& command, int* status = nullptr);
 bool haveCommand(const std::string& name);
 bool runningAsRoot();
 
+// The shell command that starts headless Chromium with a fresh profile in the folder `profile`,
+// asking nothing of the network, ended if it hangs; the page and what to make of it follow.
+std::string browserCommand(const std::string& profile);
+
 // The bytes of a file; empty when it cannot be read.
 std::string readFile(const std::string& path);
 // Creates or empties the file and writes the bytes; throws when that fails.

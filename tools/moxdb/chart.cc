@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "database/quote_database.h"
-#include "platform/stream_kind.h"
+#include "platform/output_kind.h"
 #include "tools/moxdb/chart_picture.h"
 #include "tools/moxdb/codes_and_labels.h"
 #include "tools/moxdb/moxdb.h"

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "tools/moxdb/markup.h"
+
 namespace {
 
 bool hasValue(double value) {
@@ -363,29 +365,7 @@ const char* const SVG_COLOURS[] = {"#d62728", "#1f77b4", "#2ca02c",
                                    "#9467bd", "#ff7f0e", "#8c564b"};
 
 std::string xmlText(const std::string& text) {
-  std::string escaped;
-  for (char c : plainText(text)) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      case '\'':
-        escaped += "&apos;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
+  return markupText(plainText(text));
 }
 
 std::string number(double value) {
@@ -431,10 +411,19 @@ std::string svgChart(const ChartData& chart, const SvgChartOptions& options) {
     return top + inset + (plotHeight - 2 * inset) * (scale.high - value) / (scale.high - scale.low);
   };
 
-  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width) + "\" height=\"" +
-         number(height) + "\" viewBox=\"0 0 " + number(width) + " " + number(height) +
-         "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+  // Inside an HTML page the parser gives the element its namespace, and a second declaration
+  // would be the only outside reference on the page.
+  std::string svg = options.embedded ? "<svg"
+                                     : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                       "<svg xmlns=\"http://www.w3.org/2000/svg\"";
+  svg += " width=\"" + number(width) + "\" height=\"" + number(height) + "\" viewBox=\"0 0 " +
+         number(width) + " " + number(height) + "\" font-family=\"sans-serif\" font-size=\"12\"";
+  if (!options.alternative.empty()) {
+    const std::string label = markupText(options.alternative);
+    svg += " role=\"img\" aria-label=\"" + label + "\">\n<title>" + label + "</title>\n";
+  } else {
+    svg += ">\n";
+  }
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
   if (!options.title.empty())
     svg += "<text x=\"" + number(left) + "\" y=\"22\" font-size=\"14\" font-weight=\"bold\">" +
@@ -451,8 +440,8 @@ std::string svgChart(const ChartData& chart, const SvgChartOptions& options) {
     svg += "<line x1=\"" + number(xOf(point)) + "\" y1=\"" + number(top) + "\" x2=\"" +
            number(xOf(point)) + "\" y2=\"" + number(top + plotHeight) + "\"/>\n";
   svg += "</g>\n";
-  svg += "<rect id=\"plot\" x=\"" + number(left) + "\" y=\"" + number(top) + "\" width=\"" +
-         number(plotWidth) + "\" height=\"" + number(plotHeight) +
+  svg += "<rect id=\"" + options.idPrefix + "plot\" x=\"" + number(left) + "\" y=\"" + number(top) +
+         "\" width=\"" + number(plotWidth) + "\" height=\"" + number(plotHeight) +
          "\" fill=\"none\" stroke=\"#555555\" stroke-width=\"1\"/>\n";
 
   svg += "<g fill=\"#222222\" text-anchor=\"end\">\n";
@@ -497,7 +486,7 @@ std::string svgChart(const ChartData& chart, const SvgChartOptions& options) {
     }
   }
 
-  svg += "<g id=\"legend\" fill=\"#222222\">\n";
+  svg += "<g id=\"" + options.idPrefix + "legend\" fill=\"#222222\">\n";
   for (size_t k = 0; k < chart.series.size(); ++k) {
     double y = top + plotHeight + 40 + 20.0 * static_cast<double>(k);
     svg += "<line x1=\"" + number(left) + "\" y1=\"" + number(y - 4) + "\" x2=\"" +

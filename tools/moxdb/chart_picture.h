@@ -45,10 +45,18 @@ struct SvgChartOptions {
   int width = 800;  // pixels
   int height = 450;
   std::string title;
+  // For a picture inside an HTML page: no XML declaration and no namespace attribute, and ids
+  // made unique on the page by a prefix.
+  bool embedded = false;
+  std::string idPrefix;
+  // The text a reader hears or reads instead of the picture (role="img", aria-label and
+  // <title>), in UTF-8; none when empty.
+  std::string alternative;
 };
 
 // A self-contained SVG document: axes, grid, dates, price labels, a legend, and one polyline
-// per unbroken run of each series (the plot area is the rect with id "plot").
+// per unbroken run of each series (the plot area is the rect with id "plot", the legend the
+// group with id "legend", both after the idPrefix).
 std::string svgChart(const ChartData& chart, const SvgChartOptions& options);
 
 // The colour of series `index` in the SVG, "#RRGGBB".

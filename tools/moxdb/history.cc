@@ -1,6 +1,8 @@
 // moxdb history: today's holdings valued at every stored session beside WIG, then the returns
 // over the usual reaches, the largest fall and the best and worst session. The figures come
 // from portfolio_history; here are the tables, the CSV and the messages.
+#include "tools/moxdb/history.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -90,8 +92,10 @@ std::string sessionsTable(const QuoteDatabase& db, const std::vector<Holding>& h
   return table.render(false);
 }
 
-std::string figuresTable(const QuoteDatabase& db, const PortfolioHistory& history,
-                         const Amounts& portfolio, const Amounts& wig) {
+}  // namespace
+
+TextTable returnsTable(const QuoteDatabase& db, const PortfolioHistory& history,
+                       const Amounts& portfolio, const Amounts& wig) {
   const auto session = [&](size_t point) { return sessionText(db, history.points[point].row); };
   TextTable returns;
   returns.rightAligned = {false, false, true, true, true};
@@ -105,7 +109,12 @@ std::string figuresTable(const QuoteDatabase& db, const PortfolioHistory& histor
                             percentCell(r.wig),
                             percentCell(r.difference)});
   }
+  return returns;
+}
 
+TextTable movesTable(const QuoteDatabase& db, const PortfolioHistory& history,
+                     const Amounts& portfolio, const Amounts& wig) {
+  const auto session = [&](size_t point) { return sessionText(db, history.points[point].row); };
   TextTable moves;
   moves.rightAligned = {false, true, false, true, false};
   moves.rows.push_back({{""}, {"Portfel %"}, {"Sesje"}, {"WIG %"}, {"Sesje"}});
@@ -139,10 +148,8 @@ std::string figuresTable(const QuoteDatabase& db, const PortfolioHistory& histor
   moves.rows.push_back(fall);
   moves.rows.push_back(best);
   moves.rows.push_back(worst);
-  return returns.render(false) + "\n" + moves.render(false);
+  return moves;
 }
-
-}  // namespace
 
 int runHistory(const std::vector<std::string>& words) {
   Arguments arguments;
@@ -191,7 +198,8 @@ int runHistory(const std::vector<std::string>& words) {
     else
       text += "Nie ma sesji z kursem kazdej spolki portfela: brak zmian i stop zwrotu.\n";
     text += "\n" + sessionsTable(db, holdings, history, portfolio, wig) + "\n" +
-            figuresTable(db, history, portfolio, wig);
+            returnsTable(db, history, portfolio, wig).render(false) + "\n" +
+            movesTable(db, history, portfolio, wig).render(false);
     if (programImportLabel(db.sessionLabels[db.sessionCount - 1])) text += PROGRAM_VALUES_NOTE;
   }
   if (!writeOutput("", text, problem)) return fail(problem);

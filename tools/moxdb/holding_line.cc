@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/typed_number.h"
+#include "reports/typed_number.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "import/import_rules.h"
 #include "platform/files.h"
-#include "platform/stream_kind.h"
+#include "platform/output_kind.h"
 #include "tools/moxdb/codes_and_labels.h"
 #include "tools/moxdb/database_change.h"
 #include "tools/moxdb/moxdb.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/stream_kind.h"
+#include "platform/output_kind.h"
 #include "tools/moxdb/database_change.h"
 #include "tools/moxdb/moxdb.h"
 
@@ -129,6 +129,16 @@ const Command COMMANDS[] = {
      "--portfolio: zamiast spolek wartosc akcji z PORTFEL (domyslnie MERKASTO.PFL), jak w\n"
      "moxdb history, od pierwszej sesji z kursem kazdej spolki, a obok WIG w tej samej skali.\n",
      runChart},
+    {"report", "cala baza na jednej stronie HTML (domyslnie merkasto.html)",
+     "Uzycie: moxdb report [--db PLIK] [--output WYNIK] [PORTFEL]\n"
+     "\n"
+     "Zapisuje do pliku WYNIK (domyslnie merkasto.html) jedna strone HTML z bazy PLIK\n"
+     "(domyslnie MOX.DAT): najnowsza sesje, tabele polecen show i value (portfel PORTFEL,\n"
+     "domyslnie MERKASTO.PFL), portfel na tle WIG (wykres i stopy zwrotu) i maly wykres\n"
+     "kazdej spolki ze zmiana w oknie sesji. Strona nie potrzebuje sieci ani skryptow; daje\n"
+     "sie czytac na telefonie i drukowac na A4. Istniejacy WYNIK jest zastepowany; bazy,\n"
+     "jej plikow .NEW i .OLD ani portfela nie zastapi.\n",
+     runReport},
 };
 
 void printHelp() {

@@ -70,3 +70,4 @@ int runHistory(const std::vector<std::string>& words);
 int runExport(const std::vector<std::string>& words);
 int runChart(const std::vector<std::string>& words);
 int runImport(const std::vector<std::string>& words);
+int runReport(const std::vector<std::string>& words);

@@ -1,20 +1,19 @@
 // moxdb show: one line per company and one for WIG: the latest close, its changes, and the
 // range over the stored window.
 
+#include "tools/moxdb/show.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 
-#include "platform/stream_kind.h"
+#include "platform/output_kind.h"
 #include "tools/moxdb/money.h"
 #include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/output_file.h"
 #include "tools/moxdb/stored_quotes.h"
-#include "tools/moxdb/text_table.h"
 
 namespace {
-
-constexpr int DEFAULT_SESSIONS = 20;
 
 QuoteDatabase showDatabase;  // some 190 KB, too much for a stack
 
@@ -65,6 +64,30 @@ std::vector<Cell> seriesRow(const QuoteDatabase& db, const std::string& code,
 
 }  // namespace
 
+TextTable showTable(const QuoteDatabase& db, int sessions) {
+  // With fewer stored sessions the change reaches back as far as they do.
+  if (sessions > db.sessionCount - 1) sessions = db.sessionCount - 1;
+  TextTable table;
+  table.rightAligned = {false, false, false, true, true, true, true, true, true};
+  table.rows.push_back({{"Kod"},
+                        {"Nazwa"},
+                        {"Sesja"},
+                        {"Kurs"},
+                        {"Zmiana"},
+                        {"Zm. %"},
+                        // One session reaches back to none.
+                        {sessions > 0 ? stringFormat("%d ses. %%", sessions) : "- ses. %"},
+                        {"Maks."},
+                        {"Min."}});
+  table.rows.push_back(seriesRow(
+      db, "WIG", "indeks", [&](int row) { return wigAt(db, row); }, sessions));
+  for (int c = 0; c < db.companyCount; ++c)
+    table.rows.push_back(seriesRow(
+        db, shownCode(db, c), shownName(db, c), [&, c](int row) { return closeAt(db, c, row); },
+        sessions));
+  return table;
+}
+
 int runShow(const std::vector<std::string>& words) {
   Arguments arguments;
   std::string problem;
@@ -90,28 +113,7 @@ int runShow(const std::vector<std::string>& words) {
     std::printf("%s: brak sesji\n", path.c_str());
     return STATUS_OK;
   }
-  // With fewer stored sessions the change reaches back as far as they do.
-  if (sessions > db.sessionCount - 1) sessions = db.sessionCount - 1;
-
-  TextTable table;
-  table.rightAligned = {false, false, false, true, true, true, true, true, true};
-  table.rows.push_back({{"Kod"},
-                        {"Nazwa"},
-                        {"Sesja"},
-                        {"Kurs"},
-                        {"Zmiana"},
-                        {"Zm. %"},
-                        // One session reaches back to none.
-                        {sessions > 0 ? stringFormat("%d ses. %%", sessions) : "- ses. %"},
-                        {"Maks."},
-                        {"Min."}});
-  table.rows.push_back(seriesRow(
-      db, "WIG", "indeks", [&](int row) { return wigAt(db, row); }, sessions));
-  for (int c = 0; c < db.companyCount; ++c)
-    table.rows.push_back(seriesRow(
-        db, shownCode(db, c), shownName(db, c), [&, c](int row) { return closeAt(db, c, row); },
-        sessions));
-
+  const TextTable table = showTable(db, sessions);
   const bool colour =
       colourWanted(mode, terminalShowsColour(stdout), std::getenv("NO_COLOR"), std::getenv("TERM"));
   std::string text = table.render(colour);

@@ -1,5 +1,7 @@
 // moxdb value: the portfolio file the program values, at the newest session, with changes in
 // per cent, weights, and cost and gain where a purchase price is given.
+#include "tools/moxdb/value.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -9,7 +11,6 @@
 #include "tools/moxdb/output_file.h"
 #include "tools/moxdb/portfolio.h"
 #include "tools/moxdb/stored_quotes.h"
-#include "tools/moxdb/text_table.h"
 
 namespace {
 
@@ -34,39 +35,15 @@ void changeCells(bool has, Grosze amount, Grosze base, std::vector<Cell>& row) {
 
 }  // namespace
 
-int runValue(const std::vector<std::string>& words) {
-  Arguments arguments;
-  std::string problem;
-  if (!parseArguments(words, {}, {"--db"}, arguments, problem)) return usageError("value", problem);
-  if (arguments.positional.size() > 1) return usageError("value", "za duzo argumentow");
-  const std::string portfolio =
-      arguments.positional.empty() ? "MERKASTO.PFL" : arguments.positional[0];
-  const std::string path = arguments.value("--db", "MOX.DAT");
-  QuoteDatabase& db = valueDatabase;
-  if (!loadQuotes(path, db, problem)) return fail(problem);
-
-  std::vector<Holding> holdings;
-  std::vector<PortfolioProblem> problems;
-  if (!readPortfolio(portfolio, db, holdings, problems, problem)) return fail(problem);
-  const int status = printProblems(problems);
-
-  const int newest = db.sessionCount - 1;
-  const Valuation valuation = valueHoldings(holdings, db, newest, MissingPrice::leftOut);
-  if (!valuation.fits)
-    return fail(stringFormat("%s: kwoty portfela nie mieszcza sie w zakresie liczb moxdb",
-                             portfolio.c_str()));
+TextTable valueTable(const QuoteDatabase& db, const std::vector<Holding>& holdings,
+                     const Valuation& valuation) {
   bool anyPurchase = false;
   bool anyRemark = false;
   for (size_t i = 0; i < holdings.size(); ++i) {
     const Holding& h = holdings[i];
     if (h.holding.purchase) anyPurchase = true;
     if (static_cast<uint64_t>(h.holding.programCount) != h.holding.count) anyRemark = true;
-    if (!valuation.lines[i].priced) {
-      anyRemark = true;
-      std::fprintf(stderr, "moxdb: %s:%d: spolka %s nie ma kursu z sesji %s; pominieta w sumie\n",
-                   portfolio.c_str(), h.line, shownCode(db, h.company).c_str(),
-                   newest >= 0 ? sessionText(db, newest).c_str() : "-");
-    }
+    if (!valuation.lines[i].priced) anyRemark = true;
   }
 
   TextTable table;
@@ -130,6 +107,37 @@ int runValue(const std::vector<std::string>& words) {
     changeCells(true, sum.gain, sum.cost, total);
   }
   table.rows.push_back(total);
+  return table;
+}
+
+int runValue(const std::vector<std::string>& words) {
+  Arguments arguments;
+  std::string problem;
+  if (!parseArguments(words, {}, {"--db"}, arguments, problem)) return usageError("value", problem);
+  if (arguments.positional.size() > 1) return usageError("value", "za duzo argumentow");
+  const std::string portfolio =
+      arguments.positional.empty() ? "MERKASTO.PFL" : arguments.positional[0];
+  const std::string path = arguments.value("--db", "MOX.DAT");
+  QuoteDatabase& db = valueDatabase;
+  if (!loadQuotes(path, db, problem)) return fail(problem);
+
+  std::vector<Holding> holdings;
+  std::vector<PortfolioProblem> problems;
+  if (!readPortfolio(portfolio, db, holdings, problems, problem)) return fail(problem);
+  const int status = printProblems(problems);
+
+  const int newest = db.sessionCount - 1;
+  const Valuation valuation = valueHoldings(holdings, db, newest, MissingPrice::leftOut);
+  if (!valuation.fits)
+    return fail(stringFormat("%s: kwoty portfela nie mieszcza sie w zakresie liczb moxdb",
+                             portfolio.c_str()));
+  for (size_t i = 0; i < holdings.size(); ++i) {
+    if (valuation.lines[i].priced) continue;
+    std::fprintf(stderr, "moxdb: %s:%d: spolka %s nie ma kursu z sesji %s; pominieta w sumie\n",
+                 portfolio.c_str(), holdings[i].line, shownCode(db, holdings[i].company).c_str(),
+                 newest >= 0 ? sessionText(db, newest).c_str() : "-");
+  }
+  const TextTable table = valueTable(db, holdings, valuation);
 
   std::string text =
       stringFormat("Portfel %s, sesja %s (baza %s)\n\n", portfolio.c_str(),

@@ -1,10 +1,8 @@
 // Typed answers are converted the same wherever they come from, so this stands apart from the
 // terminal code.
-#include "platform/typed_number.h"
+#include "reports/typed_number.h"
 
 #include <cctype>
-
-#include "platform/console.h"
 
 int16_t typedNumber(const char* text) {
   while (std::isspace(static_cast<unsigned char>(*text))) ++text;
@@ -15,8 +13,4 @@ int16_t typedNumber(const char* text) {
     value = static_cast<uint16_t>(value * 10u + static_cast<unsigned>(*text - '0'));
   if (negative) value = static_cast<uint16_t>(0u - value);
   return static_cast<int16_t>(value);
-}
-
-int16_t readTypedNumber() {
-  return typedNumber(readToken());
 }

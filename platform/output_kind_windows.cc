@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "platform/code_page.h"
-#include "platform/stream_kind.h"
+#include "platform/output_kind.h"
 
 namespace {
 

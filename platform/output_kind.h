@@ -1,4 +1,4 @@
-// What a standard stream is connected to: whether it is a terminal, and how wide that is, for
+// What an output stream leads to: whether it is a terminal, and how wide that is, for
 // output meant only for a person watching; and how a closed pipe behind one is met.
 #pragma once
 

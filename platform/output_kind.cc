@@ -1,4 +1,4 @@
-#include "platform/stream_kind.h"
+#include "platform/output_kind.h"
 
 #include <langinfo.h>
 #include <sys/ioctl.h>

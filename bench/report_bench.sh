@@ -1,0 +1,48 @@
+#!/bin/sh
+# Wall time of `moxdb report` of a full database (25 companies over 300 sessions, the
+# benchmark's MOX.DAT) with a portfolio of all 25, against `moxdb export` of the same database
+# as CSV and as ledger prices. Runs alternate between the three; the figures are medians. Not a
+# test: the machine's load moves all of them, the ratios much less.
+# Usage: sh bench/report_bench.sh [RUNS]
+set -eu
+cd "$(dirname "$0")/.."
+runs=${1:-41}
+sh scripts/ensure-tools.sh pkg-config libzip-dev libbenchmark-dev python3
+build="$(pwd)/build/bench"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERKASTO_TESTS=OFF \
+  -DMERKASTO_BENCH=ON >/dev/null
+cmake --build "$build" -j 2 --target moxdb bench_fixtures >/dev/null
+
+work="$build/report-work"
+rm -rf "$work"
+mkdir -p "$work"
+"$build/bench/bench_fixtures" "$work"
+i=1
+while [ "$i" -le 25 ]; do
+  printf 'C%02d %d %d.50\n' "$i" $((100 * i)) $((10 + i))
+  i=$((i + 1))
+done >"$work/MERKASTO.PFL"
+
+python3 - "$work" "$build/tools/moxdb" "$runs" <<'PY'
+import os, statistics, subprocess, sys, time
+work, moxdb, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+os.chdir(work)
+commands = {
+    "report": [moxdb, "report", "--output", "page.html"],
+    "export csv": [moxdb, "export", "--format", "csv", "--output", "prices.csv"],
+    "export ledger": [moxdb, "export", "--format", "ledger", "--output", "prices.ledger"],
+}
+outputs = {"report": "page.html", "export csv": "prices.csv", "export ledger": "prices.ledger"}
+times = {name: [] for name in commands}
+for _ in range(runs):
+    for name, command in commands.items():
+        start = time.perf_counter()
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        times[name].append(time.perf_counter() - start)
+base = statistics.median(times["export csv"])
+print(f"median of {runs} alternating runs, 25 companies x 300 sessions, a portfolio of 25")
+print(f"{'run':14} {'wall ms':>8} {'x csv':>6} {'bytes':>9}")
+for name in commands:
+    ms = statistics.median(times[name])
+    print(f"{name:14} {ms * 1000:8.2f} {ms / base:6.2f} {os.path.getsize(outputs[name]):9}")
+PY

@@ -1,0 +1,13 @@
+// The figure tables of moxdb history, as rows, for the terminal and for the report page.
+#pragma once
+
+#include "database/quote_database.h"
+#include "tools/moxdb/portfolio_history.h"
+#include "tools/moxdb/text_table.h"
+
+// The returns over RETURN_REACHES for the portfolio and WIG side by side, and their difference.
+TextTable returnsTable(const QuoteDatabase& db, const PortfolioHistory& history,
+                       const Amounts& portfolio, const Amounts& wig);
+// The largest fall from a peak and the best and the worst session of each.
+TextTable movesTable(const QuoteDatabase& db, const PortfolioHistory& history,
+                     const Amounts& portfolio, const Amounts& wig);
