@@ -29,7 +29,10 @@ wineserver -p 2>/dev/null || true  # fails only when the prefix's server is alre
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wine cmd /c exit >/dev/null 2>&1  # the prefix is made on the first start, once
 
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error
+# Wine now and then fails to start one of many processes started at once (a test then fails in
+# 0.01 s without a line of output, about one run of the suite in six here), so a failed test gets
+# one more try; a real failure fails both.
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error --repeat until-pass:2
 sh tests/same_bytes_test.sh "$linux" "$build"
 
 # The zip: both programs and the rest, and a demo.bat that lays the demo out and starts the
