@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "import/import_rules.h"
 #include "mox_builder.h"
 
 namespace {
@@ -18,7 +19,6 @@ std::string teletextPage(const MoxFile& database) {
   std::string header = " AKCJE-rynek podstawowy";
   place(header, 32, "12.03.97");
   page += header + "\r\n";
-  static const char* const notes[] = {"  ", "rk", "rs", "ok", "os", "nk", "ns"};
   int c = 0;
   for (const MoxCompany& company : database.companies) {
     char price[16], number[8], second[16];
@@ -28,7 +28,7 @@ std::string teletextPage(const MoxFile& database) {
     std::string line;
     place(line, 1, padCode(company.code));
     place(line, 11, price);
-    place(line, 21, notes[c % 7]);
+    place(line, 21, noteTexts[c % NOTE_CODES]);
     place(line, 24, number);
     place(line, 32, second);
     page += line + "\r\n";

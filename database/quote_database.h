@@ -36,6 +36,11 @@ using CompanyCode = std::array<char, CODE_LENGTH + 1>;  // ten characters and a 
 template <typename T>
 using CompanyColumn = std::array<T, TABLE_ROWS>;
 
+// The notes a quote may carry, by their code: what the results files write and the echo shows,
+// for the companion tool too. Code 0 is no note.
+constexpr int NOTE_CODES = 7;
+extern const char* const noteTexts[NOTE_CODES];
+
 struct QuoteDatabase {
   // Counters.
   int16_t companyCount;
@@ -63,16 +68,31 @@ struct QuoteDatabase {
 
 extern QuoteDatabase quoteDatabase;
 
-// Codes compare case-insensitively over exactly `length` bytes, equating only a-z with A-Z.
+// Codes compare case-insensitively over exactly `length` bytes, equating only a-z with A-Z:
+// the one case folding of the program and its tool, blind to locales and to bytes above 7Fh.
 // Inline: every line of a results file is compared with every code.
 inline char upperLetter(char ch) {
   return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
+inline char lowerLetter(char ch) {
+  return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
 }
 inline bool sameLetters(const char* a, const char* b, int length) {
   for (int i = 0; i < length; ++i)
     if (upperLetter(a[i]) != upperLetter(b[i])) return false;
   return true;
 }
+
+// A session's label: byte 0 `count` (at most ten), then the characters, zeros after them.
+LabelField sessionLabel(const char* characters, int count);
+
+// How many of a stored code's `count` bytes are left without the blanks or NULs padding it at
+// the end.
+size_t unpaddedLength(const char* bytes, size_t count);
+
+// The last company whose code is `code`'s ten characters, letters in either case: a later entry
+// of the same code shadows an earlier one. -1 without one.
+int lastCompanyWithCode(const QuoteDatabase& db, const char* code);
 
 // A double rounded to the float32 the tables store; beyond the float range, an infinity.
 float toFloat32(double value);

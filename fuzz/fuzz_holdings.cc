@@ -11,6 +11,7 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
+#include "reports/holding_line.h"
 #include "reports/portfolio.h"
 #include "tools/moxdb/holding_line.h"
 #include "tools/moxdb/moxdb.h"
@@ -39,8 +40,7 @@ std::vector<std::string> holdingsRead(const QuoteDatabase& db, bool& unknown) {
   while (!unknown && (length = readTextLine(file, piece, LINE_BUFFER_SIZE)) > 0 &&
          startsHolding(piece, length)) {
     const HoldingLine holding = readHolding(piece, length);
-    int c = db.companyCount - 1;
-    while (c >= 0 && !sameLetters(db.companyCodes[c].data(), holding.code.data(), CODE_LENGTH)) --c;
+    const int c = lastCompanyWithCode(db, holding.code.data());
     unknown = c < 0;
     prints.push_back(
         unknown ? stringFormat("\nSpolka %s nie znajduje sie w bazie", holding.code.data())

@@ -1,5 +1,6 @@
 #include "import/import_rules.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,7 +12,6 @@ int16_t nameAlreadyGiven;
 char lineBuffer[LINE_BUFFER_SIZE];
 char scratchField[SCRATCH_FIELD_SIZE];
 int16_t matchedCount;
-const char* const noteTexts[7] = {"  ", "rk", "rs", "ok", "os", "nk", "ns"};
 
 namespace {
 InputFile importFile;
@@ -70,25 +70,17 @@ void normalizeNumber(char* field) {
 double convertNumber(const char* field) {
   const char* p = field;
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  const char* start = p;
-  if (*p == '+' || *p == '-') ++p;
-  int digits = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) ++digits;
-  if (*p == '.')
-    for (++p; *p >= '0' && *p <= '9'; ++p) ++digits;
-  if (digits == 0) return 0.0;
-  if (*p == 'e' || *p == 'E') {
-    const char* q = p + 1;
-    if (*q == '+' || *q == '-') ++q;
-    if (*q >= '0' && *q <= '9')
-      for (p = q; *p >= '0' && *p <= '9';) ++p;
-  }
-  // strtod reads the same prefix, except that it takes "0x..." as hexadecimal; there the decimal
-  // prefix is a lone zero.
-  char* end = nullptr;
-  double value = std::strtod(start, &end);
-  if (end != p) return *start == '-' ? -0.0 : 0.0;
-  return value;
+  // from_chars takes no sign but '-', and would take "inf" and "nan", which are no numbers here;
+  // it takes no hexadecimal, so "0x..." reads as its decimal prefix, a lone zero.
+  const bool negative = *p == '-';
+  const char* const start = p + (*p == '+' || *p == '-' ? 1 : 0);
+  const auto isDigit = [](char ch) { return ch >= '0' && ch <= '9'; };
+  if (!isDigit(*start) && !(*start == '.' && isDigit(start[1]))) return 0.0;
+  double value = 0;
+  const auto read = std::from_chars(start, start + std::strlen(start), value);
+  // Beyond the double range it gives no value; strtod's is an infinity above and zero below.
+  if (read.ec == std::errc::result_out_of_range) value = std::strtod(start, nullptr);
+  return negative ? -value : value;
 }
 
 double readFigure(const char* line, int position) {
@@ -107,7 +99,7 @@ void takeSecondFigure(int c, const char* line, int position) {
 
 void matchNote(int c, const char* line, int position) {
   const char* field = readField(line, position, 2);
-  for (int code = 0; code < 7; ++code) {
+  for (int code = 0; code < NOTE_CODES; ++code) {
     if (std::memcmp(field, noteTexts[code], 2) == 0) {
       quoteDatabase.noteCodeTable[c][INCOMING_ROW] = static_cast<uint8_t>(code);
       return;
@@ -145,11 +137,7 @@ void setIncomingIndex(double value) {
 }
 
 void setIncomingLabel(const char* characters, int count) {
-  LabelField& label = quoteDatabase.sessionLabels[INCOMING_ROW];
-  if (count > CODE_LENGTH) count = CODE_LENGTH;
-  label.bytes.fill(0);  // a shorter date leaves the bytes after it zero
-  label.bytes[0] = static_cast<uint8_t>(count);
-  std::memcpy(label.bytes.data() + 1, characters, static_cast<size_t>(count));
+  quoteDatabase.sessionLabels[INCOMING_ROW] = sessionLabel(characters, count);
 }
 
 bool lineContains(const char* needle) {

@@ -14,7 +14,6 @@ extern int16_t nameAlreadyGiven;  // set when the KING import hands its file to 
 extern char lineBuffer[LINE_BUFFER_SIZE];
 extern char scratchField[SCRATCH_FIELD_SIZE];
 extern int16_t matchedCount;
-extern const char* const noteTexts[7];
 
 // Asks for the name unless it was already given, then opens the file for binary reading; a name
 // that cannot be opened, or names no regular file, ends the run. One file is open at a time; the

@@ -4,11 +4,9 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
-#include "reports/typed_number.h"
+#include "reports/holding_line.h"
 
 namespace {
-
-constexpr int MAX_COUNT_DIGITS = 10;
 
 char holdingLine[LINE_BUFFER_SIZE];
 int holdingLength;
@@ -26,52 +24,17 @@ void openPortfolioFile() {
     failRun("\a\n\n Nie moge otworzyc pliku %s \n", terminalSafe(name));
 }
 
-bool isLetter(char ch) {
-  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
-}
-bool isDigit(char ch) {
-  return ch >= '0' && ch <= '9';
-}
-
 // The next holding line; the list ends at the end of the file or at a piece that does not start
 // with a letter, which a blank line never does.
 bool readHoldingLine() {
   holdingLength = readTextLine(portfolioFile, holdingLine, LINE_BUFFER_SIZE);
-  return holdingLength > 0 && isLetter(holdingLine[0]);
+  return startsHolding(holdingLine, holdingLength);
 }
 
-// Cuts the code into `holdingCode` and returns where its whole run ends. '-' and '_' belong to
-// the code only within its first ten characters; '_' stands for a blank inside a code.
-int cutHoldingCode() {
-  holdingCode.fill(' ');
-  holdingCode[CODE_LENGTH] = '\0';
-  int end = 0;
-  for (; end < holdingLength; ++end) {
-    char ch = holdingLine[end];
-    bool joiner = (ch == '-' || ch == '_') && end < CODE_LENGTH;
-    if (!isLetter(ch) && !isDigit(ch) && !joiner) break;
-    if (end < CODE_LENGTH) holdingCode[end] = ch == '_' ? ' ' : ch;
-  }
-  return end;
-}
-
-// The first run of at most ten digits from `from` to the end of the piece read; 0 without one.
-int16_t shareCount(int from) {
-  while (from < holdingLength && !isDigit(holdingLine[from])) ++from;
-  char digits[MAX_COUNT_DIGITS + 1];
-  int count = 0;
-  while (count < MAX_COUNT_DIGITS && from < holdingLength && isDigit(holdingLine[from]))
-    digits[count++] = holdingLine[from++];
-  digits[count] = '\0';
-  return typedNumber(digits);
-}
-
-// The last company with the code, as a later entry of the same code shadows an earlier one.
 int findCompany() {
-  for (int c = quoteDatabase.companyCount - 1; c >= 0; --c)
-    if (sameLetters(quoteDatabase.companyCodes[c].data(), holdingCode.data(), CODE_LENGTH))
-      return c;
-  failRun("\nSpolka %s nie znajduje sie w bazie", holdingCode.data());
+  const int c = lastCompanyWithCode(quoteDatabase, holdingCode.data());
+  if (c < 0) failRun("\nSpolka %s nie znajduje sie w bazie", holdingCode.data());
+  return c;
 }
 
 // With fewer than two stored sessions the missing rows read 0, as rows before a company's first
@@ -81,9 +44,9 @@ float priceAt(int row, int c) {
 }
 
 void valueHolding() {
-  const int codeEnd = cutHoldingCode();
+  const int codeEnd = cutHoldingCode(holdingLine, holdingLength, holdingCode);
   const int c = findCompany();
-  const int16_t shares = shareCount(codeEnd);
+  const int16_t shares = shareCount(holdingLine, holdingLength, codeEnd);
   const float price = priceAt(quoteDatabase.sessionCount - 1, c);
   const float now = toFloat32(shares * static_cast<double>(price));
   const float before =

@@ -97,17 +97,33 @@ TEST(Numbers, ConversionTakesOnlyTheDecimalPrefix) {
     const char* text;
     double value;
   } cases[] = {
-      {"inf", 0},         {"INFINITY", 0},
-      {"nan", 0},         {"0x1A", 0},
-      {"-0x1A", 0},       {"  -12.5", -12.5},
-      {"+3", 3},          {"1e5", 100000},
-      {"1.5e-2", 0.015},  {"2E+3x", 2000},
-      {"1e", 1},          {"7e+", 7},
-      {".", 0},           {"", 0},
-      {"-", 0},           {".5", 0.5},
-      {"\t\n 42", 42},    {"1 234", 1},
-      {"1.234.5", 1.234}, {"12abc", 12},
-      {"00x5", 0},        {"123456789012345678", 123456789012345678.0},
+      {"inf", 0},
+      {"INFINITY", 0},
+      {"nan", 0},
+      {"0x1A", 0},
+      {"-0x1A", 0},
+      {"  -12.5", -12.5},
+      {"+3", 3},
+      {"1e5", 100000},
+      {"1.5e-2", 0.015},
+      {"2E+3x", 2000},
+      {"1e", 1},
+      {"7e+", 7},
+      {".", 0},
+      {"", 0},
+      {"-", 0},
+      {".5", 0.5},
+      {"\t\n 42", 42},
+      {"1 234", 1},
+      {"1.234.5", 1.234},
+      {"12abc", 12},
+      {"00x5", 0},
+      {"123456789012345678", 123456789012345678.0},
+      {"+.5", 0.5},
+      {"-.5e1", -5},
+      {"1e999", std::numeric_limits<double>::infinity()},
+      {"-1e999", -std::numeric_limits<double>::infinity()},
+      {"1e-999", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -196,6 +212,86 @@ TEST_F(IncomingRow, NoteNumberKeepsDigitsAndTheEchoShowsItsText) {
     EXPECT_EQ(quoteDatabase.noteNumberTable[1][INCOMING_ROW], c.number);
     EXPECT_EQ(echo(1, text), "\r\n 102 omega       \t   125 \trk " + c.text + " \t    4568");
   }
+}
+
+TEST(SameLetters, FoldsOnlyTheTwentySixLetters) {
+  struct Case {
+    char ch, upper, lower;
+  } cases[] = {
+      {'a', 'A', 'a'},          {'Z', 'Z', 'z'},          {'m', 'M', 'm'}, {'@', '@', '@'},
+      {'[', '[', '['},          {'`', '`', '`'},          {'{', '{', '{'}, {'5', '5', '5'},
+      {'\xE0', '\xE0', '\xE0'}, {'\xC0', '\xC0', '\xC0'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ch);
+    EXPECT_EQ(upperLetter(c.ch), c.upper);
+    EXPECT_EQ(lowerLetter(c.ch), c.lower);
+  }
+}
+
+TEST(SessionLabel, TheLengthByteThenTheCharactersThenZeros) {
+  const struct {
+    const char* characters;
+    int count;
+    std::string bytes;
+  } cases[] = {
+      {"12.03.97", 8,
+       std::string("\x08"
+                   "12.03.97\0\0",
+                   11)},
+      {"2026-12-17", 10,
+       "\x0A"
+       "2026-12-17"},
+      {"2026-12-17XY", 12,
+       "\x0A"
+       "2026-12-17"},  // ten characters at most
+      {"", 0, std::string(11, '\0')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.characters);
+    const LabelField label = sessionLabel(c.characters, c.count);
+    EXPECT_EQ(std::string(label.bytes.begin(), label.bytes.end()), c.bytes);
+  }
+}
+
+TEST(SameLetters, AStoredCodeEndsBeforeItsPadding) {
+  const struct {
+    std::string bytes;
+    size_t length;
+  } cases[] = {
+      {"ALFA      ", 4},
+      {std::string("ALFA\0\0 \0 \0", 10), 4},
+      {" ALFA", 5},  // only the end is
+                     // padding
+      {"ZACH BANK ", 9},
+      {std::string("A\0B ", 4), 3},
+      {"          ", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(unpaddedLength(c.bytes.data(), c.bytes.size()), c.length);
+  }
+}
+
+TEST(SameLetters, TheLastCompanyWithTheCodeIsFound) {
+  QuoteDatabase& db = quoteDatabase;
+  const char* const codes[] = {"ALFA      ", "DUPL      ", "dupl      ", "AB CD-E   "};
+  db.companyCount = 4;
+  for (size_t c = 0; c < 4; ++c) std::memcpy(db.companyCodes[c].data(), codes[c], CODE_LENGTH + 1);
+  const struct {
+    const char* code;
+    int company;
+  } cases[] = {
+      {"ALFA      ", 0},  {"alfa      ", 0},  {"Dupl      ", 2},  {"AB CD-E   ", 3},
+      {"ALFA     X", -1}, {"ALF       ", -1}, {"BETA      ", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(lastCompanyWithCode(db, c.code), c.company);
+  }
+  db.companyCount = 0;
+  EXPECT_EQ(lastCompanyWithCode(db, "ALFA      "), -1);
 }
 
 TEST(SameLetters, IgnoresTheCaseOfPlainLettersOnlyOverExactlyTheLength) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "harness.h"
+#include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/quote_files.h"
 
 namespace {
@@ -879,6 +880,33 @@ TEST(ImportRefusals, AMessageQuotesAShortSafePieceOfTheField) {
               0)
         << result.output.substr(0, 300);
   }
+}
+
+// A loose source is read whole, up to the same bound as every input.
+TEST(ImportRefusals, ASourceOverTheInputLimitIsRefused) {
+  TempDir dir;
+  buildDatabase(dir, smallDatabase());
+  dir.write("alfa.csv", POLISH + "\n" + std::string(INPUT_LIMIT - POLISH.size(), '1'));
+  RunResult result = imported(dir, {"alfa.csv"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, "moxdb: plik alfa.csv jest za duzy (wiecej niz 16777216 bajtow)\n");
+  EXPECT_EQ(dir.read("MOX.DAT"), builtDatabase(smallDatabase()));
+}
+
+// A name in valid UTF-8 is shown as it is, a field's non-ASCII bytes as '?'.
+TEST(ImportRefusals, AFileNamedInUtf8IsNamedReadably) {
+  const std::string name =
+      "notowania_\xc5\xba\xc3\xb3"
+      "d\xc5\x82o.csv";
+  TempDir dir;
+  buildDatabase(dir, smallDatabase());
+  dir.write(name, POLISH + "\n2024-01-02,1,1,1,\xc5\x82,1\n");
+  RunResult result = imported(dir, {name});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.output.find("moxdb: " + name +
+                               ":2:18: kolumna 5 (Zamkniecie): \"??\" nie jest liczba\n"),
+            std::string::npos)
+      << result.output;
 }
 
 TEST(ImportArchive, AnArchiveGivesWhatItsLooseFilesGive) {

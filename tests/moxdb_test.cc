@@ -54,7 +54,9 @@ MoxFile oddFigures() {
   MoxFile file = sampleDatabase(2, 4);
   file.companies[0].extraFigures = {0x7FC00001u, 0x7F800001u, 0xFFFFFFFFu, 0x7F800000u,
                                     0xFF800000u, 0x80000000u, 0x00000001u, 0x7F7FFFFFu};
-  file.companies[1].extraFigures = {0x3DCCCCCDu, 0x4B800001u, 1, 2, 3, 4, 5, 6};
+  // 1000052.5: eight digits, which %g writes without an exponent; 2^-96, whose shortest text
+  // 1.2621775e-29 has no neighbour of eight digits that reads back in %g.
+  file.companies[1].extraFigures = {0x3DCCCCCDu, 0x4B800001u, 1, 2, 3, 4, 0x0F800000u, 0x49742748u};
   const float prices[] = {fromBits(0x7FC12345u), fromBits(0xFFA00000u), -0.0f, 1e-40f};
   const float seconds[] = {fromBits(0x7FC00000u), 16777217.0f, 123456789.0f, -2.5e12f};
   for (size_t k = 0; k < 4; ++k) {
@@ -122,6 +124,10 @@ TEST(MoxdbRoundTrip, AnEscapedDumpReadsAsTheBytesItNames) {
   EXPECT_NE(dump.output.find("extra 0x7FC00001 0x7F800001 0xFFFFFFFF 0x7F800000 0xFF800000 -0 "
                              "1e-45 3.4028235e+38"),
             std::string::npos)
+      << dump.output;
+  EXPECT_NE(
+      dump.output.find("extra 0.1 16777218 1e-45 3e-45 4e-45 6e-45 1.26217745e-29 1000052.5\n"),
+      std::string::npos)
       << dump.output;
   EXPECT_NE(dump.output.find("wig 0.1\n"), std::string::npos);
 }
@@ -290,6 +296,18 @@ std::string companies(int count) {
   return text;
 }
 
+// What the numbers of a text may write besides plain digits.
+TEST(MoxdbBuild, NumbersTakeASignAPointAnExponentAndHexBits) {
+  TempDir dir;
+  dir.write(
+      "T.txt",
+      "dropped +2\ncompany 101 code A\nsession 3 wig +.5e+3\nquote A -1e-50 - +7 0x3F800000\n");
+  ASSERT_EQ(runMoxdb(dir, {"build", "T.txt", "OUT.DAT"}).status, 0);
+  RunResult dump = runMoxdb(dir, {"dump", "OUT.DAT"});
+  EXPECT_NE(dump.output.find("dropped 2\n"), std::string::npos) << dump.output;
+  EXPECT_NE(dump.output.find("wig 500\nquote A -0 - 7 1\n"), std::string::npos) << dump.output;
+}
+
 TEST(MoxdbBuild, BadTextIsRefusedWithItsLineAndNothingIsWritten) {
   const std::vector<BadText> cases = {
       {"unknown key", "companies 1\ncompany 101 code A\nsesion 1\n",
@@ -305,6 +323,15 @@ TEST(MoxdbBuild, BadTextIsRefusedWithItsLineAndNothingIsWritten) {
       {"infinity spelt out", "session 1 wig inf\n", "1: wig: \"inf\" nie jest liczba"},
       {"float overflow", "session 1 wig 1e39\n", "1: wig: 1e39 nie miesci sie w liczbie float"},
       {"count not a number", "dropped x1\n", "1: dropped: \"x1\" nie jest liczba calkowita"},
+      {"two signs", "dropped +-1\n", "1: dropped: \"+-1\" nie jest liczba calkowita"},
+      {"a sign alone", "dropped +\n", "1: dropped: \"+\" nie jest liczba calkowita"},
+      {"a blank inside quotes", "dropped \" 1\"\n", "1: dropped: \" 1\" nie jest liczba calkowita"},
+      {"nan spelt out", "session 1 wig -nan\n", "1: wig: \"-nan\" nie jest liczba"},
+      {"an exponent without digits", "session 1 wig 1e\n", "1: wig: \"1e\" nie jest liczba"},
+      {"nine hex digits", "session 1 wig 0x123456789\n", "1: wig: \"0x123456789\" nie jest liczba"},
+      {"a signed hex", "session 1 wig 0x-1\n", "1: wig: \"0x-1\" nie jest liczba"},
+      {"negative float overflow", "session 1 wig -1e39\n",
+       "1: wig: -1e39 nie miesci sie w liczbie float"},
       {"note number too big", "company 101 code A\nsession 1\nquote A 1 - 256 1\n",
        "3: numer: 256 poza zakresem 0..255"},
       {"unknown note", "company 101 code A\nsession 1\nquote A 1 RK 0 1\n",

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/shown_bytes.h"
 #include "tools/moxdb/markup.h"
 
 namespace {
@@ -18,8 +19,7 @@ bool hasValue(double value) {
 // reader is handed control bytes or broken UTF-8.
 std::string plainText(const std::string& text) {
   std::string plain = text;
-  for (char& c : plain)
-    if (c < 0x20 || c > 0x7E) c = '?';
+  makeShowable(plain.data(), plain.size(), ShownBytes::ascii);
   return plain;
 }
 
@@ -199,120 +199,166 @@ std::vector<ChartSeries> chartLines(const std::vector<ChartSeries>& codes,
   return lines;
 }
 
-std::string textChart(const ChartData& chart, const TextChartOptions& options) {
-  const int rows = std::max(options.rows, 2);
-  const Scale scale = scaleOf(chart);
-  const int dotsPerRow = options.braille ? 4 : 1;
-  const int dotHeight = rows * dotsPerRow;
+namespace {
 
-  // Labels on the top and bottom rows (the extremes), the middle one and, when there is room,
-  // the quarters.
-  std::vector<std::string> rowLabels(static_cast<size_t>(rows));
+// Where the terminal chart puts things: the plot in cells and in dots, and the price labels on
+// its left.
+struct TextPlot {
+  int rows = 0;     // cells down
+  int columns = 0;  // cells across
+  int dotsPerRow = 1;
+  int dotHeight = 0;
+  int dotWidth = 0;
+  int cellWidth = 1;  // dots across a cell
+  Scale scale;
+  size_t count = 0;                    // points of the longest series
+  std::vector<std::string> rowLabels;  // per row; empty where a row has none
+  size_t labelWidth = 0;
+  int margin = 0;  // the labels, a blank and the axis
+
+  int xOf(size_t i) const {
+    if (count < 2) return (dotWidth - 1) / 2;
+    return static_cast<int>(
+        std::lround(static_cast<double>(i) * (dotWidth - 1) / static_cast<double>(count - 1)));
+  }
+  int yOf(double value) const {
+    double y = (scale.high - value) / (scale.high - scale.low) * (dotHeight - 1);
+    return std::clamp(static_cast<int>(std::lround(y)), 0, dotHeight - 1);
+  }
+};
+
+// Labels on the top and bottom rows (the extremes), the middle one and, when there is room,
+// the quarters.
+std::vector<std::string> rowLabelsOf(const TextPlot& plot) {
+  const int rows = plot.rows;
+  std::vector<std::string> labels(static_cast<size_t>(rows));
   std::vector<int> labelled = {0, rows - 1};
   if (rows >= 5) labelled.push_back((rows - 1) / 2);
   if (rows >= 9) {
     labelled.push_back((rows - 1) / 4);
     labelled.push_back(3 * (rows - 1) / 4);
   }
+  const Scale& scale = plot.scale;
   for (int row : labelled) {
-    double centre = row * dotsPerRow + (dotsPerRow - 1) / 2.0;
+    double centre = row * plot.dotsPerRow + (plot.dotsPerRow - 1) / 2.0;
     double value = row == 0 ? scale.high
                    : row == rows - 1
                        ? scale.low
-                       : scale.high - (scale.high - scale.low) * centre / (dotHeight - 1);
-    rowLabels[static_cast<size_t>(row)] = price(value);
+                       : scale.high - (scale.high - scale.low) * centre / (plot.dotHeight - 1);
+    labels[static_cast<size_t>(row)] = price(value);
   }
-  size_t labelWidth = 0;
-  for (const std::string& label : rowLabels) labelWidth = std::max(labelWidth, label.size());
-  const int margin = static_cast<int>(labelWidth) + 2;  // a blank and the axis
-  const int columns = std::max(options.width - margin, 10);
+  return labels;
+}
 
-  const size_t count = pointCount(chart);
+TextPlot textPlotOf(const ChartData& chart, const TextChartOptions& options) {
+  TextPlot plot;
+  plot.rows = std::max(options.rows, 2);
+  plot.scale = scaleOf(chart);
+  plot.dotsPerRow = options.braille ? 4 : 1;
+  plot.dotHeight = plot.rows * plot.dotsPerRow;
+  plot.rowLabels = rowLabelsOf(plot);
+  for (const std::string& label : plot.rowLabels)
+    plot.labelWidth = std::max(plot.labelWidth, label.size());
+  plot.margin = static_cast<int>(plot.labelWidth) + 2;
+  plot.columns = std::max(options.width - plot.margin, 10);
+  plot.cellWidth = options.braille ? 2 : 1;
+  // Without a series there are no dots: the dates are placed as if each cell were one.
+  plot.dotWidth = chart.series.empty() ? plot.columns : plot.columns * plot.cellWidth;
+  plot.count = pointCount(chart);
+  return plot;
+}
+
+// Each series' line on a canvas of its own, gaps left where it has no value.
+std::vector<DotCanvas> drawnSeries(const ChartData& chart, const TextChartOptions& options,
+                                   const TextPlot& plot) {
   std::vector<DotCanvas> canvases;
   for (size_t k = 0; k < chart.series.size(); ++k) {
     int spacing = options.braille && !options.colour ? static_cast<int>(k) + 1 : 1;
-    canvases.emplace_back(columns, rows, options.braille, spacing);
-  }
-  const int dotWidth = canvases.empty() ? columns : canvases[0].dotWidth();
-  auto xOf = [&](size_t i) {
-    if (count < 2) return (dotWidth - 1) / 2;
-    return static_cast<int>(
-        std::lround(static_cast<double>(i) * (dotWidth - 1) / static_cast<double>(count - 1)));
-  };
-  auto yOf = [&](double value) {
-    double y = (scale.high - value) / (scale.high - scale.low) * (dotHeight - 1);
-    return std::clamp(static_cast<int>(std::lround(y)), 0, dotHeight - 1);
-  };
-  for (size_t k = 0; k < chart.series.size(); ++k) {
+    DotCanvas& canvas = canvases.emplace_back(plot.columns, plot.rows, options.braille, spacing);
     bool previous = false;
     int px = 0, py = 0;
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < plot.count; ++i) {
       double value = valueAt(chart.series[k], i);
       if (!hasValue(value)) {
         previous = false;
         continue;
       }
-      int x = xOf(i), y = yOf(value);
+      int x = plot.xOf(i), y = plot.yOf(value);
       if (previous)
-        canvases[k].line(px, py, x, y);
+        canvas.line(px, py, x, y);
       else
-        canvases[k].dot(x, y);
+        canvas.dot(x, y);
       previous = true;
       px = x;
       py = y;
     }
   }
+  return canvases;
+}
 
+// One row of cells, the first series drawn over the others, blanks after the last drawn cell
+// left out.
+std::string rowCells(const std::vector<DotCanvas>& canvases, const TextChartOptions& options,
+                     int columns, int row) {
+  std::string cells;
+  size_t kept = 0;  // bytes of `cells` up to its last drawn cell
+  int current = -1;
+  for (int column = 0; column < columns; ++column) {
+    int owner = -1;
+    uint8_t bits = 0;
+    for (size_t k = canvases.size(); k-- > 0;) {
+      uint8_t cell = canvases[k].cell(column, row);
+      if (cell == 0) continue;
+      bits = options.braille ? static_cast<uint8_t>(bits | cell) : cell;
+      owner = static_cast<int>(k);
+    }
+    if (owner < 0) {
+      cells += ' ';
+      continue;
+    }
+    if (options.colour && owner != current) {
+      cells += std::string("\x1b[") + ANSI_COLOURS[static_cast<size_t>(owner) % PALETTE] + "m";
+      current = owner;
+    }
+    cells += options.braille ? brailleCell(bits)
+                             : std::string(1, ASCII_MARKS[static_cast<size_t>(owner) % PALETTE]);
+    kept = cells.size();
+  }
+  cells.resize(kept);
+  if (current >= 0) cells += "\x1b[0m";
+  return cells;
+}
+
+// The plot's rows, each after its price label and the axis.
+std::string plotRows(const std::vector<DotCanvas>& canvases, const TextChartOptions& options,
+                     const TextPlot& plot) {
   std::string text;
   const char* tick = options.braille ? "\u2524" : "+";
   const char* bar = options.braille ? "\u2502" : "|";
-  for (int row = 0; row < rows; ++row) {
-    const std::string& label = rowLabels[static_cast<size_t>(row)];
-    text += std::string(labelWidth - label.size(), ' ') + label + " ";
+  for (int row = 0; row < plot.rows; ++row) {
+    const std::string& label = plot.rowLabels[static_cast<size_t>(row)];
+    text += std::string(plot.labelWidth - label.size(), ' ') + label + " ";
     text += label.empty() ? bar : tick;
-    std::string cells;
-    size_t kept = 0;  // bytes of `cells` up to its last drawn cell
-    int current = -1;
-    for (int column = 0; column < columns; ++column) {
-      int owner = -1;
-      uint8_t bits = 0;
-      // The first series is drawn over the others.
-      for (size_t k = chart.series.size(); k-- > 0;) {
-        uint8_t cell = canvases[k].cell(column, row);
-        if (cell == 0) continue;
-        bits = options.braille ? static_cast<uint8_t>(bits | cell) : cell;
-        owner = static_cast<int>(k);
-      }
-      if (owner < 0) {
-        cells += ' ';
-        continue;
-      }
-      if (options.colour && owner != current) {
-        cells += std::string("\x1b[") + ANSI_COLOURS[static_cast<size_t>(owner) % PALETTE] + "m";
-        current = owner;
-      }
-      cells += options.braille ? brailleCell(bits)
-                               : std::string(1, ASCII_MARKS[static_cast<size_t>(owner) % PALETTE]);
-      kept = cells.size();
-    }
-    cells.resize(kept);
-    if (current >= 0) cells += "\x1b[0m";
-    text += cells + "\n";
+    text += rowCells(canvases, options, plot.columns, row) + "\n";
   }
+  return text;
+}
 
-  // The axis with a tick under each dated point, and the dates.
-  const int cellWidth = options.braille ? 2 : 1;
-  std::string dateLine(static_cast<size_t>(margin + columns), ' ');
-  std::vector<bool> ticks(static_cast<size_t>(columns), false);
-  std::vector<size_t> points = datedPoints(count);
+// The line of dates below the axis, marking in `ticks` the columns of the points they belong to.
+std::string dateLineOf(const ChartData& chart, const TextPlot& plot, std::vector<bool>& ticks) {
+  const int margin = plot.margin;
+  std::string dateLine(static_cast<size_t>(margin + plot.columns), ' ');
+  std::vector<size_t> points = datedPoints(plot.count);
   for (size_t n = 0; n < points.size(); ++n) {
     if (points[n] >= chart.dates.size()) continue;
     std::string date = plainText(chart.dates[points[n]]);
-    int column = xOf(points[n]) / cellWidth;
+    int column = plot.xOf(points[n]) / plot.cellWidth;
     int length = static_cast<int>(date.size());
     // The first date starts at its point, the last ends at its, the middle (or a lone one) is
     // centred on its.
-    int start = count == 1 || n == 2 ? column - length / 2 : n == 0 ? column : column - length + 1;
+    int start = plot.count == 1 || n == 2 ? column - length / 2
+                : n == 0                  ? column
+                                          : column - length + 1;
     start += margin;
     if (start < 0 || start + length > static_cast<int>(dateLine.size())) continue;
     // A date keeps a blank between itself and those already placed.
@@ -323,23 +369,34 @@ std::string textChart(const ChartData& chart, const TextChartOptions& options) {
     dateLine.replace(static_cast<size_t>(start), date.size(), date);
     ticks[static_cast<size_t>(column)] = true;
   }
-  text += std::string(labelWidth + 1, ' ') + (options.braille ? "\u2514" : "+");
-  for (int column = 0; column < columns; ++column) {
+  dateLine.erase(dateLine.find_last_not_of(' ') + 1);
+  return dateLine;
+}
+
+// The axis with a tick under each dated point, and the dates.
+std::string dateAxis(const ChartData& chart, const TextChartOptions& options,
+                     const TextPlot& plot) {
+  std::vector<bool> ticks(static_cast<size_t>(plot.columns), false);
+  const std::string dateLine = dateLineOf(chart, plot, ticks);
+  std::string text = std::string(plot.labelWidth + 1, ' ') + (options.braille ? "\u2514" : "+");
+  for (int column = 0; column < plot.columns; ++column) {
     bool marked = ticks[static_cast<size_t>(column)];
     text += options.braille ? (marked ? "\u252c" : "\u2500") : (marked ? "+" : "-");
   }
-  text += "\n";
-  dateLine.erase(dateLine.find_last_not_of(' ') + 1);
-  text += dateLine + "\n";
+  return text + "\n" + dateLine + "\n";
+}
 
-  // The legend, wrapped at the chart's width.
+// The legend, wrapped at the chart's width.
+std::string legend(const ChartData& chart, const TextChartOptions& options, const TextPlot& plot) {
+  const int margin = plot.margin;
+  std::string text;
   std::string line(static_cast<size_t>(margin), ' ');
   int used = margin;
   bool empty = true;
   for (size_t k = 0; k < chart.series.size(); ++k) {
     std::string label = plainText(chart.series[k].label);
     int length = 3 + 1 + static_cast<int>(label.size());
-    if (!empty && used + 3 + length > margin + columns) {
+    if (!empty && used + 3 + length > margin + plot.columns) {
       text += line + "\n";
       line.assign(static_cast<size_t>(margin), ' ');
       used = margin;
@@ -355,6 +412,15 @@ std::string textChart(const ChartData& chart, const TextChartOptions& options) {
   }
   if (!empty) text += line + "\n";
   return text;
+}
+
+}  // namespace
+
+std::string textChart(const ChartData& chart, const TextChartOptions& options) {
+  const TextPlot plot = textPlotOf(chart, options);
+  const std::vector<DotCanvas> canvases = drawnSeries(chart, options, plot);
+  return plotRows(canvases, options, plot) + dateAxis(chart, options, plot) +
+         legend(chart, options, plot);
 }
 
 // ---- the SVG --------------------------------------------------------------------------------

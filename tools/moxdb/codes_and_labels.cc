@@ -6,10 +6,7 @@
 namespace {
 
 size_t codeLength(const QuoteDatabase& db, int company) {
-  const char* code = db.companyCodes[static_cast<size_t>(company)].data();
-  size_t length = CODE_LENGTH;
-  while (length > 0 && (code[length - 1] == ' ' || code[length - 1] == '\0')) --length;
-  return length;
+  return unpaddedLength(db.companyCodes[static_cast<size_t>(company)].data(), CODE_LENGTH);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tools/moxdb/commodity_name.h"
 
+#include "database/quote_database.h"
+
 namespace {
 
 bool isUpper(char ch) {
@@ -24,7 +26,7 @@ std::optional<std::string> ledgerCommodity(const std::string& code) {
 std::optional<std::string> beancountCommodity(const std::string& code) {
   std::string name;
   for (char ch : code) {
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    ch = upperLetter(ch);
     const bool allowed = isAlphanumeric(ch) || ch == '\'' || ch == '.' || ch == '_' || ch == '-';
     name += allowed ? ch : '_';
   }

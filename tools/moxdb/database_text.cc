@@ -1,16 +1,20 @@
 #include "tools/moxdb/database_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
+#include "import/import_rules.h"
 #include "tools/moxdb/damage.h"
 #include "tools/moxdb/moxdb.h"
 
 namespace {
 
-const char* const NOTE_TEXTS[7] = {"-", "rk", "rs", "ok", "os", "nk", "ns"};
+// The text form writes no note as "-", which a word can hold; the others as the program names
+// them.
+constexpr const char* NO_NOTE = "-";
 constexpr size_t TAIL_BYTES_PER_LINE = 32;
 
 // ---- Writing -------------------------------------------------------------------------------
@@ -24,14 +28,23 @@ std::string figureText(uint32_t bits) {
   // Whole numbers in plain digits: a volume of 100000 reads better than 1e+05.
   if (std::fabs(value) < 1e9f && std::trunc(value) == value)
     return stringFormat("%.0f", static_cast<double>(value));
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::string text = stringFormat("%.*g", digits, static_cast<double>(value));
-    float back = std::strtof(text.c_str(), nullptr);
-    uint32_t backBits;
-    std::memcpy(&backBits, &back, sizeof backBits);
-    if (backBits == bits) return text;
+  // %g with as many significant digits as the shortest text that reads back has, or one more
+  // for the six floats (2^-96, 2^87, 2^90 and their negatives) whose shortest text lies on the
+  // far side of them. The shortest text's own form would write 1000052.5 as 1.0000525e+06.
+  char text[32];
+  const auto shortest =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+  int digits = 0;
+  for (const char* at = text; at < shortest.ptr && *at != 'e'; ++at)
+    if (*at >= '0' && *at <= '9') ++digits;
+  for (;; ++digits) {
+    const auto written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
+    float back = 0;
+    std::from_chars(text, written.ptr, back);
+    if (std::memcmp(&back, &value, sizeof value) == 0 || digits >= 9)
+      return std::string(text, written.ptr);
   }
-  return stringFormat("%.9g", static_cast<double>(value));
 }
 
 std::string figureText(float value) {
@@ -73,7 +86,8 @@ std::string fieldText(const LabelField& field, uint8_t pad, const char* key,
 }
 
 std::string noteText(uint8_t note) {
-  return note < 7 ? NOTE_TEXTS[note] : std::to_string(note);
+  if (note == 0) return NO_NOTE;
+  return note < NOTE_CODES ? noteTexts[note] : std::to_string(note);
 }
 
 }  // namespace
@@ -179,15 +193,19 @@ std::vector<Token> splitLine(const std::string& line, int number) {
   return tokens;
 }
 
+// from_chars takes no '+', which the text may write before a number, but not before a '-'.
+const char* afterPlus(const std::string& text) {
+  const bool plus = !text.empty() && text[0] == '+' && (text.size() == 1 || text[1] != '-');
+  return text.data() + (plus ? 1 : 0);
+}
+
 long integerValue(const Token& token, long low, long high, const char* what, int line) {
   const std::string& text = token.text;
-  size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-  bool digits = text.size() > start && !token.quoted;
-  for (size_t i = start; i < text.size(); ++i)
-    if (text[i] < '0' || text[i] > '9') digits = false;
-  if (!digits || text.size() > 12)
+  const char* const end = text.data() + text.size();
+  long value = 0;
+  const auto read = std::from_chars(afterPlus(text), end, value);
+  if (token.quoted || text.size() > 12 || read.ec != std::errc() || read.ptr != end)
     throw TextError{line, stringFormat("%s: \"%s\" nie jest liczba calkowita", what, text.c_str())};
-  long value = std::strtol(text.c_str(), nullptr, 10);
   if (value < low || value > high)
     throw TextError{line, stringFormat("%s: %ld poza zakresem %ld..%ld", what, value, low, high)};
   return value;
@@ -200,33 +218,24 @@ uint32_t figureValue(const Token& token, const char* what, int line) {
     return TextError{line, stringFormat("%s: \"%s\" nie jest liczba", what, text.c_str())};
   };
   if (token.quoted) throw notNumber();
+  const char* const end = text.data() + text.size();
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    if (text.size() > 10) throw notNumber();
     uint32_t bits = 0;
-    for (size_t i = 2; i < text.size(); ++i) {
-      int digit = hexDigit(text[i]);
-      if (digit < 0) throw notNumber();
-      bits = bits << 4 | static_cast<uint32_t>(digit);
-    }
+    const auto read = std::from_chars(text.data() + 2, end, bits, 16);
+    if (text.size() > 10 || read.ec != std::errc() || read.ptr != end) throw notNumber();
     return bits;
   }
-  size_t i = 0, digits = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) throw notNumber();
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t exponentDigits = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++exponentDigits;
-    if (exponentDigits == 0) throw notNumber();
-  }
-  if (i != text.size()) throw notNumber();
-  float value = std::strtof(text.c_str(), nullptr);
+  // Digits or a point first: from_chars would also take "inf" and "nan".
+  const char* const start = afterPlus(text);
+  const char* const digits = start != end && *start == '-' ? start + 1 : start;
+  if (digits == end || !((*digits >= '0' && *digits <= '9') || *digits == '.')) throw notNumber();
+  float value = 0;
+  const auto read = std::from_chars(start, end, value);
+  if (read.ptr != end || (read.ec != std::errc() && read.ec != std::errc::result_out_of_range))
+    throw notNumber();
+  // Beyond float's range from_chars gives no value; strtof rounds to zero below it, which the
+  // text may write, and to an infinity above it, which it may not.
+  if (read.ec == std::errc::result_out_of_range) value = std::strtof(text.c_str(), nullptr);
   if (std::isinf(value))
     throw TextError{line,
                     stringFormat("%s: %s nie miesci sie w liczbie float", what, text.c_str())};
@@ -387,9 +396,10 @@ void readSession(ParsedText& parsed, const std::vector<Token>& tokens, int line)
 }
 
 uint8_t noteValue(const Token& token, int line) {
+  if (!token.quoted && token.text == NO_NOTE) return 0;
   if (!token.quoted)
-    for (uint8_t note = 0; note < 7; ++note)
-      if (token.text == NOTE_TEXTS[note]) return note;
+    for (uint8_t note = 1; note < NOTE_CODES; ++note)
+      if (token.text == noteTexts[note]) return note;
   if (!token.text.empty() && token.text[0] >= '0' && token.text[0] <= '9')
     return static_cast<uint8_t>(integerValue(token, 0, 255, "note", line));
   throw TextError{line,

@@ -1,5 +1,5 @@
-// A holding line of the portfolio file, cut into code and count exactly as the program cuts it,
-// with the count read whole and an optional purchase price after it.
+// A holding line of the portfolio file, cut into code and count by the program's own functions,
+// with the count also read whole and an optional purchase price after it.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "database/quote_database.h"
+#include "reports/holding_line.h"
 #include "tools/moxdb/money.h"
 
 struct HoldingLine {
@@ -22,7 +23,3 @@ struct HoldingLine {
 
 // `piece` is what the program reads as one line: at most 79 characters, its line end included.
 HoldingLine readHolding(const char* piece, int length);
-
-// Whether the program takes the piece as a holding: the list ends at one not starting with a
-// letter.
-bool startsHolding(const char* piece, int length);

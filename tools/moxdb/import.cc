@@ -43,8 +43,7 @@ std::string dayText(Day day) {
 
 std::string upperText(std::string_view text) {
   std::string result(text);
-  for (char& ch : result)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  for (char& ch : result) ch = upperLetter(ch);
   return result;
 }
 
@@ -104,24 +103,53 @@ class Import {
   int run();
 
  private:
+  // The map file and the database: what each ticker may become.
   int readMap(const std::string& path);
+  bool addMapping(const std::string& path, int number, const std::vector<std::string_view>& words,
+                  std::string& problem);
   int loadDatabase();
+  bool mappedCodesStored(std::string& problem) const;
   bool newestStoredDay(std::string& problem);
+  bool newestUndated(std::string& problem) const;
   Resolution resolve(const std::string& ticker);
+  // The sources: their rows, by code.
+  bool readSources(std::string& problem);
   bool wantedMember(const std::string& member);
   bool readSource(const std::string& path, std::string& problem);
+  bool readArchiveSource(int fd, const std::string& path, QuoteFile& file, std::string& problem);
   bool absorb(const std::string& name, const QuoteFile& file, std::string& problem);
+  bool settleTickers(const std::string& name, const QuoteFile& file,
+                     std::vector<Series*>& seriesOfTicker, std::string& problem);
+  void appendRows(const QuoteFile& file, const std::vector<Series*>& seriesOfTicker, int source);
   bool mergeSeries(std::string& problem);
-  void chooseSessions();
+  bool mergeRuns(const std::string& code, Series& series, std::string& problem) const;
+  const char* sourceNameOf(const Series& series, uint32_t point) const;
+  // The new sessions and the companies they bring.
+  void findNewSessions();
+  void takeNewDays(const Series& series);
+  void countLateRows();
   bool planNewCompanies(std::string& problem);
+  size_t firstValuedSession(const Series& series) const;
+  bool counterHasRoom(std::string& problem) const;
   Source sourceOf(const Series& series, size_t& cursor, Day day, Point& value) const;
+  // Placing the sessions, one at a time.
+  void placeSessions();
+  void attachSeries(const std::string& code);
+  void addCompany(const std::string& code);
   void fillIncoming(size_t session, bool kept);
-  void importSessions();
+  void fillIndex(Day day, bool kept);
+  void fillCompany(size_t company, Day day, bool kept);
+  // What is fed, and the report.
   bool fedNoCompany() const;
   std::string fedNothing() const;
+  int reportNoNewSessions() const;
   void printSkipped() const;
   void printLateRows() const;
   void printSummary(bool written) const;
+  void printSessionTable() const;
+  void printAddedCompanies() const;
+  void printVolumeNotes() const;
+  void printOutcome(bool written) const;
 
   const Arguments& arguments_;
   const bool add_;
@@ -156,27 +184,16 @@ std::unique_ptr<uint8_t[]> fileBuffer;
 // Reads the rest of the file open on `fd` after the `start` bytes already in the buffer.
 bool readWholeFile(int fd, const std::string& path, size_t start, std::string_view& text,
                    std::string& problem) {
-  size_t size = 0;
-  FileStatus status = readFromFile(fd, fileBuffer.get() + start, INPUT_LIMIT + 1 - start, &size);
+  size_t size = start;
+  const bool read = readRestOfFile(fd, path, INPUT_LIMIT, fileBuffer.get(), size, problem);
   closeFile(fd);
-  size += start;
-  if (status != FileStatus::ok) {
-    problem = stringFormat("blad odczytu pliku %s", path.c_str());
-    return false;
-  }
-  if (size > INPUT_LIMIT) {
-    problem =
-        stringFormat("plik %s jest za duzy (wiecej niz %zu bajtow)", path.c_str(), INPUT_LIMIT);
-    return false;
-  }
-  text = std::string_view(reinterpret_cast<const char*>(fileBuffer.get()), size);
-  return true;
+  if (read) text = std::string_view(reinterpret_cast<const char*>(fileBuffer.get()), size);
+  return read;
 }
 
 std::string trimmedCode(const CompanyCode& code) {
-  std::string text(code.data(), strnlen(code.data(), CODE_LENGTH));
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-  return upperText(text);
+  return upperText(
+      std::string(code.data(), unpaddedLength(code.data(), strnlen(code.data(), CODE_LENGTH))));
 }
 
 LabelField blankPadded(const std::string& text) {
@@ -187,40 +204,61 @@ LabelField blankPadded(const std::string& text) {
   return field;
 }
 
+// The text up to the next line end, taken off the front of `text` with the line end.
+std::string_view nextLine(std::string_view& text) {
+  const size_t end = text.find('\n');
+  const std::string_view line = text.substr(0, end);
+  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  return line;
+}
+
+// The words of a map line, without its comment.
+std::vector<std::string_view> mapWords(std::string_view line) {
+  line = line.substr(0, line.find('#'));
+  std::vector<std::string_view> words;
+  for (size_t at = 0; at < line.size();) {
+    at = line.find_first_not_of(" \t\r", at);
+    if (at == std::string_view::npos) break;
+    size_t stop = line.find_first_of(" \t\r", at);
+    if (stop == std::string_view::npos) stop = line.size();
+    words.push_back(line.substr(at, stop - at));
+    at = stop;
+  }
+  return words;
+}
+
 int Import::readMap(const std::string& path) {
   std::vector<uint8_t> bytes;
   std::string problem;
   if (!readInputFile(path, INPUT_LIMIT, bytes, problem)) return fail(problem);
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  int number = 0;
-  while (!text.empty()) {
-    ++number;
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    line = line.substr(0, line.find('#'));
-    std::vector<std::string_view> words;
-    for (size_t at = 0; at < line.size();) {
-      at = line.find_first_not_of(" \t\r", at);
-      if (at == std::string_view::npos) break;
-      size_t stop = line.find_first_of(" \t\r", at);
-      if (stop == std::string_view::npos) stop = line.size();
-      words.push_back(line.substr(at, stop - at));
-      at = stop;
-    }
-    if (words.empty()) continue;
-    if (words.size() != 2)
-      return fail(stringFormat("%s:%d: oczekiwano \"TICKER KOD\"", path.c_str(), number));
-    if (words[1].size() > CODE_LENGTH)
-      return fail(stringFormat("%s:%d: kod \"%s\" ma wiecej niz %d znakow", path.c_str(), number,
-                               shownField(words[1]).c_str(), CODE_LENGTH));
-    const std::string ticker = upperText(words[0]);
-    if (map_.count(ticker) > 0)
-      return fail(stringFormat("%s:%d: ticker %s podany drugi raz", path.c_str(), number,
-                               shownField(ticker).c_str()));
-    map_[ticker] = upperText(words[1]);
+  for (int number = 1; !text.empty(); ++number) {
+    const std::vector<std::string_view> words = mapWords(nextLine(text));
+    if (!words.empty() && !addMapping(path, number, words, problem)) return fail(problem);
   }
   return STATUS_OK;
+}
+
+// One "TICKER CODE" line of the map file.
+bool Import::addMapping(const std::string& path, int number,
+                        const std::vector<std::string_view>& words, std::string& problem) {
+  if (words.size() != 2) {
+    problem = stringFormat("%s:%d: oczekiwano \"TICKER KOD\"", path.c_str(), number);
+    return false;
+  }
+  if (words[1].size() > CODE_LENGTH) {
+    problem = stringFormat("%s:%d: kod \"%s\" ma wiecej niz %d znakow", path.c_str(), number,
+                           shownField(words[1]).c_str(), CODE_LENGTH);
+    return false;
+  }
+  const std::string ticker = upperText(words[0]);
+  if (map_.count(ticker) > 0) {
+    problem = stringFormat("%s:%d: ticker %s podany drugi raz", path.c_str(), number,
+                           shownField(ticker).c_str());
+    return false;
+  }
+  map_[ticker] = upperText(words[1]);
+  return true;
 }
 
 int Import::loadDatabase() {
@@ -233,26 +271,36 @@ int Import::loadDatabase() {
   for (int c = 0; c < database.companyCount; ++c)
     companyOf_.emplace(trimmedCode(database.companyCodes[c]), c);
   droppedBefore_ = database.droppedCount;
-  for (const auto& [ticker, code] : map_) {
-    if (code != INDEX_TICKER && companyOf_.count(code) == 0 && !add_)
-      return fail(stringFormat("kod %s (dla %s w pliku --map) nie wystepuje w bazie %s",
-                               code.c_str(), ticker.c_str(), change_.current.c_str()));
-  }
-  if (!newestStoredDay(problem)) return fail(problem);
+  if (!mappedCodesStored(problem) || !newestStoredDay(problem)) return fail(problem);
   return STATUS_OK;
+}
+
+// Without --add, every code the map names is the index or a company of the database.
+bool Import::mappedCodesStored(std::string& problem) const {
+  for (const auto& [ticker, code] : map_) {
+    if (code != INDEX_TICKER && companyOf_.count(code) == 0 && !add_) {
+      problem = stringFormat("kod %s (dla %s w pliku --map) nie wystepuje w bazie %s", code.c_str(),
+                             ticker.c_str(), change_.current.c_str());
+      return false;
+    }
+  }
+  return true;
 }
 
 // The latest date that any stored label names, not the newest session's: the program's own
 // imports label a session by its results file, which may be older than sessions before it. So
 // no date that a stored session names is ever added again.
-bool Import::newestStoredDay(std::string& problem) {
+std::optional<Day> latestLabelledDay() {
   std::optional<Day> stored;
   for (int row = 0; row < database.sessionCount; ++row)
     if (std::optional<Date> date = labelDate(database.sessionLabels[static_cast<size_t>(row)]))
       stored = std::max(stored.value_or(dayOf(*date)), dayOf(*date));
-  const bool newestDated =
-      database.sessionCount > 0 &&
-      labelDate(database.sessionLabels[static_cast<size_t>(database.sessionCount - 1)]);
+  return stored;
+}
+
+// The day after which sessions are new: --after, or the latest stored date.
+bool Import::newestStoredDay(std::string& problem) {
+  const std::optional<Day> stored = latestLabelledDay();
   const std::string after = arguments_.value("--after", "");
   if (!after.empty()) {
     newest_ = dayOf(*isoDate(after));
@@ -263,17 +311,21 @@ bool Import::newestStoredDay(std::string& problem) {
     }
     return true;
   }
-  // An undated newest session may be any day after the dated ones.
-  if (database.sessionCount > 0 && !newestDated) {
-    const LabelField& label =
-        database.sessionLabels[static_cast<size_t>(database.sessionCount - 1)];
-    problem = stringFormat(
-        "etykieta najnowszej sesji (nr %d) \"%s\" nie jest data; podaj ja opcja --after "
-        "RRRR-MM-DD",
-        database.droppedCount + database.sessionCount, escapedLabel(label).c_str());
-    return false;
-  }
+  if (newestUndated(problem)) return false;
   newest_ = stored;
+  return true;
+}
+
+// An undated newest session may be any day after the dated ones, so without --after no day is
+// known to be new.
+bool Import::newestUndated(std::string& problem) const {
+  if (database.sessionCount == 0) return false;
+  const LabelField& label = database.sessionLabels[static_cast<size_t>(database.sessionCount - 1)];
+  if (labelDate(label)) return false;
+  problem = stringFormat(
+      "etykieta najnowszej sesji (nr %d) \"%s\" nie jest data; podaj ja opcja --after "
+      "RRRR-MM-DD",
+      database.droppedCount + database.sessionCount, escapedLabel(label).c_str());
   return true;
 }
 
@@ -303,14 +355,32 @@ Resolution Import::resolve(const std::string& ticker) {
   return resolution;
 }
 
+// Whether a ticker's rows go into the database.
+bool goesIn(Target target) {
+  return target == Target::index || target == Target::company || target == Target::newCompany;
+}
+
 // A member is read when its name names a ticker that goes in, or when its name is a date (a
 // session file of many tickers).
 bool Import::wantedMember(const std::string& member) {
   const std::string ticker = tickerOfName(member);
   if (!ticker.empty() && ticker.find_first_not_of("0123456789-") == std::string::npos) return true;
   const Target target = resolve(ticker).target;
-  return target == Target::index || target == Target::company || target == Target::newCompany ||
-         (target == Target::tooLong && add_);
+  return goesIn(target) || (target == Target::tooLong && add_);
+}
+
+bool Import::readSources(std::string& problem) {
+  for (const std::string& path : arguments_.positional) {
+    // The save replaces both: a source kept under either name would be lost with the import.
+    const auto own = databaseFileNamed(path, change_.current);
+    if (own && *own != change_.current) {
+      problem = stringFormat("%s to plik %s, ktory zapis bazy zastepuje; zmien nazwe zrodla",
+                             path.c_str(), own->c_str());
+      return false;
+    }
+    if (!readSource(path, problem)) return false;
+  }
+  return true;
 }
 
 bool Import::readSource(const std::string& path, std::string& problem) {
@@ -321,11 +391,16 @@ bool Import::readSource(const std::string& path, std::string& problem) {
   if (!fileBuffer) fileBuffer.reset(new uint8_t[INPUT_LIMIT + 1]);
   size_t start = 0;
   if (readFromFile(fd, fileBuffer.get(), 4, &start) != FileStatus::ok) start = 0;
-  if (!isZipArchive(std::string_view(reinterpret_cast<const char*>(fileBuffer.get()), start))) {
-    std::string_view text;
-    if (!readWholeFile(fd, path, start, text, problem)) return false;
-    return readQuoteFile(path, path, text, file, problem) && absorb(path, file, problem);
-  }
+  if (isZipArchive(std::string_view(reinterpret_cast<const char*>(fileBuffer.get()), start)))
+    return readArchiveSource(fd, path, file, problem);
+  std::string_view text;
+  if (!readWholeFile(fd, path, start, text, problem)) return false;
+  return readQuoteFile(path, path, text, file, problem) && absorb(path, file, problem);
+}
+
+// The wanted members of an archive, each a quote file named "ARCHIVE:MEMBER" in messages.
+bool Import::readArchiveSource(int fd, const std::string& path, QuoteFile& file,
+                               std::string& problem) {
   const bool showProgress = streamIsTerminal(stderr);
   bool shown = false;
   ArchiveVisit visit;
@@ -347,38 +422,41 @@ bool Import::readSource(const std::string& path, std::string& problem) {
 bool Import::absorb(const std::string& name, const QuoteFile& file, std::string& problem) {
   const int source = static_cast<int>(sourceNames_.size());
   sourceNames_.push_back(name);
-  // Where each of the file's tickers goes: a series, or nowhere.
   std::vector<Series*> seriesOfTicker;
-  for (const std::string& ticker : file.tickers) {
-    Series* series = nullptr;
+  if (!settleTickers(name, file, seriesOfTicker, problem)) return false;
+  appendRows(file, seriesOfTicker, source);
+  return true;
+}
+
+// The line of the first row of a file's ticker.
+int firstLineOf(const QuoteFile& file, size_t ticker) {
+  for (const QuoteRow& row : file.rows)
+    if (row.ticker == ticker) return row.line;
+  return 0;
+}
+
+// Where each of the file's tickers goes: a series, or nowhere. A ticker too long for a code is
+// refused where it would go in: in a file named for it, or with --add.
+bool Import::settleTickers(const std::string& name, const QuoteFile& file,
+                           std::vector<Series*>& seriesOfTicker, std::string& problem) {
+  for (size_t at = 0; at < file.tickers.size(); ++at) {
+    const std::string& ticker = file.tickers[at];
     const Resolution resolution = resolve(ticker);
-    switch (resolution.target) {
-      case Target::index:
-      case Target::company:
-      case Target::newCompany:
-        series = &series_[resolution.code];
-        break;
-      case Target::tooLong:
-        if (file.oneTicker || add_) {
-          int line = 0;
-          for (const QuoteRow& row : file.rows)
-            if (&file.tickers[row.ticker] == &ticker) {
-              line = row.line;
-              break;
-            }
-          problem =
-              stringFormat("%s:%d: ticker %s ma wiecej niz %d znakow; podaj jego kod w pliku --map",
-                           name.c_str(), line, shownField(ticker).c_str(), CODE_LENGTH);
-          return false;
-        }
-        skipped_.insert(ticker);
-        break;
-      case Target::notInDatabase:
-        skipped_.insert(ticker);
-        break;
+    if (resolution.target == Target::tooLong && (file.oneTicker || add_)) {
+      problem = stringFormat(
+          "%s:%d: ticker %s ma wiecej niz %d znakow; podaj jego kod w pliku --map", name.c_str(),
+          firstLineOf(file, at), shownField(ticker).c_str(), CODE_LENGTH);
+      return false;
     }
-    seriesOfTicker.push_back(series);
+    const bool stored = goesIn(resolution.target);
+    if (!stored) skipped_.insert(ticker);
+    seriesOfTicker.push_back(stored ? &series_[resolution.code] : nullptr);
   }
+  return true;
+}
+
+void Import::appendRows(const QuoteFile& file, const std::vector<Series*>& seriesOfTicker,
+                        int source) {
   for (const QuoteRow& row : file.rows) {
     Series* series = seriesOfTicker[row.ticker];
     if (series == nullptr) continue;
@@ -390,65 +468,73 @@ bool Import::absorb(const std::string& name, const QuoteFile& file, std::string&
     series->points.push_back({dayOf(row.date), toFloat32(row.close), volume, row.noVolume,
                               static_cast<double>(volume) != row.volume});
   }
-  return true;
 }
 
 // Each source's rows are in date order already; rows of one code from several sources are
 // merged, and a date that two of them give is refused.
 bool Import::mergeSeries(std::string& problem) {
-  // Not a structured binding: clang before 16, which builds the fuzz targets, cannot capture one.
-  for (auto& entry : series_) {
-    const std::string& code = entry.first;
-    Series& series = entry.second;
-    if (series.runs.size() < 2) continue;
-    std::vector<Point>& points = series.points;
-    std::vector<uint32_t> order(points.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&points](uint32_t a, uint32_t b) { return points[a].day < points[b].day; });
-    auto sourceOf = [this, &series](uint32_t index) {
-      auto run = std::upper_bound(series.runs.begin(), series.runs.end(), index,
-                                  [](uint32_t at, const Run& r) { return at < r.first; });
-      return sourceNames_[static_cast<size_t>(std::prev(run)->source)].c_str();
-    };
-    for (size_t i = 1; i < order.size(); ++i) {
-      if (points[order[i]].day != points[order[i - 1]].day) continue;
-      problem = stringFormat("%s: data %s powtorzona w plikach %s i %s", code.c_str(),
-                             dayText(points[order[i]].day).c_str(), sourceOf(order[i - 1]),
-                             sourceOf(order[i]));
-      return false;
-    }
-    std::vector<Point> sorted(points.size());
-    for (size_t i = 0; i < order.size(); ++i) sorted[i] = points[order[i]];
-    points.swap(sorted);
-  }
+  for (auto& [code, series] : series_)
+    if (series.runs.size() > 1 && !mergeRuns(code, series, problem)) return false;
   return true;
 }
 
-void Import::chooseSessions() {
+bool Import::mergeRuns(const std::string& code, Series& series, std::string& problem) const {
+  std::vector<Point>& points = series.points;
+  std::vector<uint32_t> order(points.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&points](uint32_t a, uint32_t b) { return points[a].day < points[b].day; });
+  for (size_t i = 1; i < order.size(); ++i) {
+    if (points[order[i]].day != points[order[i - 1]].day) continue;
+    problem = stringFormat("%s: data %s powtorzona w plikach %s i %s", code.c_str(),
+                           dayText(points[order[i]].day).c_str(),
+                           sourceNameOf(series, order[i - 1]), sourceNameOf(series, order[i]));
+    return false;
+  }
+  std::vector<Point> sorted(points.size());
+  for (size_t i = 0; i < order.size(); ++i) sorted[i] = points[order[i]];
+  points.swap(sorted);
+  return true;
+}
+
+// The name of the source that gave a series its point.
+const char* Import::sourceNameOf(const Series& series, uint32_t point) const {
+  auto run = std::upper_bound(series.runs.begin(), series.runs.end(), point,
+                              [](uint32_t at, const Run& r) { return at < r.first; });
+  return sourceNames_[static_cast<size_t>(std::prev(run)->source)].c_str();
+}
+
+// The sessions to add: the dates of the WIG series after the newest stored day; without one,
+// the dates of every series.
+void Import::findNewSessions() {
   auto found = series_.find(INDEX_TICKER);
   if (found != series_.end()) index_ = &found->second;
-  auto take = [this](const Series& series) {
-    for (const Point& point : series.points)
-      if (!newest_ || point.day > *newest_) sessions_.push_back(point.day);
-  };
   if (index_ != nullptr) {
-    take(*index_);
-    Day last = index_->points.back().day;
-    if (newest_) last = std::max(last, *newest_);
-    for (const auto& [code, series] : series_) {
-      if (&series == index_) continue;
-      auto late = std::upper_bound(series.points.begin(), series.points.end(), last,
-                                   [](Day day, const Point& point) { return day < point.day; });
-      if (late == series.points.end()) continue;
-      if (late_.count == 0 || late->day < late_.first) late_.first = late->day;
-      late_.count += static_cast<int>(series.points.end() - late);
-      late_.codes.insert(code);
-    }
+    takeNewDays(*index_);
+    countLateRows();
   } else {
-    for (const auto& [code, series] : series_) take(series);
+    for (const auto& [code, series] : series_) takeNewDays(series);
     std::sort(sessions_.begin(), sessions_.end());
     sessions_.erase(std::unique(sessions_.begin(), sessions_.end()), sessions_.end());
+  }
+}
+
+void Import::takeNewDays(const Series& series) {
+  for (const Point& point : series.points)
+    if (!newest_ || point.day > *newest_) sessions_.push_back(point.day);
+}
+
+void Import::countLateRows() {
+  Day last = index_->points.back().day;
+  if (newest_) last = std::max(last, *newest_);
+  for (const auto& [code, series] : series_) {
+    if (&series == index_) continue;
+    auto late = std::upper_bound(series.points.begin(), series.points.end(), last,
+                                 [](Day day, const Point& point) { return day < point.day; });
+    if (late == series.points.end()) continue;
+    if (late_.count == 0 || late->day < late_.first) late_.first = late->day;
+    late_.count += static_cast<int>(series.points.end() - late);
+    late_.codes.insert(code);
   }
 }
 
@@ -469,15 +555,12 @@ Source Import::sourceOf(const Series& series, size_t& cursor, Day day, Point& va
   return Source::none;
 }
 
+// The companies that --add brings, each from the first new session its series has a value for,
+// in the order they start.
 bool Import::planNewCompanies(std::string& problem) {
   for (const auto& [code, series] : series_) {
     if (code == INDEX_TICKER || companyOf_.count(code) > 0) continue;
-    size_t cursor = 0;
-    Point value;
-    size_t start = 0;
-    while (start < sessions_.size() &&
-           sourceOf(series, cursor, sessions_[start], value) == Source::none)
-      ++start;
+    const size_t start = firstValuedSession(series);
     if (start == sessions_.size()) {
       skipped_.insert(code);  // nothing newer than the database holds
       continue;
@@ -496,72 +579,106 @@ bool Import::planNewCompanies(std::string& problem) {
   return true;
 }
 
+// The first new session that the series gives a value, or the number of new sessions.
+size_t Import::firstValuedSession(const Series& series) const {
+  size_t cursor = 0;
+  Point value;
+  size_t start = 0;
+  while (start < sessions_.size() &&
+         sourceOf(series, cursor, sessions_[start], value) == Source::none)
+    ++start;
+  return start;
+}
+
+// The stored count of dropped sessions is a 16-bit number.
+bool Import::counterHasRoom(std::string& problem) const {
+  const long drops = std::max(0L, static_cast<long>(database.sessionCount) +
+                                      static_cast<long>(sessions_.size()) - MAX_SESSIONS);
+  if (database.droppedCount + drops <= MAX_DROPPED) return true;
+  problem = stringFormat(
+      "licznik sesji przekroczylby %d (usunietych juz %d, teraz %ld); baza nie zostala zmieniona",
+      MAX_DROPPED, database.droppedCount, drops);
+  return false;
+}
+
 void Import::fillIncoming(size_t session, bool kept) {
   const Day day = sessions_[session];
   // A label costs a formatted print; only the sessions that reach the file need one.
   if (kept) database.sessionLabels[INCOMING_ROW] = dateLabel(dateOf(day));
-  Point value{};
+  fillIndex(day, kept);
+  for (int c = 0; c < database.companyCount; ++c) fillCompany(static_cast<size_t>(c), day, kept);
+}
+
+void Import::fillIndex(Day day, bool kept) {
   database.wigTable[INCOMING_ROW] = 0;
-  if (index_ != nullptr) {
-    const Source source = sourceOf(*index_, indexCursor_, day, value);
-    if (source != Source::none) database.wigTable[INCOMING_ROW] = value.close;
-    if (source == Source::filled && kept && value.noVolume) ++indexNoVolume_;
-  }
-  for (int c = 0; c < database.companyCount; ++c) {
-    const auto at = static_cast<size_t>(c);
-    Source source = Source::none;
-    if (seriesOf_[at] != nullptr) source = sourceOf(*seriesOf_[at], cursors_[at], day, value);
-    database.priceTable[at][INCOMING_ROW] = source == Source::none ? 0.0f : value.close;
-    database.secondTable[at][INCOMING_ROW] = source == Source::none ? 0.0f : value.volume;
-    database.noteCodeTable[at][INCOMING_ROW] = 0;
-    database.noteNumberTable[at][INCOMING_ROW] = 0;
-    CompanyTally& tally = tallies_[at];
-    ++(source == Source::filled    ? tally.filled
-       : source == Source::carried ? tally.carried
-                                   : tally.missing);
-    if (source == Source::filled && kept) {
-      tally.noVolume += value.noVolume ? 1 : 0;
-      tally.rounded += value.rounded ? 1 : 0;
-    }
+  if (index_ == nullptr) return;
+  Point value{};
+  const Source source = sourceOf(*index_, indexCursor_, day, value);
+  if (source != Source::none) database.wigTable[INCOMING_ROW] = value.close;
+  if (source == Source::filled && kept && value.noVolume) ++indexNoVolume_;
+}
+
+void Import::fillCompany(size_t company, Day day, bool kept) {
+  Point value{};
+  Source source = Source::none;
+  if (seriesOf_[company] != nullptr)
+    source = sourceOf(*seriesOf_[company], cursors_[company], day, value);
+  database.priceTable[company][INCOMING_ROW] = source == Source::none ? 0.0f : value.close;
+  database.secondTable[company][INCOMING_ROW] = source == Source::none ? 0.0f : value.volume;
+  database.noteCodeTable[company][INCOMING_ROW] = 0;
+  database.noteNumberTable[company][INCOMING_ROW] = 0;
+  CompanyTally& tally = tallies_[company];
+  ++(source == Source::filled    ? tally.filled
+     : source == Source::carried ? tally.carried
+                                 : tally.missing);
+  if (source == Source::filled && kept) {
+    tally.noVolume += value.noVolume ? 1 : 0;
+    tally.rounded += value.rounded ? 1 : 0;
   }
 }
 
 // One session at a time, as the program imports them. Sessions that the newest 300 will push
 // out of the window need only their counts advanced: their values never reach the file, so
 // the rows are settled once after them instead of once each.
-void Import::importSessions() {
-  auto attach = [this](const std::string& code) {
-    auto found = series_.find(code);
-    seriesOf_.push_back(found == series_.end() ? nullptr : &found->second);
-    cursors_.push_back(0);
-    tallies_.push_back({});
-    codes_.push_back(code);
-  };
-  for (int c = 0; c < database.companyCount; ++c) attach(trimmedCode(database.companyCodes[c]));
+void Import::placeSessions() {
+  for (int c = 0; c < database.companyCount; ++c)
+    attachSeries(trimmedCode(database.companyCodes[c]));
   const size_t count = sessions_.size();
   const size_t pushedOut = count > MAX_SESSIONS ? count - MAX_SESSIONS : 0;
   size_t nextAdded = 0;
   for (size_t session = 0; session < count; ++session) {
-    for (; nextAdded < added_.size() && added_[nextAdded].second == session; ++nextAdded) {
-      const int c = database.companyCount++;
-      CompanyRecord& company = database.companies[static_cast<size_t>(c)];
-      company = CompanyRecord{};
-      // An empty window that ends at the newest session: the advance below opens it.
-      company.firstSession = static_cast<int16_t>(database.sessionCount + 1);
-      company.sessionSpan = 0;
-      company.companyNumber = static_cast<int16_t>(FIRST_COMPANY_NUMBER + c);
-      company.codeField = blankPadded(added_[nextAdded].first);
-      company.nameField = company.codeField;
-      CompanyCode& code = database.companyCodes[static_cast<size_t>(c)];
-      std::memcpy(code.data(), company.codeField.bytes.data() + 1, CODE_LENGTH);
-      code[CODE_LENGTH] = '\0';
-      attach(added_[nextAdded].first);
-    }
+    for (; nextAdded < added_.size() && added_[nextAdded].second == session; ++nextAdded)
+      addCompany(added_[nextAdded].first);
     fillIncoming(session, session >= pushedOut);
     advanceWindow(database);
     if (session + 1 < count && (session >= pushedOut || session + 1 == pushedOut))
       settleIncoming(database);
   }
+}
+
+// The next table index reads its values from the code's series, if the sources have one.
+void Import::attachSeries(const std::string& code) {
+  auto found = series_.find(code);
+  seriesOf_.push_back(found == series_.end() ? nullptr : &found->second);
+  cursors_.push_back(0);
+  tallies_.push_back({});
+  codes_.push_back(code);
+}
+
+void Import::addCompany(const std::string& code) {
+  const int c = database.companyCount++;
+  CompanyRecord& company = database.companies[static_cast<size_t>(c)];
+  company = CompanyRecord{};
+  // An empty window that ends at the newest session: the advance after it opens it.
+  company.firstSession = static_cast<int16_t>(database.sessionCount + 1);
+  company.sessionSpan = 0;
+  company.companyNumber = static_cast<int16_t>(FIRST_COMPANY_NUMBER + c);
+  company.codeField = blankPadded(code);
+  company.nameField = company.codeField;
+  CompanyCode& stored = database.companyCodes[static_cast<size_t>(c)];
+  std::memcpy(stored.data(), company.codeField.bytes.data() + 1, CODE_LENGTH);
+  stored[CODE_LENGTH] = '\0';
+  attachSeries(code);
 }
 
 // Tickers come from the sources as they are: their control bytes are no text for a terminal, and
@@ -585,24 +702,38 @@ bool Import::fedNoCompany() const {
                      [](const CompanyTally& tally) { return tally.filled == 0; });
 }
 
+// At most NAMED_IN_REFUSAL skipped tickers, each after a blank.
+std::string namedInRefusal(const std::set<std::string>& skipped) {
+  std::string text;
+  size_t named = 0;
+  for (const std::string& ticker : skipped) {
+    if (named++ == NAMED_IN_REFUSAL) break;
+    text += " " + shown(ticker);
+  }
+  if (skipped.size() > NAMED_IN_REFUSAL)
+    text += stringFormat(" (i %zu innych)", skipped.size() - NAMED_IN_REFUSAL);
+  return text;
+}
+
 std::string Import::fedNothing() const {
   std::string text =
       stringFormat("zaden plik nie daje notowan spolkom z bazy %s", change_.current.c_str());
   if (!sessions_.empty())
     text += stringFormat(" w nowych sesjach (od %s do %s)", dayText(sessions_.front()).c_str(),
                          dayText(sessions_.back()).c_str());
-  if (!skipped_.empty()) {
-    text += "; pominiete tickery:";
-    size_t named = 0;
-    for (const std::string& ticker : skipped_) {
-      if (named++ == NAMED_IN_REFUSAL) break;
-      text += " " + shown(ticker);
-    }
-    if (skipped_.size() > NAMED_IN_REFUSAL)
-      text += stringFormat(" (i %zu innych)", skipped_.size() - NAMED_IN_REFUSAL);
-    text += "; podaj ich kody w pliku --map albo dodaj je opcja --add";
-  }
+  if (!skipped_.empty())
+    text += "; pominiete tickery:" + namedInRefusal(skipped_) +
+            "; podaj ich kody w pliku --map albo dodaj je opcja --add";
   return text + "; baza nie zostala zmieniona";
+}
+
+int Import::reportNoNewSessions() const {
+  if (fedNoCompany()) return fail(fedNothing());
+  std::printf("Brak nowych sesji%s; baza nie zostala zmieniona\n",
+              newest_ ? (" po " + dayText(*newest_)).c_str() : "");
+  printSkipped();
+  printLateRows();
+  return STATUS_OK;
 }
 
 void Import::printSkipped() const {
@@ -622,9 +753,18 @@ void Import::printLateRows() const {
 }
 
 void Import::printSummary(bool written) const {
-  const size_t count = sessions_.size();
-  std::printf("Nowe sesje: %zu, od %s do %s%s\n", count, dayText(sessions_.front()).c_str(),
-              dayText(sessions_.back()).c_str(),
+  printSessionTable();
+  printAddedCompanies();
+  printSkipped();
+  printLateRows();
+  printVolumeNotes();
+  std::printf("Usuniete najstarsze sesje: %d\n", database.droppedCount - droppedBefore_);
+  printOutcome(written);
+}
+
+void Import::printSessionTable() const {
+  std::printf("Nowe sesje: %zu, od %s do %s%s\n", sessions_.size(),
+              dayText(sessions_.front()).c_str(), dayText(sessions_.back()).c_str(),
               index_ == nullptr ? " (bez WIG: daty ze wszystkich plikow, WIG = 0)" : " (daty WIG)");
   std::printf("%-10s %7s %12s %10s\n", "spolka", "notowan", "przeniesione", "bez danych");
   for (size_t c = 0; c < codes_.size(); ++c) {
@@ -635,14 +775,18 @@ void Import::printSummary(bool written) const {
   std::printf(
       "(przeniesione: brak notowania w zakresie pliku, cena z poprzedniej sesji, wolumen 0;\n"
       " bez danych: cena 0)\n");
-  if (!added_.empty()) {
-    std::printf("Nowe spolki:");
-    for (const auto& [code, start] : added_)
-      std::printf(" %s (od %s)", shown(code).c_str(), dayText(sessions_[start]).c_str());
-    std::printf("\n");
-  }
-  printSkipped();
-  printLateRows();
+}
+
+void Import::printAddedCompanies() const {
+  if (added_.empty()) return;
+  std::printf("Nowe spolki:");
+  for (const auto& [code, start] : added_)
+    std::printf(" %s (od %s)", shown(code).c_str(), dayText(sessions_[start]).c_str());
+  std::printf("\n");
+}
+
+// Rows stored with a volume other than the file's: none given, or one no float holds.
+void Import::printVolumeNotes() const {
   std::string noVolume;
   if (indexNoVolume_ > 0) noVolume += stringFormat(" %s %d", INDEX_TICKER, indexNoVolume_);
   int rounded = 0;
@@ -656,7 +800,9 @@ void Import::printSummary(bool written) const {
   if (rounded > 0)
     std::printf("Wolumeny powyzej 16777216 zapisane w zaokragleniu (liczba 4-bajtowa): %d\n",
                 rounded);
-  std::printf("Usuniete najstarsze sesje: %d\n", database.droppedCount - droppedBefore_);
+}
+
+void Import::printOutcome(bool written) const {
   if (written)
     std::printf("Zapisano %s%s\n", change_.current.c_str(),
                 change_.existed ? (" (poprzednia baza: " + change_.backup + ")").c_str() : "");
@@ -664,38 +810,19 @@ void Import::printSummary(bool written) const {
     std::printf("Proba (--dry-run): baza nie zostala zmieniona\n");
 }
 
+// Read the sources, settle their tickers, find the new sessions, check that they feed the
+// database, place them, save, and report.
 int Import::run() {
   const std::string mapPath = arguments_.value("--map", "");
   if (!mapPath.empty())
     if (int status = readMap(mapPath); status != STATUS_OK) return status;
   if (int status = loadDatabase(); status != STATUS_OK) return status;
   std::string problem;
-  for (const std::string& path : arguments_.positional) {
-    // The save replaces both: a source kept under either name would be lost with the import.
-    const auto own = databaseFileNamed(path, change_.current);
-    if (own && *own != change_.current)
-      return fail(stringFormat("%s to plik %s, ktory zapis bazy zastepuje; zmien nazwe zrodla",
-                               path.c_str(), own->c_str()));
-    if (!readSource(path, problem)) return fail(problem);
-  }
-  if (!mergeSeries(problem)) return fail(problem);
-  chooseSessions();
-  if (sessions_.empty()) {
-    if (fedNoCompany()) return fail(fedNothing());
-    std::printf("Brak nowych sesji%s; baza nie zostala zmieniona\n",
-                newest_ ? (" po " + dayText(*newest_)).c_str() : "");
-    printSkipped();
-    printLateRows();
-    return STATUS_OK;
-  }
-  if (!planNewCompanies(problem)) return fail(problem);
-  const long drops = std::max(0L, static_cast<long>(database.sessionCount) +
-                                      static_cast<long>(sessions_.size()) - MAX_SESSIONS);
-  if (database.droppedCount + drops > MAX_DROPPED)
-    return fail(stringFormat(
-        "licznik sesji przekroczylby %d (usunietych juz %d, teraz %ld); baza nie zostala zmieniona",
-        MAX_DROPPED, database.droppedCount, drops));
-  importSessions();
+  if (!readSources(problem) || !mergeSeries(problem)) return fail(problem);
+  findNewSessions();
+  if (sessions_.empty()) return reportNoNewSessions();
+  if (!planNewCompanies(problem) || !counterHasRoom(problem)) return fail(problem);
+  placeSessions();
   if (fedNoCompany()) return fail(fedNothing());
   const bool write = !arguments_.has("--dry-run");
   if (write && !saveChange(change_, database, problem)) return fail(problem);

@@ -4,9 +4,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/files.h"
-#include "tools/moxdb/stored_quotes.h"
+#include "platform/shown_bytes.h"
 
 std::string stringFormat(const char* pattern, ...) {
   va_list arguments;
@@ -35,9 +36,12 @@ std::string stringFormat(const char* pattern, ...) {
 int fail(const std::string& message) {
   // A message may quote a source file's bytes or an archive's member names; their control bytes
   // would be commands to the terminal (a title, a cleared screen, the 8-bit CSI 0x9b alone or as
-  // UTF-8's \xc2\x9b), and a line end would split the one-line message. The messages are ASCII, so
-  // every other byte is shown as '?'.
-  std::fprintf(stderr, "moxdb: %s\n", shownText(message.data(), message.size()).c_str());
+  // UTF-8's \xc2\x9b), and a line end would split the one-line message. Those bytes, and broken
+  // UTF-8, are shown as '?'; a file's name in valid UTF-8 stays readable. Quoted fields come
+  // already shown as ASCII.
+  std::string shown = message;
+  makeShowable(shown.data(), shown.size(), ShownBytes::utf8);
+  std::fprintf(stderr, "moxdb: %s\n", shown.c_str());
   return STATUS_FAILED;
 }
 
@@ -106,6 +110,27 @@ int openNamedInput(const std::string& path, std::string& problem) {
   return fd;
 }
 
+namespace {
+std::string tooLarge(const std::string& path, size_t limit) {
+  return stringFormat("plik %s jest za duzy (wiecej niz %zu bajtow)", path.c_str(), limit);
+}
+std::string readError(const std::string& path) {
+  return stringFormat("blad odczytu pliku %s", path.c_str());
+}
+}  // namespace
+
+bool readRestOfFile(int fd, const std::string& path, size_t limit, uint8_t* buffer, size_t& size,
+                    std::string& problem) {
+  size_t got = 0;
+  const FileStatus status = readFromFile(fd, buffer + size, limit + 1 - size, &got);
+  size += got;
+  if (status != FileStatus::ok)
+    problem = readError(path);
+  else if (size > limit)
+    problem = tooLarge(path, limit);
+  return status == FileStatus::ok && size <= limit;
+}
+
 bool readInputFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
                    std::string& problem) {
   switch (readWholeFile(path.c_str(), limit, bytes)) {
@@ -115,11 +140,11 @@ bool readInputFile(const std::string& path, size_t limit, std::vector<uint8_t>& 
       problem = stringFormat("nie moge odczytac pliku %s", path.c_str());
       return false;
     case FileStatus::tooLarge:
-      problem = stringFormat("plik %s jest za duzy (wiecej niz %zu bajtow)", path.c_str(), limit);
+      problem = tooLarge(path, limit);
       return false;
     case FileStatus::ioError:
       break;
   }
-  problem = stringFormat("blad odczytu pliku %s", path.c_str());
+  problem = readError(path);
   return false;
 }

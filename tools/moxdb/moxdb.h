@@ -16,7 +16,8 @@ constexpr int STATUS_USAGE = 2;
 // printf into a string.
 std::string stringFormat(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
-// "moxdb: MESSAGE" on standard error, control bytes shown as '?'; returns STATUS_FAILED.
+// "moxdb: MESSAGE" on standard error, control bytes and broken UTF-8 shown as '?'; returns
+// STATUS_FAILED.
 int fail(const std::string& message);
 // One line on standard error naming the problem and where the usage is; returns STATUS_USAGE.
 int usageError(const char* command, const std::string& problem);
@@ -45,8 +46,15 @@ bool wholeNumber(const std::string& text, int low, int high, int& value);
 // Enough for any database with a long tail and for the text of the largest one.
 constexpr size_t INPUT_LIMIT = 16u << 20;
 // Reads the whole file, refusing more than `limit` bytes; false with `problem` set (in Polish).
+// The one whole-file reader of the tool: both read through readRestOfFile.
 bool readInputFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
                    std::string& problem);
+
+// Reads the rest of the file open on `fd` into `buffer`, after the `size` bytes already there,
+// `size` then counting all; `buffer` holds `limit` + 1 bytes, so that a larger file is told
+// apart. False with `problem` set (in Polish) on a read error or more than `limit` bytes.
+bool readRestOfFile(int fd, const std::string& path, size_t limit, uint8_t* buffer, size_t& size,
+                    std::string& problem);
 
 // Opens a file named on the command line for reading, following links; -1 with `problem` set
 // (in Polish, saying why) when it is missing, is no regular file or a link leads nowhere.

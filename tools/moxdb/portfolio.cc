@@ -7,13 +7,6 @@
 
 namespace {
 
-// The last company with the code, as in the program: a later entry shadows an earlier one.
-int findCompany(const QuoteDatabase& db, const CompanyCode& code) {
-  for (int c = db.companyCount - 1; c >= 0; --c)
-    if (sameLetters(db.companyCodes[c].data(), code.data(), CODE_LENGTH)) return c;
-  return -1;
-}
-
 bool hasText(const char* piece, int length) {
   for (int i = 0; i < length; ++i)
     if (piece[i] != ' ' && piece[i] != '\t' && piece[i] != '\n' && piece[i] != '\r') return true;
@@ -43,6 +36,34 @@ void add(Valuation& valuation, Grosze& total, Grosze amount) {
   total = sum.value_or(0);
 }
 
+// One piece of the holding list: a holding, or the problem that leaves it out. A bad purchase
+// price is named and the holding kept.
+void takeHolding(const std::string& path, const QuoteDatabase& db, const char* piece, int length,
+                 int line, std::vector<Holding>& holdings,
+                 std::vector<PortfolioProblem>& problems) {
+  Holding entry;
+  entry.line = line;
+  entry.holding = readHolding(piece, length);
+  const HoldingLine& holding = entry.holding;
+  const std::string code = shownText(holding.code.data(), CODE_LENGTH);
+  entry.company = lastCompanyWithCode(db, holding.code.data());
+  if (entry.company < 0) {
+    problems.push_back({stringFormat("%s:%d: spolka %s nie znajduje sie w bazie", path.c_str(),
+                                     line, code.c_str())});
+    return;
+  }
+  if (!holding.countFits) {
+    problems.push_back({stringFormat("%s:%d: liczba akcji spolki %s jest za duza", path.c_str(),
+                                     line, code.c_str())});
+    return;
+  }
+  if (!holding.badPurchase.empty())
+    problems.push_back(
+        {stringFormat("%s:%d: zla cena zakupu \"%s\" (np. 38.50 albo 38,50)", path.c_str(), line,
+                      shownText(holding.badPurchase.data(), holding.badPurchase.size()).c_str())});
+  holdings.push_back(entry);
+}
+
 }  // namespace
 
 bool readPortfolio(const std::string& path, const QuoteDatabase& db, std::vector<Holding>& holdings,
@@ -62,38 +83,18 @@ bool readPortfolio(const std::string& path, const QuoteDatabase& db, std::vector
     const int line = lineNumber;
     if (piece[length - 1] == '\n') ++lineNumber;
     if (listEnd == 0 && !startsHolding(piece, length)) listEnd = line;
-    if (listEnd > 0) {
-      // A blank line ends the program's list too, which a user may not expect.
-      if (hasText(piece, length)) {
-        problems.push_back({stringFormat("%s:%d: tu program konczy liste akcji (wiersz nie "
-                                         "zaczyna sie od litery); dalsze wiersze pominiete",
-                                         path.c_str(), listEnd),
-                            false});
-        break;
-      }
+    if (listEnd == 0) {
+      takeHolding(path, db, piece, length, line, holdings, problems);
       continue;
     }
-    Holding entry;
-    entry.line = line;
-    entry.holding = readHolding(piece, length);
-    const HoldingLine& holding = entry.holding;
-    const std::string code = shownText(holding.code.data(), CODE_LENGTH);
-    entry.company = findCompany(db, holding.code);
-    if (entry.company < 0) {
-      problems.push_back({stringFormat("%s:%d: spolka %s nie znajduje sie w bazie", path.c_str(),
-                                       line, code.c_str())});
-      continue;
+    // A blank line ends the program's list too, which a user may not expect.
+    if (hasText(piece, length)) {
+      problems.push_back({stringFormat("%s:%d: tu program konczy liste akcji (wiersz nie "
+                                       "zaczyna sie od litery); dalsze wiersze pominiete",
+                                       path.c_str(), listEnd),
+                          false});
+      break;
     }
-    if (!holding.countFits) {
-      problems.push_back({stringFormat("%s:%d: liczba akcji spolki %s jest za duza", path.c_str(),
-                                       line, code.c_str())});
-      continue;
-    }
-    if (!holding.badPurchase.empty())
-      problems.push_back({stringFormat(
-          "%s:%d: zla cena zakupu \"%s\" (np. 38.50 albo 38,50)", path.c_str(), line,
-          shownText(holding.badPurchase.data(), holding.badPurchase.size()).c_str())});
-    holdings.push_back(entry);
   }
   closeInputFile(file);
   return true;
@@ -108,55 +109,74 @@ int printProblems(const std::vector<PortfolioProblem>& problems) {
   return status;
 }
 
+namespace {
+
+// The holding's value at the session before `row` (by the same rule) and the change since.
+void valueChange(const Holding& entry, const QuoteDatabase& db, int row, MissingPrice missing,
+                 ValuedHolding& line, Valuation& valuation) {
+  int beforeRow = -1;
+  const auto previous = priceFor(db, entry.company, row - 1, missing, beforeRow, valuation);
+  if (!previous) return;
+  const auto before = amountGrosze(entry.holding.count, *previous);
+  const auto change = differenceGrosze(line.value, before.value_or(0));
+  if (!before || !change) valuation.fits = false;
+  line.hasChange = true;
+  line.before = before.value_or(0);
+  line.change = change.value_or(0);
+}
+
+ValuedHolding valueHolding(const Holding& entry, const QuoteDatabase& db, int row,
+                           MissingPrice missing, Valuation& valuation) {
+  const HoldingLine& holding = entry.holding;
+  ValuedHolding line;
+  if (holding.purchase) {
+    const auto cost = amountGrosze(holding.count, *holding.purchase);
+    if (!cost) valuation.fits = false;
+    line.hasCost = true;
+    line.cost = cost.value_or(0);
+  }
+  int priceRow = -1;
+  const auto price = priceFor(db, entry.company, row, missing, priceRow, valuation);
+  if (!price) return line;
+  const auto value = amountGrosze(holding.count, *price);
+  if (!value) valuation.fits = false;
+  line.priced = true;
+  line.priceRow = priceRow;
+  line.price = *price;
+  line.value = value.value_or(0);
+  valueChange(entry, db, row, missing, line, valuation);
+  if (line.hasCost) {
+    const auto gain = differenceGrosze(line.value, line.cost);
+    if (!gain) valuation.fits = false;
+    line.gain = gain.value_or(0);
+  }
+  return line;
+}
+
+// The line's amounts added to the whole's.
+void addToTotal(const ValuedHolding& line, Valuation& valuation) {
+  Worth& total = valuation.total;
+  if (line.priced) add(valuation, total.value, line.value);
+  if (line.hasChange) {
+    total.hasChange = true;
+    add(valuation, total.before, line.before);
+    add(valuation, total.change, line.change);
+  }
+  if (line.hasCost && line.priced) {
+    total.hasCost = true;
+    add(valuation, total.cost, line.cost);
+    add(valuation, total.gain, line.gain);
+  }
+}
+
+}  // namespace
+
 Valuation valueHoldings(const std::vector<Holding>& holdings, const QuoteDatabase& db, int row,
                         MissingPrice missing) {
   Valuation valuation;
   for (const Holding& entry : holdings) {
-    const HoldingLine& holding = entry.holding;
-    ValuedHolding line;
-    const auto overflow = [&] { valuation.fits = false; };
-    if (holding.purchase) {
-      const auto cost = amountGrosze(holding.count, *holding.purchase);
-      if (!cost) overflow();
-      line.hasCost = true;
-      line.cost = cost.value_or(0);
-    }
-    int priceRow = -1;
-    if (const auto price = priceFor(db, entry.company, row, missing, priceRow, valuation)) {
-      const auto value = amountGrosze(holding.count, *price);
-      if (!value) overflow();
-      line.priced = true;
-      line.priceRow = priceRow;
-      line.price = *price;
-      line.value = value.value_or(0);
-      int beforeRow = -1;
-      if (const auto previous =
-              priceFor(db, entry.company, row - 1, missing, beforeRow, valuation)) {
-        const auto before = amountGrosze(holding.count, *previous);
-        const auto change = differenceGrosze(line.value, before.value_or(0));
-        if (!before || !change) overflow();
-        line.hasChange = true;
-        line.before = before.value_or(0);
-        line.change = change.value_or(0);
-      }
-      if (line.hasCost) {
-        const auto gain = differenceGrosze(line.value, line.cost);
-        if (!gain) overflow();
-        line.gain = gain.value_or(0);
-      }
-    }
-    Worth& total = valuation.total;
-    if (line.priced) add(valuation, total.value, line.value);
-    if (line.hasChange) {
-      total.hasChange = true;
-      add(valuation, total.before, line.before);
-      add(valuation, total.change, line.change);
-    }
-    if (line.hasCost && line.priced) {
-      total.hasCost = true;
-      add(valuation, total.cost, line.cost);
-      add(valuation, total.gain, line.gain);
-    }
+    const ValuedHolding line = valueHolding(entry, db, row, missing, valuation);
+    addToTotal(line, valuation);
     valuation.lines.push_back(line);
   }
   return valuation;

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 
+#include "database/quote_database.h"
 #include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/stored_quotes.h"
 
@@ -70,17 +71,10 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-char lower(char ch) {
-  return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
-}
-char upper(char ch) {
-  return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
-}
-
 bool startsWithFolded(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
-    if (lower(text[i]) != prefix[i]) return false;
+    if (lowerLetter(text[i]) != prefix[i]) return false;
   return true;
 }
 
@@ -145,42 +139,10 @@ class Reader {
   }
 
   bool read(std::string_view bytes) {
-    // A row takes at least 16 bytes of text. Reserved with room to spare, so that the next file
-    // of about the same size reuses the storage: only rows written touch memory, and growing
-    // would take fresh pages.
-    if (file_.rows.capacity() < bytes.size() / 16) file_.rows.reserve(bytes.size() / 8);
+    reserveRows(bytes.size());
     if (bytes.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
       bytes.remove_prefix(BYTE_ORDER_MARK.size());
-    const std::string_view body = trimmed(bytes);
-    if (body.empty()) return refuse(0, "plik jest pusty");
-    if (looksLikeHtml(body))
-      return refuse(0, "to strona HTML, nie plik z notowaniami (serwis odmowil pobrania?)");
-    if (saysNoData(body))
-      return refuse(
-          0, stringFormat("serwis nie podal notowan (%s)",
-                          quoted(body.substr(0, std::min<size_t>(body.size(), 11))).c_str()));
-    size_t at = 0;
-    int number = 0;
-    bool first = true;
-    while (at < bytes.size()) {
-      size_t end = bytes.find('\n', at);
-      if (end == std::string_view::npos) end = bytes.size();
-      std::string_view line = bytes.substr(at, end - at);
-      at = end + 1;
-      ++number;
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (trimmed(line).empty()) continue;
-      if (first) {
-        first = false;
-        separator_ = line.find(';') != std::string_view::npos ? ';' : ',';
-        if (!recognise(line, number)) return false;
-        if (layout_->ticker < 0) lastRowOf_.assign(1, -1);
-        if (header_) continue;
-      }
-      if (!readRow(line, number)) return false;
-    }
-    // Lines of nothing but quotes and blanks hold no header and no row.
-    if (first) return refuse(0, "plik jest pusty");
+    if (!holdsQuotes(trimmed(bytes)) || !readLines(bytes)) return false;
     file_.layout = layout_->layout;
     file_.oneTicker = layout_->ticker < 0;
     return true;
@@ -197,13 +159,72 @@ class Reader {
     return false;
   }
 
+  // A row takes at least 16 bytes of text. Reserved with room to spare, so that the next file
+  // of about the same size reuses the storage: only rows written touch memory, and growing
+  // would take fresh pages.
+  void reserveRows(size_t bytes) {
+    if (file_.rows.capacity() < bytes / 16) file_.rows.reserve(bytes / 8);
+  }
+
+  // What a site sends in place of quotes: nothing, a web page, or a line saying it has none.
+  bool holdsQuotes(std::string_view body) {
+    if (body.empty()) return refuse(0, "plik jest pusty");
+    if (looksLikeHtml(body))
+      return refuse(0, "to strona HTML, nie plik z notowaniami (serwis odmowil pobrania?)");
+    if (saysNoData(body))
+      return refuse(
+          0, stringFormat("serwis nie podal notowan (%s)",
+                          quoted(body.substr(0, std::min<size_t>(body.size(), 11))).c_str()));
+    return true;
+  }
+
+  // The first line that holds anything names the layout, and is its header if it has one; every
+  // line after it is a row.
+  bool readLines(std::string_view bytes) {
+    size_t at = 0;
+    for (int number = 1; at < bytes.size(); ++number) {
+      const std::string_view line = nextLine(bytes, at);
+      if (trimmed(line).empty()) continue;
+      if (layout_ == nullptr) {
+        if (!begin(line, number)) return false;
+        if (header_) continue;
+      }
+      if (!readRow(line, number)) return false;
+    }
+    // Lines of nothing but quotes and blanks hold no header and no row.
+    return layout_ != nullptr || refuse(0, "plik jest pusty");
+  }
+
+  // The line that starts at `at`, without its line end; `at` moves past it.
+  static std::string_view nextLine(std::string_view bytes, size_t& at) {
+    size_t end = bytes.find('\n', at);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+  }
+
+  bool begin(std::string_view line, int number) {
+    separator_ = line.find(';') != std::string_view::npos ? ';' : ',';
+    if (!recognise(line, number)) return false;
+    if (layout_->ticker < 0) lastRowOf_.assign(1, -1);
+    return true;
+  }
+
   bool recognise(std::string_view line, int number) {
     fields_.split(line, separator_);
+    if (knownHeader() || headerless()) return true;
+    return refuse(number, stringFormat("nieznany naglowek %s (opis formatow: docs/moxdb.md)",
+                                       quoted(line).c_str()));
+  }
+
+  bool knownHeader() {
     std::string folded;
     const size_t count = std::min(fields_.count, Fields::KEPT);
     for (size_t i = 0; i < count; ++i) {
       if (i > 0) folded += ',';
-      for (char ch : fields_.value(i)) folded += lower(ch);
+      for (char ch : fields_.value(i)) folded += lowerLetter(ch);
     }
     for (const HeaderLayout& layout : HEADERS) {
       if (folded == layout.header) {
@@ -213,18 +234,21 @@ class Reader {
         return true;
       }
     }
-    if ((fields_.count == HEADERLESS_COLUMNS || fields_.count == HEADERLESS_COLUMNS - 1) &&
-        compactDate(fields_.value(static_cast<size_t>(HEADERLESS.date))) &&
-        !fields_.value(0).empty()) {
-      layout_ = &HEADERLESS;
-      header_ = false;
-      for (const char* name :
-           {"<TICKER>", "<DTYYYYMMDD>", "<OPEN>", "<HIGH>", "<LOW>", "<CLOSE>", "<VOL>"})
-        names_.emplace_back(name);
-      return true;
-    }
-    return refuse(number, stringFormat("nieznany naglowek %s (opis formatow: docs/moxdb.md)",
-                                       quoted(line).c_str()));
+    return false;
+  }
+
+  // A first line shaped like a row of the layout that may come without a header.
+  bool headerless() {
+    if ((fields_.count != HEADERLESS_COLUMNS && fields_.count != HEADERLESS_COLUMNS - 1) ||
+        !compactDate(fields_.value(static_cast<size_t>(HEADERLESS.date))) ||
+        fields_.value(0).empty())
+      return false;
+    layout_ = &HEADERLESS;
+    header_ = false;
+    for (const char* name :
+         {"<TICKER>", "<DTYYYYMMDD>", "<OPEN>", "<HIGH>", "<LOW>", "<CLOSE>", "<VOL>"})
+      names_.emplace_back(name);
+    return true;
   }
 
   // A field quoted in a refusal.
@@ -233,6 +257,8 @@ class Reader {
   std::string field(int index) const {
     return stringFormat("kolumna %d (%s)", index + 1, names_[static_cast<size_t>(index)].c_str());
   }
+  std::string_view fieldText(int index) const { return fields_.value(static_cast<size_t>(index)); }
+  int fieldColumn(int index) const { return fields_.columns[static_cast<size_t>(index)]; }
 
   // A decimal number; in files with ';' between fields the decimal mark is ','.
   std::optional<double> number(std::string_view text) const {
@@ -285,66 +311,86 @@ class Reader {
   bool readRow(std::string_view line, int number) {
     fields_.split(line, separator_);
     if (!rightWidth(line, number)) return false;
-    const HeaderLayout& layout = *layout_;
-    auto value = [this](int index) { return fields_.value(static_cast<size_t>(index)); };
-    auto column = [this](int index) { return fields_.columns[static_cast<size_t>(index)]; };
-    if (layout.period >= 0) {
-      std::string_view period = value(layout.period);
-      if (period.size() != 1 || upper(period[0]) != 'D') return true;  // not a daily row
-    }
+    if (!dailyRow()) return true;
     QuoteRow row;
     row.line = number;
+    if (!readTicker(row) || !readDate(row) || !readClose(row) || !readVolume(row) ||
+        !inOrder(row, fieldColumn(layout_->date)))
+      return false;
+    file_.rows.push_back(row);
+    return true;
+  }
+
+  // A file of many tickers may hold other periods than a day: their rows are left out.
+  bool dailyRow() const {
+    if (layout_->period < 0) return true;
+    const std::string_view period = fieldText(layout_->period);
+    return period.size() == 1 && upperLetter(period[0]) == 'D';
+  }
+
+  bool readTicker(QuoteRow& row) {
     row.ticker = 0;
-    if (layout.ticker >= 0) {
-      std::string_view ticker = value(layout.ticker);
-      if (ticker.empty())
-        return refuse(number, field(layout.ticker) + ": brak tickera", column(layout.ticker));
-      row.ticker = tickerIndex(ticker);
-    }
-    std::string_view dateText = value(layout.date);
-    std::optional<Date> date = layout.form == DateForm::compact              ? compactDate(dateText)
+    const int index = layout_->ticker;
+    if (index < 0) return true;
+    const std::string_view ticker = fieldText(index);
+    if (ticker.empty())
+      return refuse(row.line, field(index) + ": brak tickera", fieldColumn(index));
+    row.ticker = tickerIndex(ticker);
+    return true;
+  }
+
+  bool readDate(QuoteRow& row) {
+    const int index = layout_->date;
+    const std::string_view dateText = fieldText(index);
+    std::optional<Date> date = layout_->form == DateForm::compact            ? compactDate(dateText)
                                : dateText.size() == 10 && dateText[4] == '-' ? isoDate(dateText)
                                                                              : textDate(dateText);
     if (!date)
-      return refuse(number,
-                    stringFormat("%s: %s nie jest data", field(layout.date).c_str(),
-                                 quoted(dateText).c_str()),
-                    column(layout.date));
+      return refuse(
+          row.line,
+          stringFormat("%s: %s nie jest data", field(index).c_str(), quoted(dateText).c_str()),
+          fieldColumn(index));
     row.date = *date;
-    const std::string_view closeText = value(layout.close);
-    std::optional<double> close = this->number(closeText);
+    return true;
+  }
+
+  bool readClose(QuoteRow& row) {
+    const int index = layout_->close;
+    const std::string_view closeText = fieldText(index);
+    std::optional<double> close = number(closeText);
     if (!close)
-      return refuse(number,
-                    stringFormat("%s: %s nie jest liczba", field(layout.close).c_str(),
-                                 quoted(closeText).c_str()),
-                    column(layout.close));
+      return refuse(
+          row.line,
+          stringFormat("%s: %s nie jest liczba", field(index).c_str(), quoted(closeText).c_str()),
+          fieldColumn(index));
     if (!(*close > 0))
-      return refuse(number, field(layout.close) + ": kurs musi byc wiekszy od zera",
-                    column(layout.close));
+      return refuse(row.line, field(index) + ": kurs musi byc wiekszy od zera", fieldColumn(index));
     // The database holds floats: a close below their normal range would be stored as 0 (not
     // quoted) or as a figure no view can show.
     if (!std::isnormal(static_cast<float>(*close)))
-      return refuse(number,
+      return refuse(row.line,
                     stringFormat("%s: kurs %s jest za maly, by go zapisac w bazie",
-                                 field(layout.close).c_str(), quoted(closeText).c_str()),
-                    column(layout.close));
+                                 field(index).c_str(), quoted(closeText).c_str()),
+                    fieldColumn(index));
     row.close = *close;
+    return true;
+  }
+
+  bool readVolume(QuoteRow& row) {
+    const int index = layout_->volume;
     row.volume = 0;
     // An empty volume field is as good as none.
-    row.noVolume = layout.volume >= 0 && (fields_.count <= static_cast<size_t>(layout.volume) ||
-                                          value(layout.volume).empty());
-    if (layout.volume >= 0 && !row.noVolume) {
-      const std::string_view volumeText = value(layout.volume);
-      std::optional<double> volume = count(volumeText);
-      if (!volume || *volume < 0)
-        return refuse(number,
-                      stringFormat("%s: %s nie jest liczba nieujemna", field(layout.volume).c_str(),
-                                   quoted(volumeText).c_str()),
-                      column(layout.volume));
-      row.volume = *volume == 0 ? 0.0 : *volume;  // -0 is stored as 0
-    }
-    if (!inOrder(row, column(layout.date))) return false;
-    file_.rows.push_back(row);
+    row.noVolume =
+        index >= 0 && (fields_.count <= static_cast<size_t>(index) || fieldText(index).empty());
+    if (index < 0 || row.noVolume) return true;
+    const std::string_view volumeText = fieldText(index);
+    std::optional<double> volume = count(volumeText);
+    if (!volume || *volume < 0)
+      return refuse(row.line,
+                    stringFormat("%s: %s nie jest liczba nieujemna", field(index).c_str(),
+                                 quoted(volumeText).c_str()),
+                    fieldColumn(index));
+    row.volume = *volume == 0 ? 0.0 : *volume;  // -0 is stored as 0
     return true;
   }
 
@@ -353,12 +399,12 @@ class Reader {
     auto same = [text](const std::string& ticker) {
       if (ticker.size() != text.size()) return false;
       for (size_t i = 0; i < text.size(); ++i)
-        if (ticker[i] != upper(text[i])) return false;
+        if (ticker[i] != upperLetter(text[i])) return false;
       return true;
     };
     if (!tickers.empty() && same(tickers[lastTicker_])) return lastTicker_;
     std::string ticker(text);
-    for (char& ch : ticker) ch = upper(ch);
+    for (char& ch : ticker) ch = upperLetter(ch);
     auto [found, added] = indexOf_.emplace(ticker, static_cast<uint32_t>(tickers.size()));
     if (added) {
       tickers.push_back(ticker);
@@ -405,10 +451,10 @@ std::string tickerOfName(std::string_view path) {
   if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
   const size_t dot = path.rfind('.');
   if (dot != std::string_view::npos && dot > 0) path = path.substr(0, dot);
-  if (path.size() > 2 && path[path.size() - 2] == '_' && lower(path.back()) == 'd')
+  if (path.size() > 2 && path[path.size() - 2] == '_' && lowerLetter(path.back()) == 'd')
     path.remove_suffix(2);
   std::string ticker(path);
-  for (char& ch : ticker) ch = upper(ch);
+  for (char& ch : ticker) ch = upperLetter(ch);
   return ticker;
 }
 

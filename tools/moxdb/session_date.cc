@@ -1,7 +1,6 @@
 #include "tools/moxdb/session_date.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -17,16 +16,13 @@ int digitsAt(std::string_view text, size_t at, size_t count) {
   return value;
 }
 
-// The calendar check by table: it runs once per row of every quote file read.
+// -1 from digitsAt is no day; the rest is the calendar's check.
 std::optional<Date> realDay(int year, int month, int day) {
-  constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 0 || month < 1 || month > 12 || day < 1) return std::nullopt;
-  if (day > DAYS[month - 1]) {
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    if (!(month == 2 && day == 29 && leap)) return std::nullopt;
-  }
-  return Date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
-              std::chrono::day{static_cast<unsigned>(day)}};
+  if (year < 0 || month < 0 || day < 0) return std::nullopt;
+  const Date date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                  std::chrono::day{static_cast<unsigned>(day)}};
+  if (!date.ok()) return std::nullopt;
+  return date;
 }
 
 }  // namespace
@@ -70,9 +66,6 @@ std::string isoText(Date date) {
 }
 
 LabelField dateLabel(Date date) {
-  LabelField label{};
-  std::string text = isoText(date);
-  label.bytes[0] = static_cast<uint8_t>(text.size());
-  std::memcpy(label.bytes.data() + 1, text.data(), text.size());
-  return label;
+  const std::string text = isoText(date);
+  return sessionLabel(text.data(), static_cast<int>(text.size()));
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -18,13 +19,13 @@ QuoteDatabase splitDatabase;  // too large for a stack
 
 // A whole number 1..MAX_SPLIT_PART, digits only.
 std::optional<long> splitPart(std::string_view text) {
-  if (text.empty() || text.size() > 7) return std::nullopt;
-  for (char ch : text)
-    if (ch < '0' || ch > '9') return std::nullopt;
-  long value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  if (value < 1 || value > MAX_SPLIT_PART) return std::nullopt;
-  return value;
+  // Unsigned, so that from_chars takes no sign.
+  unsigned long value = 0;
+  const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.size() > 7 || read.ec != std::errc() || read.ptr != text.data() + text.size() ||
+      value < 1 || value > MAX_SPLIT_PART)
+    return std::nullopt;
+  return static_cast<long>(value);
 }
 
 std::string ratioText(SplitRatio ratio) {
@@ -72,12 +73,12 @@ std::string sessionRange(const QuoteDatabase& db) {
 int rowsThrough(const QuoteDatabase& db, const std::string& typed, std::string& problem,
                 bool& usage) {
   usage = false;
-  bool digits = !typed.empty();
-  for (char ch : typed) digits = digits && ch >= '0' && ch <= '9';
-  if (digits) {
-    int session = 0;  // stays 0, outside any window, when the number is too large for an int
-    std::from_chars(typed.data(), typed.data() + typed.size(), session);
-    const int rows = session - db.droppedCount;
+  // Digits only (unsigned: no sign); a number too large for an int names no session.
+  unsigned session = 0;
+  const auto read = std::from_chars(typed.data(), typed.data() + typed.size(), session);
+  if (!typed.empty() && read.ptr == typed.data() + typed.size()) {
+    if (read.ec != std::errc() || session > INT_MAX) session = 0;
+    const int rows = static_cast<int>(session) - db.droppedCount;
     if (rows >= 1 && rows <= db.sessionCount) return rows;
     problem = stringFormat("nie ma sesji numer %s; %s", typed.c_str(), sessionRange(db).c_str());
     return 0;

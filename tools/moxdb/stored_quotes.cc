@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "database/format.h"
+#include "platform/shown_bytes.h"
 #include "tools/moxdb/moxdb.h"
 #include "tools/moxdb/session_date.h"
 
@@ -39,14 +40,13 @@ bool isPrice(float value) {
 std::string trimmedText(const char* bytes, size_t count) {
   size_t first = 0;
   while (first < count && (bytes[first] == ' ' || bytes[first] == '\0')) ++first;
-  while (count > first && (bytes[count - 1] == ' ' || bytes[count - 1] == '\0')) --count;
-  return std::string(bytes + first, count - first);
+  if (first == count) return std::string();
+  return std::string(bytes + first, unpaddedLength(bytes, count) - first);
 }
 
 std::string shownText(const char* bytes, size_t count) {
   std::string text = trimmedText(bytes, count);
-  for (char& ch : text)
-    if (ch < ' ' || ch > '~') ch = '?';
+  makeShowable(text.data(), text.size(), ShownBytes::ascii);
   return text;
 }
 

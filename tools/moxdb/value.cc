@@ -33,80 +33,119 @@ void changeCells(bool has, Grosze amount, Grosze base, std::vector<Cell>& row) {
   row.push_back({percentText(amount, base), toneOf(amount)});
 }
 
-}  // namespace
+// The optional columns: cost and gain when some holding has a purchase price, remarks when
+// some holding has no price or a count the program reads otherwise.
+struct ValueColumns {
+  bool purchase = false;
+  bool remark = false;
+};
 
-TextTable valueTable(const QuoteDatabase& db, const std::vector<Holding>& holdings,
-                     const Valuation& valuation) {
-  bool anyPurchase = false;
-  bool anyRemark = false;
+bool countDiffers(const HoldingLine& holding) {
+  return static_cast<uint64_t>(holding.programCount) != holding.count;
+}
+
+ValueColumns columnsOf(const std::vector<Holding>& holdings, const Valuation& valuation) {
+  ValueColumns columns;
   for (size_t i = 0; i < holdings.size(); ++i) {
-    const Holding& h = holdings[i];
-    if (h.holding.purchase) anyPurchase = true;
-    if (static_cast<uint64_t>(h.holding.programCount) != h.holding.count) anyRemark = true;
-    if (!valuation.lines[i].priced) anyRemark = true;
+    if (holdings[i].holding.purchase) columns.purchase = true;
+    if (countDiffers(holdings[i].holding) || !valuation.lines[i].priced) columns.remark = true;
   }
+  return columns;
+}
 
-  TextTable table;
+std::string newestSessionText(const QuoteDatabase& db) {
+  const int newest = db.sessionCount - 1;
+  return newest >= 0 ? sessionText(db, newest) : "-";
+}
+
+// Each holding without a close at the newest session, on standard error.
+void printUnpriced(const std::string& portfolio, const QuoteDatabase& db,
+                   const std::vector<Holding>& holdings, const Valuation& valuation) {
+  for (size_t i = 0; i < holdings.size(); ++i) {
+    if (valuation.lines[i].priced) continue;
+    std::fprintf(stderr, "moxdb: %s:%d: spolka %s nie ma kursu z sesji %s; pominieta w sumie\n",
+                 portfolio.c_str(), holdings[i].line, shownCode(db, holdings[i].company).c_str(),
+                 newestSessionText(db).c_str());
+  }
+}
+
+std::vector<Cell> headingRow(ValueColumns columns, TextTable& table) {
   table.rightAligned = {false, true, true, true, true, true, true};
   std::vector<Cell> heading{{"Spolka"}, {"L. akcji"}, {"Kurs"},    {"Wartosc"},
                             {"Zmiana"}, {"Zm. %"},    {"Udzial %"}};
-  if (anyPurchase) {
+  if (columns.purchase) {
     for (const char* title : {"Cena zak.", "Koszt", "Zysk", "Zysk %"}) {
       heading.push_back({title});
       table.rightAligned.push_back(true);
     }
   }
-  if (anyRemark) {
+  if (columns.remark) {
     heading.push_back({"Uwagi"});
     table.rightAligned.push_back(false);
   }
-  table.rows.push_back(heading);
+  return heading;
+}
 
-  for (size_t i = 0; i < holdings.size(); ++i) {
-    const HoldingLine& h = holdings[i].holding;
-    const ValuedHolding& v = valuation.lines[i];
-    std::vector<Cell> row{{shownCode(db, holdings[i].company)},
-                          {stringFormat("%llu", static_cast<unsigned long long>(h.count))}};
-    if (v.priced) {
-      row.push_back({decimalText(v.price, false)});
-      row.push_back({moneyText(v.value)});
-    } else {
-      row.push_back({"-"});
-      row.push_back({"-"});
-    }
-    changeCells(v.hasChange, v.change, v.before, row);
-    row.push_back({v.priced ? weightText(v.value, valuation.total.value) : "-"});
-    if (anyPurchase) {
-      if (h.purchase) {
-        row.push_back({decimalText(*h.purchase, false)});
-        row.push_back({moneyText(v.cost)});
-        changeCells(v.priced, v.gain, v.cost, row);
-      } else {
-        for (int k = 0; k < 4; ++k) row.push_back({""});
-      }
-    }
-    if (anyRemark) {
-      std::string remark;
-      if (!v.priced) remark = "brak kursu";
-      if (static_cast<uint64_t>(h.programCount) != h.count) {
-        if (!remark.empty()) remark += "; ";
-        remark += stringFormat("program liczy %d", h.programCount);
-      }
-      row.push_back({remark});
-    }
-    table.rows.push_back(row);
+std::string remarkOf(const HoldingLine& h, const ValuedHolding& v) {
+  std::string remark;
+  if (!v.priced) remark = "brak kursu";
+  if (countDiffers(h)) {
+    if (!remark.empty()) remark += "; ";
+    remark += stringFormat("program liczy %d", h.programCount);
   }
-  // Without any holding that has a close at the session before there is no change to sum.
-  const Worth& sum = valuation.total;
+  return remark;
+}
+
+std::vector<Cell> holdingRow(const QuoteDatabase& db, const Holding& holding,
+                             const ValuedHolding& v, const Worth& whole, ValueColumns columns) {
+  const HoldingLine& h = holding.holding;
+  std::vector<Cell> row{{shownCode(db, holding.company)},
+                        {stringFormat("%llu", static_cast<unsigned long long>(h.count))}};
+  if (v.priced) {
+    row.push_back({decimalText(v.price, false)});
+    row.push_back({moneyText(v.value)});
+  } else {
+    row.push_back({"-"});
+    row.push_back({"-"});
+  }
+  changeCells(v.hasChange, v.change, v.before, row);
+  row.push_back({v.priced ? weightText(v.value, whole.value) : "-"});
+  if (columns.purchase) {
+    if (h.purchase) {
+      row.push_back({decimalText(*h.purchase, false)});
+      row.push_back({moneyText(v.cost)});
+      changeCells(v.priced, v.gain, v.cost, row);
+    } else {
+      for (int k = 0; k < 4; ++k) row.push_back({""});
+    }
+  }
+  if (columns.remark) row.push_back({remarkOf(h, v)});
+  return row;
+}
+
+// Without any holding that has a close at the session before there is no change to sum.
+std::vector<Cell> totalRow(const Worth& sum, ValueColumns columns) {
   std::vector<Cell> total{{"Razem"}, {""}, {""}, {moneyText(sum.value)}};
   changeCells(sum.hasChange, sum.change, sum.before, total);
   total.push_back({sum.value > 0 ? "100.00" : "-"});
-  if (anyPurchase) {
+  if (columns.purchase) {
     total.push_back({""});
     total.push_back({moneyText(sum.cost)});
     changeCells(true, sum.gain, sum.cost, total);
   }
-  table.rows.push_back(total);
+  return total;
+}
+
+}  // namespace
+
+TextTable valueTable(const QuoteDatabase& db, const std::vector<Holding>& holdings,
+                     const Valuation& valuation) {
+  const ValueColumns columns = columnsOf(holdings, valuation);
+  TextTable table;
+  table.rows.push_back(headingRow(columns, table));
+  for (size_t i = 0; i < holdings.size(); ++i)
+    table.rows.push_back(holdingRow(db, holdings[i], valuation.lines[i], valuation.total, columns));
+  table.rows.push_back(totalRow(valuation.total, columns));
   return table;
 }
 
@@ -131,18 +170,11 @@ int runValue(const std::vector<std::string>& words) {
   if (!valuation.fits)
     return fail(stringFormat("%s: kwoty portfela nie mieszcza sie w zakresie liczb moxdb",
                              portfolio.c_str()));
-  for (size_t i = 0; i < holdings.size(); ++i) {
-    if (valuation.lines[i].priced) continue;
-    std::fprintf(stderr, "moxdb: %s:%d: spolka %s nie ma kursu z sesji %s; pominieta w sumie\n",
-                 portfolio.c_str(), holdings[i].line, shownCode(db, holdings[i].company).c_str(),
-                 newest >= 0 ? sessionText(db, newest).c_str() : "-");
-  }
-  const TextTable table = valueTable(db, holdings, valuation);
+  printUnpriced(portfolio, db, holdings, valuation);
 
-  std::string text =
-      stringFormat("Portfel %s, sesja %s (baza %s)\n\n", portfolio.c_str(),
-                   newest >= 0 ? sessionText(db, newest).c_str() : "-", path.c_str());
-  text += table.render(false);
+  std::string text = stringFormat("Portfel %s, sesja %s (baza %s)\n\n", portfolio.c_str(),
+                                  newestSessionText(db).c_str(), path.c_str());
+  text += valueTable(db, holdings, valuation).render(false);
   if (newest >= 0 && programImportLabel(db.sessionLabels[newest])) text += PROGRAM_VALUES_NOTE;
   if (!writeOutput("", text, problem)) return fail(problem);
   return status;
