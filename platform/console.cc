@@ -1,28 +1,20 @@
 #include "platform/console.h"
 
-#include <fcntl.h>
-#include <langinfo.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
-#include <clocale>
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/files.h"
+#include "platform/terminal.h"
+#include "platform/text_format.h"
 
 namespace {
 
-bool inputIsTerminal = false;
 bool outputIsTerminal = false;
-bool utf8Output = false;
-bool terminalSaved = false;
-termios savedTerminal;
+bool keysFromTerminal = false;
+// The letter "o-acute" in the terminal's character set, where that is not the DOS byte itself.
+std::string_view oAcute = "\xA2";
 
 char outputBuffer[8192];
 size_t outputLength = 0;
@@ -35,27 +27,25 @@ char token[TOKEN_CAPACITY];
 size_t tokenLength = 0;
 bool tokenCut = false;
 
-// The key mode to set again when a stopped run continues.
-volatile sig_atomic_t inKeyMode = 0;
-cc_t keyMinimum = 1;
-cc_t keyTenths = 0;
-
 void putOutput(const char* bytes, size_t size) {
   if (outputLength + size > sizeof outputBuffer) consoleFlush();
   std::memcpy(outputBuffer + outputLength, bytes, size);
   outputLength += size;
 }
 
-// Copies runs of plain bytes whole; only line ends and, on a UTF-8 terminal, the DOS letter
-// change form.
+// Copies runs of plain bytes whole; only line ends and, on a terminal of another character set,
+// the DOS letter change form.
 void emit(const char* bytes, size_t size) {
   size_t start = 0;
   for (size_t i = 0; i < size; ++i) {
     char byte = bytes[i];
-    if (byte != '\n' && !(byte == '\xA2' && utf8Output)) continue;
+    if (byte != '\n' && !(byte == '\xA2' && oAcute != "\xA2")) continue;
     for (size_t at = start; at < i; at += sizeof outputBuffer / 2)
       putOutput(bytes + at, i - at < sizeof outputBuffer / 2 ? i - at : sizeof outputBuffer / 2);
-    putOutput(byte == '\n' ? "\r\n" : "\xC3\xB3", 2);
+    if (byte == '\n')
+      putOutput("\r\n", 2);
+    else
+      putOutput(oAcute.data(), oAcute.size());
     start = i + 1;
   }
   for (size_t at = start; at < size; at += sizeof outputBuffer / 2)
@@ -65,75 +55,20 @@ void emit(const char* bytes, size_t size) {
 
 void emitFormatted(const char* format, va_list arguments) {
   static char text[TOKEN_CAPACITY + 1024];
-  int length = vsnprintf(text, sizeof text, format, arguments);
+  int length = formatText(text, sizeof text, format, arguments);
   if (length < 0) return;
   emit(text,
        static_cast<size_t>(length) < sizeof text ? static_cast<size_t>(length) : sizeof text - 1);
-}
-
-void restoreTerminal() {
-  if (terminalSaved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
-}
-
-void applyKeyMode() {
-  termios raw = savedTerminal;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON));
-  raw.c_cc[VMIN] = keyMinimum;
-  raw.c_cc[VTIME] = keyTenths;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-}
-
-void setKeyMode(cc_t minimum, cc_t tenths) {
-  inKeyMode = 0;
-  keyMinimum = minimum;
-  keyTenths = tenths;
-  inKeyMode = 1;
-  applyKeyMode();
-}
-
-void leaveKeyMode() {
-  inKeyMode = 0;
-  restoreTerminal();
-}
-
-void onSignal(int signalNumber) {
-  restoreTerminal();
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
-}
-
-// The shell gets its terminal back as it was while the run is stopped.
-void onStop(int) {
-  int savedErrno = errno;
-  restoreTerminal();
-  signal(SIGTSTP, SIG_DFL);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  raise(SIGTSTP);  // stopped here until continued
-  signal(SIGTSTP, onStop);
-  errno = savedErrno;
-}
-
-void onContinue(int) {
-  int savedErrno = errno;
-  if (inKeyMode) applyKeyMode();
-  errno = savedErrno;
 }
 
 // Next input byte, or -1 at the end of input (or, in key mode with a timeout, when none came).
 int nextByte() {
   if (inputStart == inputEnd) {
     consoleFlush();
-    ssize_t got;
-    do {
-      got = read(STDIN_FILENO, inputBuffer, sizeof inputBuffer);
-    } while (got < 0 && errno == EINTR);
-    if (got <= 0) return -1;
+    size_t got = terminalRead(inputBuffer, sizeof inputBuffer);
+    if (got == 0) return -1;
     inputStart = 0;
-    inputEnd = static_cast<size_t>(got);
+    inputEnd = got;
   }
   return static_cast<unsigned char>(inputBuffer[inputStart++]);
 }
@@ -148,7 +83,7 @@ void unreadByte() {
 
 // The rest of an escape sequence, which arrives at once after ESC; a lone ESC stands alone.
 void consumeEscapeSequence() {
-  setKeyMode(0, 1);
+  terminalKeyMode(true);
   int next = nextByte();
   if (next == '[') {
     int byte;
@@ -157,34 +92,16 @@ void consumeEscapeSequence() {
   } else if (next == 'O') {
     nextByte();
   }
-  setKeyMode(1, 0);
+  terminalKeyMode(false);
 }
 
 }  // namespace
 
 void consoleStart() {
-  // Opening the lowest free descriptor fills each gap in turn.
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-    int opened = open("/dev/null", O_RDWR);
-    if (opened >= 0 && opened != fd) close(opened);
-  }
-  inputIsTerminal = isatty(STDIN_FILENO);
-  outputIsTerminal = isatty(STDOUT_FILENO);
-  if (outputIsTerminal) {
-    setlocale(LC_CTYPE, "");
-    utf8Output = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  }
-  // A closed reader of our output must not stop the run half-way through saving.
-  signal(SIGPIPE, SIG_IGN);
-  if (inputIsTerminal && tcgetattr(STDIN_FILENO, &savedTerminal) == 0) {
-    terminalSaved = true;
-    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-    for (int signalNumber : signals) signal(signalNumber, onSignal);
-    // A parent that ignores stops (no job control) keeps them ignored.
-    if (signal(SIGTSTP, onStop) == SIG_IGN) signal(SIGTSTP, SIG_IGN);
-    signal(SIGCONT, onContinue);
-  }
+  TerminalKind kind = terminalStart();
+  outputIsTerminal = kind.output;
+  keysFromTerminal = kind.keys;
+  oAcute = kind.oAcute;
 }
 
 void consolePrint(const char* format, ...) {
@@ -196,30 +113,32 @@ void consolePrint(const char* format, ...) {
 
 void consoleFlush() {
   // A failure leaves nowhere to show it; the run's files matter more.
-  writeAll(STDOUT_FILENO, outputBuffer, outputLength);
+  terminalWrite(outputBuffer, outputLength);
   outputLength = 0;
 }
 
 void clearScreen() {
-  if (outputIsTerminal) emit("\x1b[H\x1b[2J", 7);
+  if (!outputIsTerminal) return;
+  consoleFlush();
+  terminalClear();
 }
 
 int readKeyWithEcho() {
-  if (!terminalSaved) {
+  if (!keysFromTerminal) {
     int byte = nextByte();
     if (byte < 0) endOfInput();
     char echo = static_cast<char>(byte);
     emit(&echo, 1);
     return byte;
   }
-  setKeyMode(1, 0);
+  terminalKeyMode(false);
   int byte = nextByte();
   if (byte == 0x1b) {
     consumeEscapeSequence();
-    leaveKeyMode();
+    terminalLineMode();
     return NO_CHARACTER_KEY;
   }
-  leaveKeyMode();
+  terminalLineMode();
   if (byte < 0) endOfInput();
   char echo = static_cast<char>(byte);
   emit(&echo, 1);
@@ -272,7 +191,7 @@ const char* terminalSafe(const char* text) {
 
 void endRun(int status) {
   consoleFlush();
-  leaveKeyMode();
+  terminalLineMode();
   std::exit(status);
 }
 

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/descriptor.h"
+
 namespace {
 
 // Clears O_NONBLOCK again once the file is known to be regular, and refuses anything else.
@@ -126,37 +128,15 @@ bool copyFile(const char* from, const char* to) {
   return ok;
 }
 
-int refill(InputFile& file) {
-  ssize_t got;
-  do got = read(file.fd, file.buffer, sizeof file.buffer);
-  while (got < 0 && errno == EINTR);
-  file.start = 0;
-  file.end = got > 0 ? static_cast<size_t>(got) : 0;
-  return file.end > 0 ? file.buffer[file.start] : -1;
-}
-
-int peekByte(InputFile& file) {
-  return file.start < file.end ? file.buffer[file.start] : refill(file);
-}
-
-int readLine(InputFile& file, char* line, int size, bool dropCarriageReturns) {
-  int length = 0;
-  while (length < size - 1) {
-    int ch = peekByte(file);
-    if (ch < 0) break;
-    ++file.start;
-    if (ch == '\r' && dropCarriageReturns && peekByte(file) == '\n') {
-      ++file.start;
-      ch = '\n';
-    }
-    line[length++] = static_cast<char>(ch);
-    if (ch == '\n') break;
-  }
-  if (length > 0) line[length] = '\0';
-  return length;
-}
-
 }  // namespace
+
+bool syncDescriptor(int fd) {
+  return fsync(fd) == 0;
+}
+
+bool closeDescriptor(int fd) {
+  return close(fd) == 0;
+}
 
 bool writeAll(int fd, const void* bytes, size_t size) {
   const char* at = static_cast<const char*>(bytes);
@@ -245,26 +225,6 @@ FileStatus writeOutputFile(const char* path, const uint8_t* bytes, size_t size) 
   return finishFile(fd, bytes, size) ? FileStatus::ok : FileStatus::ioError;
 }
 
-bool openInputFile(InputFile& file, const char* path) {
-  closeInputFile(file);  // a run ended half-way through a read (as the fuzz targets do) leaks none
-  file.fd = openRegularFile(path);
-  file.start = file.end = 0;
-  return file.fd >= 0;
-}
-
-void closeInputFile(InputFile& file) {
-  if (file.fd >= 0) close(file.fd);
-  file.fd = -1;
-}
-
-int readBinaryLine(InputFile& file, char* line, int size) {
-  return readLine(file, line, size, false);
-}
-
-int readTextLine(InputFile& file, char* line, int size) {
-  return readLine(file, line, size, true);
-}
-
 FileStatus readFilePrefix(const char* path, uint8_t* buffer, size_t capacity, size_t* size) {
   *size = 0;
   // Not through a symbolic link: the rotation renames and links names in this folder, and done
@@ -272,30 +232,6 @@ FileStatus readFilePrefix(const char* path, uint8_t* buffer, size_t capacity, si
   int fd = openRegular(path, O_NOFOLLOW);
   if (fd < 0) return FileStatus::cannotOpen;
   FileStatus status = readFromFile(fd, buffer, capacity, size);
-  close(fd);
-  return status;
-}
-
-FileStatus readWholeFile(const char* path, size_t limit, std::vector<uint8_t>& bytes) {
-  // Only a regular file: a device such as /dev/zero never ends and a FIFO may never deliver.
-  int fd = openRegularFile(path);
-  if (fd < 0) return FileStatus::cannotOpen;
-  const int64_t size = openFileSize(fd);
-  FileStatus status = size < 0 ? FileStatus::ioError : FileStatus::ok;
-  if (size >= 0 && static_cast<uint64_t>(size) > limit) status = FileStatus::tooLarge;
-  bytes.clear();
-  if (status == FileStatus::ok) bytes.reserve(static_cast<size_t>(size));
-  uint8_t chunk[65536];
-  while (status == FileStatus::ok) {
-    size_t got = 0;
-    status = readFromFile(fd, chunk, sizeof chunk, &got);
-    if (status != FileStatus::ok || got == 0) break;
-    // The file may have grown since it was measured.
-    if (bytes.size() + got > limit)
-      status = FileStatus::tooLarge;
-    else
-      bytes.insert(bytes.end(), chunk, chunk + got);
-  }
   close(fd);
   return status;
 }

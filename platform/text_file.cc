@@ -1,13 +1,13 @@
 #include "platform/text_file.h"
 
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/descriptor.h"
 #include "platform/files.h"
+#include "platform/text_format.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ void textPrint(TextOutput& out, const char* format, ...) {
   static char text[1024];
   va_list arguments;
   va_start(arguments, format);
-  int length = vsnprintf(text, sizeof text, format, arguments);
+  int length = formatText(text, sizeof text, format, arguments);
   va_end(arguments);
   if (length < 0 || static_cast<size_t>(length) >= sizeof text) {
     out.failed = true;  // never leave a cut field in the table
@@ -69,8 +69,8 @@ void textPrintFixed(TextOutput& out, const char* prefix, double value, int preci
 bool closeTextOutput(TextOutput& out) {
   flushOutput(out);
   // A full disk can surface only when the data reaches it, after every write succeeded.
-  if (!out.failed && fsync(out.fd) != 0) out.failed = true;
-  if (close(out.fd) != 0) out.failed = true;
+  if (!out.failed && !syncDescriptor(out.fd)) out.failed = true;
+  if (!closeDescriptor(out.fd)) out.failed = true;
   out.fd = -1;
   return !out.failed;
 }

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Builds everything and runs every test twice: a normal build, then one under AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# and UndefinedBehaviorSanitizer; then the Windows build under Wine.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/ensure-tools.sh libgtest-dev libgmock-dev tmux dpkg-dev file man-db lintian hledger ledger beancount libxml2-utils chromium python3-pil python3-html5lib poppler-utils pkg-config libzip-dev zip
+sh scripts/ensure-tools.sh libgtest-dev libgmock-dev tmux dpkg-dev file man-db lintian hledger ledger beancount libxml2-utils chromium python3-pil python3-html5lib poppler-utils pkg-config libzip-dev zip unzip g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # The tests are asked for by name and a run that finds none fails: a folder configured once
@@ -16,6 +16,9 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DMERKASTO_TESTS=ON -DMERK
   -DMERKASTO_WERROR=ON
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize -j "$jobs" --output-on-failure --no-tests=error
+
+# The same suite cross-built for Windows and run under Wine, and its bytes against build/release.
+sh scripts/test-windows.sh build/release
 
 # Bounded fuzzing of the loader and every reader, the program's and moxdb's: ten targets of 30 s
 # each, about five and a half minutes with their build.

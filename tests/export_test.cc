@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <limits>
 
@@ -42,16 +44,22 @@ MoxFile smallDatabase() {
   return file;
 }
 
-std::string dataLine(const MoxFile& file, size_t row) {
+// A figure as glibc's printf writes "%.1f", which is the program's on both systems; mingw-w64's
+// printf, the Windows tests' own, would drop a NaN's sign.
+std::string printed(float figure) {
+  if (std::isnan(figure)) return std::signbit(figure) ? "-nan" : "nan";
   char text[64];
-  std::snprintf(text, sizeof text, "%d\t%.1f", file.droppedCount + static_cast<int>(row) + 1,
-                static_cast<double>(file.sessions[row].wig));
-  std::string line = text;
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(figure));
+  return text;
+}
+
+std::string dataLine(const MoxFile& file, size_t row) {
+  std::string line = std::to_string(file.droppedCount + static_cast<int>(row) + 1) + "\t" +
+                     printed(file.sessions[row].wig);
   for (const MoxCompany& company : file.companies) {
     size_t first = static_cast<size_t>(company.firstSession - 1);
     float price = row >= first ? company.quotes[row - first].price : 0.0f;
-    std::snprintf(text, sizeof text, "\t%.1f", static_cast<double>(price));
-    line += text;
+    line += "\t" + printed(price);
   }
   return line;
 }
@@ -175,10 +183,14 @@ TEST(Export, TheDatabaseFilesAreNeverOverwrittenByAnyName) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     dir.write({{"MOX.DAT", database}, {"MOX.OLD", backup}});
-    ASSERT_EQ(mkdir((dir.path() + "/sub").c_str(), 0755), 0);
-    ASSERT_EQ(symlink("MOX.DAT", (dir.path() + "/link.txt").c_str()), 0);
-    ASSERT_EQ(link((dir.path() + "/MOX.OLD").c_str(), (dir.path() + "/hard.txt").c_str()), 0);
-    ASSERT_EQ(symlink("sub/../MOX.NEW", (dir.path() + "/dangling.txt").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir.path() + "/sub"));
+    ASSERT_TRUE(makeHardLink(dir.path() + "/MOX.OLD", dir.path() + "/hard.txt"));
+    // The Windows build has no symbolic links to make; the other cases hold there too.
+    if (WINDOWS_BUILD && (c.typed == "link.txt" || c.typed == "dangling.txt")) continue;
+    if (!WINDOWS_BUILD) {
+      ASSERT_TRUE(makeSymbolicLink("MOX.DAT", dir.path() + "/link.txt"));
+      ASSERT_TRUE(makeSymbolicLink("sub/../MOX.NEW", dir.path() + "/dangling.txt"));
+    }
     RunResult run = runIn(dir, "4" + c.typed + "\n5\n");
     EXPECT_EQ(run.output, crlf(menuScreen('4') + NAME_PROMPT + "\n\n Nie moge otworzyc pliku " +
                                c.typed + " \n"));
@@ -192,9 +204,11 @@ TEST(Export, ANameThatOnlyResemblesADatabaseFileIsWritten) {
   const std::string database = smallDatabase().bytes();
   for (const char* name : {"mox.dat", "MOX.DAT.TXT", "sub/MOX.OLD"}) {
     SCOPED_TRACE(name);
+    // Windows names ignore case: there mox.dat is the database itself.
+    if (WINDOWS_BUILD && std::string(name) == "mox.dat") continue;
     TempDir dir;
     dir.write({{"MOX.DAT", database}, {"MOX.OLD", database}});
-    ASSERT_EQ(mkdir((dir.path() + "/sub").c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir.path() + "/sub"));
     RunResult run = runIn(dir, std::string("4") + name + "\n7\n");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(dir.read(name), "\tWIG\tALFA      \tBETA-X    \r\n7\t998.0\t12.8\t1250.5\r\n");
@@ -204,6 +218,7 @@ TEST(Export, ANameThatOnlyResemblesADatabaseFileIsWritten) {
 }
 
 TEST(Export, AFailedWriteIsReported) {
+  SKIP_ON_WINDOWS("no file size limit for a child process");
   const std::string database = sampleDatabase(MAX_COMPANIES, MAX_SESSIONS).bytes();
   RunOptions options;
   options.fileSizeLimit = 1000;  // the table takes far more; MOX.DAT is only read

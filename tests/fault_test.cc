@@ -80,6 +80,7 @@ void PrintTo(const SaveCase& scenario, std::ostream* out) {
 class SaveFaults : public testing::TestWithParam<SaveCase> {};
 
 TEST_P(SaveFaults, EveryStepFailingOrDyingLeavesACompleteDatabase) {
+  SKIP_ON_WINDOWS("the fault shim is a POSIX preload");
   const SaveCase& scenario = GetParam();
   FileMap start{{"MOX.DAT", LOADED.bytes()}};
   if (scenario.withBackup) start["MOX.OLD"] = OLDER.bytes();
@@ -151,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SaveCase>& test) { return std::string(test.param.name); });
 
 TEST(SaveFaults, WhereLinksFailTheBackupIsACompleteCopy) {
+  SKIP_ON_WINDOWS("the fault shim is a POSIX preload");
   RunResult clean;
   const FileMap start{{"MOX.DAT", LOADED.bytes()}, {"MOX.OLD", OLDER.bytes()}};
   std::vector<Step> steps =
@@ -162,6 +164,7 @@ TEST(SaveFaults, WhereLinksFailTheBackupIsACompleteCopy) {
 }
 
 TEST(ExportFaults, AFailedStepIsReportedAndASuccessHasWrittenTheWholeTable) {
+  SKIP_ON_WINDOWS("the fault shim is a POSIX preload");
   const MoxFile file = sampleDatabase(5, 60);
   const FileMap start{{"MOX.DAT", file.bytes()}};
   const std::string input = "4EXPORT.TXT\n1\n";

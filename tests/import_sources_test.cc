@@ -92,6 +92,9 @@ struct Damage {
 };
 
 TEST(ImportSources, AMemberDamagedAfterZipWroteItIsRefused) {
+  SKIP_ON_WINDOWS(
+      "the archive is made by the zip command; the Windows build reads one made "
+      "here in tests/same_bytes_test.sh");
   // The sizes sit at 18 (compressed) and 22 in a local header, at 20 and 24 in a central one.
   auto resize = [](std::string& bytes, int compressedBy, int by) {
     for (const char* signature : {"PK\3\4", "PK\1\2"}) {
@@ -130,6 +133,9 @@ TEST(ImportSources, AMemberDamagedAfterZipWroteItIsRefused) {
 }
 
 TEST(ImportSources, AnArchiveThatClaimsMoreThanItHoldsIsRefusedBeforeItIsRead) {
+  SKIP_ON_WINDOWS(
+      "the archive is made by the zip command; the Windows build reads one made "
+      "here in tests/same_bytes_test.sh");
   // The central directory lists the first member many times over the same bytes, as an archive
   // of a few kilobytes listing a 16 MB member 200 times does.
   TempDir dir;
@@ -175,6 +181,7 @@ TEST(ImportSources, AnArchiveThatClaimsMoreThanItHoldsIsRefusedBeforeItIsRead) {
 }
 
 TEST(ImportSources, ALinkToARegularFileIsReadAndAnythingElseIsNamed) {
+  SKIP_ON_WINDOWS("symbolic links and the archive are made by a POSIX shell");
   TempDir direct;
   layOut(direct);
   zipped(direct, "");

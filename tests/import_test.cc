@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "harness.h"
 #include "tools/moxdb/moxdb.h"
@@ -863,14 +864,12 @@ TEST(ImportRefusals, AMessageQuotesAShortSafePieceOfTheField) {
   };
   for (const Refusal& test : cases) {
     SCOPED_TRACE(test.name);
+    // On Windows a name is text in the ANSI code page, which the folder's UTF-8 bytes are not.
+    if (WINDOWS_BUILD && std::string(test.name).ends_with("folder")) continue;
     TempDir dir;
     buildDatabase(dir, test.database);
-    int made = -1;
-    commandOutput("mkdir '" + dir.path() +
-                      "/x\xc2\x9b"
-                      "2J'",
-                  &made);
-    ASSERT_EQ(made, 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir.path() + "/x\xc2\x9b"
+                                                               "2J"));
     dir.write(test.files);
     RunResult result = imported(dir, test.words);
     EXPECT_EQ(result.status, test.status);
@@ -911,6 +910,9 @@ TEST(ImportRefusals, AFileNamedInUtf8IsNamedReadably) {
 }
 
 TEST(ImportArchive, AnArchiveGivesWhatItsLooseFilesGive) {
+  SKIP_ON_WINDOWS(
+      "the archive is made by the zip command; the Windows build reads one made here in "
+      "scripts/test-windows.sh");
   const FileMap sources = {
       {"alfa.csv", BOM + POLISH + "\r\n2024-01-02,1,1,1,10.5,100\r\n2024-01-04,1,1,1,11.5,300\r\n"},
       {"gamma_d.csv", POLISH + "\n2024-01-03,1,1,1,30.5,1\n"},
@@ -956,6 +958,9 @@ TEST(ImportArchive, TheTickerOfAFileIsItsNameAsTheDownloadGivesIt) {
 // A bulk download: one file per ticker in the many-ticker layout, under folders whose names hold
 // blanks. Only the members named for the database's tickers and the index are read.
 TEST(ImportArchive, MembersUnderFoldersAreNamedByTheirLastPart) {
+  SKIP_ON_WINDOWS(
+      "the archive is made by the zip command; the Windows build reads one made "
+      "here in tests/same_bytes_test.sh");
   TempDir dir;
   buildDatabase(dir,
                 "company 101 code PKN name Orlen\ncompany 102 code KGH name Kghm\n"

@@ -211,7 +211,8 @@ TEST(MoxdbCheck, AGoodFileAndAMissingOne) {
   EXPECT_EQ(check.status, 1);
   EXPECT_EQ(check.output, "moxdb: nie moge odczytac pliku NONE.DAT\n");
   // A good database behind a link is still one the program refuses under that name.
-  ASSERT_EQ(symlink("MOX.DAT", (dir.path() + "/LINK.DAT").c_str()), 0);
+  if (!makeSymbolicLink("MOX.DAT", dir.path() + "/LINK.DAT"))
+    GTEST_SKIP() << "no symbolic links on this build";
   check = runMoxdb(dir, {"check", "LINK.DAT"});
   EXPECT_EQ(check.status, 1);
   EXPECT_EQ(check.output, "LINK.DAT: program go nie wczyta: to dowiazanie, a nie zwykly plik\n");

@@ -193,6 +193,7 @@ TEST(MoxdbShow, ColumnsAreAlignedAndWigComesFirst) {
 }
 
 TEST(MoxdbShow, ColoursOnlyOnATerminalAndNeverWithNoColor) {
+  SKIP_ON_WINDOWS("the terminal is a pseudo-terminal of script(1), run by a POSIX shell");
   TempDir dir;
   buildDatabase(dir, DATABASE_TEXT);
   const std::string rise = "\x1b[32m+2.00\x1b[0m";  // ALFA
@@ -639,6 +640,9 @@ class AccountingTools : public testing::TestWithParam<AccountingTool> {};
 // The real accounting tools read the export: each lists every price under its own name for the
 // commodity, and the one with a checker accepts the file without a word.
 TEST_P(AccountingTools, ReadEveryPrice) {
+  SKIP_ON_WINDOWS(
+      "the tools run from a POSIX shell; the exports are compared with the POSIX "
+      "build's in tests/same_bytes_test.sh");
   const AccountingTool& tool = GetParam();
   TempDir dir;
   buildDatabase(dir, DATABASE_TEXT);
@@ -785,7 +789,9 @@ TEST(MoxdbExport, RefusesBadUsageAndTheDatabaseAsOutput) {
   EXPECT_FALSE(dir.exists("MOX.OLD"));
 
   // A full disk is a failure, not a short file reported as done.
-  RunResult full = sh(dir, shellWord(MOXDB_BINARY) + " export --format csv > /dev/full");
+  RunOptions toFull = apart();
+  toFull.output = StandardOutput::full;
+  RunResult full = runMoxdb(dir, {"export", "--format", "csv"}, toFull);
   EXPECT_EQ(full.status, 1);
   EXPECT_NE(full.errors.find("blad zapisu"), std::string::npos) << full.errors;
 }

@@ -254,6 +254,7 @@ TEST_F(ReportTool, WrongCallsAndTheDatabaseOrPortfolioAsOutputAreRefused) {
 }
 
 TEST_F(ReportTool, AReportNotWhollyWrittenFailsAndLeavesNoPartOfItself) {
+  SKIP_ON_WINDOWS("no file size limit for a child process");
   RunOptions limited;
   limited.fileSizeLimit = 4000;  // the page takes far more
   RunResult cut = runMoxdb(dir_, {"report", "--output", "cut.html"}, limited);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,6 @@ void parseInto(const MoxFile& file) {
   std::string bytes = file.bytes();
   ASSERT_EQ(parseDatabase(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), db).damage,
             DatabaseDamage::none);
-}
-
-ino_t inodeOf(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
 // Splits company 101 at its first stored session, so that a ratio of 1 changes nothing.
@@ -201,14 +197,14 @@ TEST(RotateDatabaseFiles, TheLoadedDatabaseBecomesTheBackupUnderASecondName) {
     TempDir dir;
     dir.write("MOX.DAT", file.bytes());
     dir.write(c.extra);
-    const ino_t loaded = inodeOf(dir.path() + "/MOX.DAT");
+    const std::string loaded = fileIdentity(dir.path() + "/MOX.DAT");
     RunResult result = runIn(dir, splitInput(file, 2));
     EXPECT_EQ(result.status, 0);
     MoxFile after = file;
     after.companies[0].quotes[0].price /= 2;
     EXPECT_TRUE(result.files == FileMap({{"MOX.DAT", after.bytes()}, {"MOX.OLD", file.bytes()}}));
     // Linked, not copied: the old file itself is kept, and it was never without a name.
-    EXPECT_EQ(inodeOf(dir.path() + "/MOX.OLD"), loaded);
+    EXPECT_EQ(fileIdentity(dir.path() + "/MOX.OLD"), loaded);
   }
 }
 
@@ -221,9 +217,9 @@ TEST(SaveDatabase, ALeftoverNewFileThatNamesTheDatabaseIsReplacedNotWrittenThrou
     TempDir dir;
     dir.write("MOX.DAT", file.bytes());
     const std::string database = dir.path() + "/MOX.DAT", leftover = dir.path() + "/MOX.NEW";
-    ASSERT_EQ(
-        symbolic ? symlink("MOX.DAT", leftover.c_str()) : link(database.c_str(), leftover.c_str()),
-        0);
+    if (symbolic && WINDOWS_BUILD) GTEST_SKIP() << "no symbolic links on the Windows build";
+    ASSERT_TRUE(symbolic ? makeSymbolicLink("MOX.DAT", leftover)
+                         : makeHardLink(database, leftover));
     RunResult result = runIn(dir, splitInput(file, 2));
     EXPECT_EQ(result.status, 0);
     // Written through the link, the new data would also be the backup's, and the old data gone.
@@ -248,6 +244,7 @@ TEST(RotateDatabaseFiles, ASecondRunKeepsThePreviousDatabaseAsTheBackup) {
 }
 
 TEST(SaveDatabase, AFailedWriteLeavesTheDatabaseAndItsBackupAsTheyWere) {
+  SKIP_ON_WINDOWS("no file size limit for a child process");
   MoxFile file = sampleDatabase(1, MAX_SESSIONS);
   const std::string bytes = file.bytes();
   const FileMap before{{"MOX.DAT", bytes}, {"MOX.OLD", "the backup of an earlier run"}};
@@ -273,7 +270,7 @@ TEST(SaveDatabase, AnUncreatableNewFileIsReportedAndNothingRotates) {
   const FileMap before{{"MOX.DAT", file.bytes()}, {"MOX.OLD", "the backup of an earlier run"}};
   TempDir dir;
   dir.write(before);
-  ASSERT_EQ(mkdir((dir.path() + "/MOX.NEW").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.path() + "/MOX.NEW"));
   RunResult result = runIn(dir, splitInput(file, 1));
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(
@@ -290,7 +287,7 @@ TEST(RotateDatabaseFiles, WithoutABackupTheDatabaseIsNotReplaced) {
   TempDir dir;
   dir.write("MOX.DAT", file.bytes());
   // A backup name that can neither be removed nor linked to.
-  ASSERT_EQ(mkdir((dir.path() + "/MOX.OLD").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.path() + "/MOX.OLD"));
   dir.write("MOX.OLD/keep", "x");
   RunResult result = runIn(dir, splitInput(file, 2));
   EXPECT_EQ(result.status, 1);
@@ -304,9 +301,12 @@ TEST(RotateDatabaseFiles, WithoutABackupTheDatabaseIsNotReplaced) {
 // MOX.DAT cannot stop being a loaded file during a run, so the failed rename is driven in-process:
 // a directory that cannot be replaced stands where the database would be.
 TEST(RotateDatabaseFilesDeathTest, ANewFileThatCannotBecomeTheDatabaseStaysInPlace) {
+  SKIP_ON_WINDOWS(
+      "a death test reruns the test in a new process, with temporary folders of its own; "
+      "windows_test fails the replace with a read-only MOX.DAT instead");
   TempDir dir;
   TempDir io;
-  ASSERT_EQ(mkdir((dir.path() + "/MOX.DAT").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.path() + "/MOX.DAT"));
   dir.write("MOX.DAT/kept", "x");
   dir.write("MOX.NEW", "the new database");
   const std::string output = io.path() + "/stdout";
@@ -325,16 +325,15 @@ TEST(RotateDatabaseFilesDeathTest, ANewFileThatCannotBecomeTheDatabaseStaysInPla
 
 // Where the backup cannot be a second name (another file system), it is a copy.
 TEST(LinkOrCopyFile, AcrossFileSystemsTheBackupIsACopy) {
-  char pattern[] = "/dev/shm/merkasto-save-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) GTEST_SKIP() << "no /dev/shm here";
-  const std::string other = pattern;
+  SKIP_ON_WINDOWS("a second file system is found as /dev/shm");
+  if (!std::filesystem::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm here";
+  TempDir otherDir("/dev/shm");
+  const std::string other = otherDir.path();
   TempDir dir;
   struct stat here, there;
   if (stat(dir.path().c_str(), &here) != 0 || stat(other.c_str(), &there) != 0 ||
-      here.st_dev == there.st_dev) {
-    rmdir(other.c_str());
+      here.st_dev == there.st_dev)
     GTEST_SKIP() << "the temporary directory and /dev/shm share a file system";
-  }
   const std::string bytes = sampleDatabase(3, 40).bytes();
   dir.write("MOX.DAT", bytes);
   const std::string from = dir.path() + "/MOX.DAT";
@@ -347,13 +346,11 @@ TEST(LinkOrCopyFile, AcrossFileSystemsTheBackupIsACopy) {
     for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) copy.append(chunk, got);
     std::fclose(in);
   }
-  const ino_t copied = inodeOf(to);
-  unlink(to.c_str());
-  rmdir(other.c_str());
+  const std::string copied = fileIdentity(to);
 
   EXPECT_TRUE(linked);
   EXPECT_TRUE(copy == bytes);
-  EXPECT_NE(copied, inodeOf(from));
+  EXPECT_NE(copied, fileIdentity(from));
   EXPECT_TRUE(dir.read("MOX.DAT") == bytes);
 }
 

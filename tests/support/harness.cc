@@ -1,24 +1,15 @@
 #include "harness.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 #include "database/format.h"
-
-extern char** environ;
 
 namespace {
 
@@ -29,46 +20,39 @@ std::string slurp(const std::string& path) {
   return text.str();
 }
 
-void spill(const std::string& path, const std::string& bytes) {
+}  // namespace
+
+void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-void removeTree(const std::string& path) {
-  if (DIR* dir = opendir(path.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      std::string child = path + "/" + name;
-      struct stat info;
-      if (lstat(child.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        removeTree(child);
-      else
-        unlink(child.c_str());
+// TMPDIR where it is set, else the system's own folder for them.
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path().generic_string()) {}
+
+TempDir::TempDir(const std::string& folder) {
+  const std::filesystem::path base = folder;
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "merkasto-test-%08x", static_cast<unsigned>(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(base / name, error)) {
+      path_ = (base / name).generic_string();
+      return;
     }
-    closedir(dir);
   }
-  rmdir(path.c_str());
-}
-
-}  // namespace
-
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/merkasto-test-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = name.data();
+  throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempDir::~TempDir() {
-  removeTree(path_);
+  std::error_code error;
+  std::filesystem::remove_all(path_, error);
 }
 
 void TempDir::write(const std::string& name, const std::string& bytes) const {
-  spill(path_ + "/" + name, bytes);
+  writeFile(path_ + "/" + name, bytes);
 }
 
 void TempDir::write(const FileMap& files) const {
@@ -80,91 +64,18 @@ std::string TempDir::read(const std::string& name) const {
 }
 
 bool TempDir::exists(const std::string& name) const {
-  struct stat info;
-  return lstat((path_ + "/" + name).c_str(), &info) == 0;
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path_ + "/" + name, error));
 }
 
 FileMap TempDir::files() const {
   FileMap result;
-  if (DIR* dir = opendir(path_.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      std::string child = path_ + "/" + entry->d_name;
-      struct stat info;
-      if (lstat(child.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        result[entry->d_name] = slurp(child);
-    }
-    closedir(dir);
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(path_, error)) {
+    std::error_code kind;
+    if (entry.is_regular_file(kind) && !entry.is_symlink(kind))
+      result[entry.path().filename().string()] = slurp(entry.path().string());
   }
-  return result;
-}
-
-RunResult runIn(const TempDir& dir, const std::string& input, const RunOptions& options,
-                const char* binary) {
-  // Standard input and output go through files outside the directory, so no pipe can fill up
-  // and the directory's listing holds only what the program made.
-  TempDir io;
-  spill(io.path() + "/stdin", input);
-  const std::string outputPath = io.path() + "/stdout";
-  const std::string errorsPath = io.path() + "/stderr";
-
-  std::vector<std::string> argumentText{binary};
-  argumentText.insert(argumentText.end(), options.arguments.begin(), options.arguments.end());
-  std::vector<char*> argv;
-  for (auto& text : argumentText) argv.push_back(text.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environmentText;
-  for (char** entry = environ; *entry; ++entry) environmentText.emplace_back(*entry);
-  environmentText.insert(environmentText.end(), options.environment.begin(),
-                         options.environment.end());
-  std::vector<char*> envp;
-  for (auto& text : environmentText) envp.push_back(text.data());
-  envp.push_back(nullptr);
-
-  pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    int in = open((io.path() + "/stdin").c_str(), O_RDONLY);
-    int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || chdir(dir.path().c_str()) != 0)
-      _exit(127);
-    if (options.errors == ErrorOutput::joined && dup2(out, 2) < 0) _exit(127);
-    if (options.output == StandardOutput::closedPipe) {
-      int ends[2];
-      if (pipe(ends) != 0 || close(ends[0]) != 0 || dup2(ends[1], 1) < 0) _exit(127);
-      signal(SIGPIPE, SIG_DFL);
-    }
-    if (options.output == StandardOutput::full) {
-      int full = open("/dev/full", O_WRONLY);
-      if (full < 0 || dup2(full, 1) < 0) _exit(127);
-    }
-    if (options.errors == ErrorOutput::apart) {
-      int errors = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (errors < 0 || dup2(errors, 2) < 0) _exit(127);
-    }
-    if (options.addressSpaceLimit >= 0) {
-      rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit),
-                   static_cast<rlim_t>(options.addressSpaceLimit)};
-      setrlimit(RLIMIT_AS, &limit);
-    }
-    if (options.fileSizeLimit >= 0) {
-      rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
-                   static_cast<rlim_t>(options.fileSizeLimit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
-      signal(SIGXFSZ, SIG_IGN);
-    }
-    alarm(static_cast<unsigned>(options.timeoutSeconds));
-    execve(binary, argv.data(), envp.data());
-    _exit(127);
-  }
-  int waitStatus = 0;
-  while (waitpid(child, &waitStatus, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error("waitpid failed");
-  }
-  RunResult result;
-  result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
-  result.output = slurp(outputPath);
-  if (options.errors == ErrorOutput::apart) result.errors = slurp(errorsPath);
-  result.files = dir.files();
   return result;
 }
 
@@ -221,35 +132,12 @@ void load(const std::string& bytes) {
   ASSERT_EQ(check.damage, DatabaseDamage::none);
 }
 
-void preloadFaultShim(RunOptions& options) {
-  options.environment.push_back(std::string("LD_PRELOAD=") + FAULT_SHIM);
-  // The shim wraps calls the sanitizer runtime wraps too; both work whichever comes first.
-  if (UNDER_ASAN) options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-}
-
-std::string commandOutput(const std::string& command, int* status) {
-  std::string output;
-  int waitStatus = -1;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, got);
-    waitStatus = pclose(pipe);
-  }
-  if (status != nullptr) *status = waitStatus;
-  return output;
-}
-
-bool haveCommand(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 std::string browserCommand(const std::string& profile) {
   // Its sandbox cannot start as root; a test run as root has nothing to protect from it.
   return std::string(
              "timeout 60 chromium --headless --disable-gpu --disable-quic --no-first-run "
              "--disable-background-networking --disable-component-update --disable-sync ") +
-         (geteuid() == 0 ? "--no-sandbox " : "") + "--user-data-dir=" + profile;
+         (runningAsRoot() ? "--no-sandbox " : "") + "--user-data-dir=" + profile;
 }
 
 std::string readFile(const std::string& path) {

@@ -30,7 +30,7 @@ enum class ErrorOutput {
 enum class StandardOutput {
   captured,    // into RunResult::output
   closedPipe,  // a pipe whose reader has already gone, SIGPIPE at its default as a shell leaves it
-  full,        // /dev/full, a disk with no room left
+  full,        // /dev/full, a disk with no room left (Wine's Windows programs see it as one too)
 };
 
 struct RunOptions {
@@ -46,6 +46,8 @@ struct RunOptions {
 class TempDir {
  public:
   TempDir();
+  // In `base` instead of the temporary folder.
+  explicit TempDir(const std::string& base);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -110,6 +112,7 @@ std::string commandOutput(const std::string& command, int* status = nullptr);
 
 // Whether a command of that name is on the PATH.
 bool haveCommand(const std::string& name);
+bool runningAsRoot();
 
 // The shell command that starts headless Chromium with a fresh profile in the folder `profile`,
 // asking nothing of the network, ended if it hangs; the page and what to make of it follow.
@@ -117,6 +120,25 @@ std::string browserCommand(const std::string& profile);
 
 // The bytes of a file; empty when it cannot be read.
 std::string readFile(const std::string& path);
+// Creates or empties the file and writes the bytes; throws when that fails.
+void writeFile(const std::string& path, const std::string& bytes);
+
+// Second names of a file; false where the system cannot make them.
+bool makeSymbolicLink(const std::string& target, const std::string& path);
+bool makeHardLink(const std::string& from, const std::string& to);
+// Which file a name leads to (device and file number), comparable between names; empty when
+// there is none.
+std::string fileIdentity(const std::string& path);
+
+// Which build the tests drive. The black-box tests are the same for both; a test of a POSIX
+// mechanism (a symbolic link, a FIFO, the fault shim, tmux) skips on Windows with the reason.
+#ifdef _WIN32
+inline constexpr bool WINDOWS_BUILD = true;
+#else
+inline constexpr bool WINDOWS_BUILD = false;
+#endif
+#define SKIP_ON_WINDOWS(reason) \
+  if (WINDOWS_BUILD) GTEST_SKIP() << "not on the Windows build: " << reason
 
 int occurrences(const std::string& text, const std::string& piece);
 // The lines of `text` without their "\n"; a last line without one counts too.

@@ -2,14 +2,10 @@
 // beside them, as a line chart on the terminal or in an SVG file. The picture comes from
 // chart_picture; here are the database, the terminal's width, its character set and colours, and
 // the writing.
-#include <langinfo.h>
-
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
 #include "database/quote_database.h"
@@ -48,11 +44,6 @@ int terminalWidth() {
   const char* variable = std::getenv("COLUMNS");
   if (variable != nullptr && wholeNumber(variable, 1, 10000, columns)) return columns;
   return 80;
-}
-
-bool utf8Locale() {
-  std::setlocale(LC_CTYPE, "");
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 }  // namespace
@@ -139,8 +130,8 @@ int runChart(const Arguments& arguments) {
   TextChartOptions options;
   options.width = width > 0 ? width : terminalWidth();
   if (height > 0) options.rows = height;
-  options.braille = !arguments.has("--ascii") && utf8Locale();
-  options.colour = colourWanted(colourMode, streamIsTerminal(stdout), std::getenv("NO_COLOR"),
+  options.braille = !arguments.has("--ascii") && textIsUtf8();
+  options.colour = colourWanted(colourMode, terminalShowsColour(stdout), std::getenv("NO_COLOR"),
                                 std::getenv("TERM"));
   if (!writeOutput("", textChart(chart, options), problem)) return fail(problem);
   return status;

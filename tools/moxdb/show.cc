@@ -102,7 +102,7 @@ int runShow(const Arguments& arguments) {
   }
   const TextTable table = showTable(db, sessions);
   const bool colour =
-      colourWanted(mode, streamIsTerminal(stdout), std::getenv("NO_COLOR"), std::getenv("TERM"));
+      colourWanted(mode, terminalShowsColour(stdout), std::getenv("NO_COLOR"), std::getenv("TERM"));
   std::string text = table.render(colour);
   if (programImportLabel(db.sessionLabels[db.sessionCount - 1])) text += PROGRAM_PRICES_NOTE;
   if (!writeOutput("", text, problem)) return fail(problem);

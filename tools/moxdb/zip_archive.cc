@@ -1,55 +1,15 @@
 #include "tools/moxdb/zip_archive.h"
 
-#include <dlfcn.h>
-#include <zip.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/zip_library.h"
 #include "tools/moxdb/moxdb.h"
 
 namespace {
-
-// libzip brings libcrypto along, whose loading alone made every command start 0.7 ms later
-// (twice the start of a command without it), so it is opened only when an archive is read.
-struct ZipLibrary {
-  decltype(&zip_fdopen) open;
-  decltype(&zip_close) close;
-  decltype(&zip_get_num_entries) countEntries;
-  decltype(&zip_get_name) name;
-  decltype(&zip_stat_index) stat;
-  decltype(&zip_fopen_index) openMember;
-  decltype(&zip_fread) read;
-  decltype(&zip_fclose) closeMember;
-  decltype(&zip_file_get_error) memberError;
-  decltype(&zip_error_code_zip) errorCode;
-};
-
-template <typename Function>
-bool bind(void* library, const char* symbol, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(library, symbol));
-  return function != nullptr;
-}
-
-const ZipLibrary* zipLibrary() {
-  static ZipLibrary zip;
-  static bool tried = false, loaded = false;
-  if (tried) return loaded ? &zip : nullptr;
-  tried = true;
-  void* library = dlopen(LIBZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
-  loaded = library != nullptr && bind(library, "zip_fdopen", zip.open) &&
-           bind(library, "zip_close", zip.close) &&
-           bind(library, "zip_get_num_entries", zip.countEntries) &&
-           bind(library, "zip_get_name", zip.name) && bind(library, "zip_stat_index", zip.stat) &&
-           bind(library, "zip_fopen_index", zip.openMember) &&
-           bind(library, "zip_fread", zip.read) && bind(library, "zip_fclose", zip.closeMember) &&
-           bind(library, "zip_file_get_error", zip.memberError) &&
-           bind(library, "zip_error_code_zip", zip.errorCode);
-  return loaded ? &zip : nullptr;
-}
 
 uint64_t little(const uint8_t* bytes, int count) {
   uint64_t value = 0;
@@ -191,7 +151,7 @@ bool readArchive(int fd, const std::string& path, size_t limit, const ArchiveVis
   if (zip == nullptr) {
     closeFile(fd);
     problem = stringFormat("%s: do czytania archiwow potrzebna jest biblioteka %s", path.c_str(),
-                           LIBZIP_SONAME);
+                           zipLibraryName());
     return false;
   }
   // Before libzip has it: from then on libzip owns the descriptor (and closes it).

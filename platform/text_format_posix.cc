@@ -1,0 +1,7 @@
+#include <cstdio>
+
+#include "platform/text_format.h"
+
+int formatText(char* text, size_t capacity, const char* format, va_list arguments) {
+  return std::vsnprintf(text, capacity, format, arguments);
+}

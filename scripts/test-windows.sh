@@ -1,0 +1,53 @@
+#!/bin/sh
+# Cross-builds merkasto.exe, moxdb.exe and the test suite with mingw-w64, runs the suite under
+# Wine, compares the Windows binaries' bytes with the Linux build's on the same runs, and checks
+# the zip and its demo.bat.
+#   sh scripts/test-windows.sh [LINUX_BUILD]    (build/release unless given; built if missing)
+set -eu
+cd "$(dirname "$0")/.."
+root=$(pwd)
+sh scripts/ensure-tools.sh g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev dpkg-dev zip unzip
+jobs=$(nproc 2>/dev/null || echo 2)
+linux=${1:-build/release}
+build=build/windows
+
+if [ ! -x "$linux/merkasto" ]; then
+  cmake -S . -B "$linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERKASTO_WERROR=ON >/dev/null
+  cmake --build "$linux" -j "$jobs" --target merkasto moxdb
+fi
+# Not under the sanitizers, which mingw-w64 does not have; the Linux builds run them.
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERKASTO_TESTS=ON -DMERKASTO_WERROR=ON
+cmake --build "$build" -j "$jobs"
+
+# A Wine of its own inside the build folder, quiet, and one server kept up for every run.
+WINEPREFIX="$root/$build/wineprefix"
+WINEDEBUG=-all
+export WINEPREFIX WINEDEBUG
+mkdir -p "$WINEPREFIX"
+wineserver -p 2>/dev/null || true  # fails only when the prefix's server is already up
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wine cmd /c exit >/dev/null 2>&1  # the prefix is made on the first start, once
+
+# Wine now and then fails to start one of many processes started at once (a test then fails in
+# 0.01 s without a line of output, about one run of the suite in six here), so a failed test gets
+# one more try; a real failure fails both.
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error --repeat until-pass:2
+sh tests/same_bytes_test.sh "$linux" "$build"
+
+# The zip: both programs and the rest, and a demo.bat that lays the demo out and starts the
+# program, which ends at once on the 0 it is given.
+(cd "$build" && cpack -G ZIP >/dev/null)
+unpacked=$(mktemp -d "${TMPDIR:-/tmp}/merkasto-zip-XXXXXX")
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$unpacked"' EXIT
+unzip -q "$build/merkasto-1.3.4-win64.zip" -d "$unpacked"
+top="$unpacked/merkasto-1.3.4-win64"
+for file in merkasto.exe moxdb.exe demo.bat README.md LICENSE docs/running.md docs/moxdb.md \
+  demo/MOX.txt demo/KINGBLOK.TXT demo/eod/wig.csv; do
+  [ -f "$top/$file" ] || { echo "the zip lacks $file"; exit 1; }
+done
+printf 0 | wine cmd /c "$(winepath -w "$top/demo.bat")" >"$unpacked/demo.out" 2>&1
+grep -q "Demo folder: " "$unpacked/demo.out" &&
+  grep -q "wybierz opcje : 0" "$unpacked/demo.out" ||
+  { echo "demo.bat did not start the program in its folder:"; cat "$unpacked/demo.out"; exit 1; }
+echo "The zip holds what it should, and its demo.bat starts the program."

@@ -1,0 +1,286 @@
+// The Windows mechanisms behind the same behaviour: names Windows refuses to open as files, the
+// files Windows will not delete or replace, and the lock file that keeps a second run waiting.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+#include "harness.h"
+#include "mox_builder.h"
+#include "platform/files.h"
+#include "platform/windows_names.h"
+#include "screens.h"
+
+namespace {
+
+// Splits company 101 at its first session by 2: a change that saves.
+const MoxFile DATABASE = sampleDatabase(2, 6);
+const std::string SPLIT = "3101\n1\n2\n";
+const std::string SPLIT_SCREEN = SPLIT_COMPANY_PROMPT + SPLIT_SESSION_PROMPT + SPLIT_RATIO_PROMPT;
+
+std::string splitDatabase() {
+  MoxFile after = DATABASE;
+  after.companies[0].quotes[0].price /= 2;
+  return after.bytes();
+}
+
+std::wstring wide(const std::string& path) {
+  return std::filesystem::path(path).wstring();
+}
+
+void setReadOnly(const std::string& path) {
+  ASSERT_TRUE(SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_READONLY));
+}
+
+// Read-only files cannot be deleted, so the folder is emptied of the attribute before it goes.
+void clearReadOnly(const TempDir& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Windows neither deletes nor replaces a read-only file; each such file stops the save at its
+// step and leaves the files as that row of docs/running.md's table says.
+TEST(WindowsFiles, AReadOnlyFileStopsTheSaveAtItsStep) {
+  const std::string RENAME = "\n\n Nie moge zmienic nazwy pliku MOX.NEW na MOX.DAT \n";
+  const struct {
+    const char* readOnly;
+    FileMap before;
+    std::string message;
+    FileMap after;
+  } cases[] = {
+      // The backup cannot be removed, so it cannot be made: it stays as it was.
+      {"MOX.OLD",
+       {{"MOX.DAT", DATABASE.bytes()}, {"MOX.OLD", "an earlier backup"}},
+       RENAME,
+       {{"MOX.DAT", DATABASE.bytes()},
+        {"MOX.OLD", "an earlier backup"},
+        {"MOX.NEW", splitDatabase()}}},
+      // The backup is made, the replace refused.
+      {"MOX.DAT",
+       {{"MOX.DAT", DATABASE.bytes()}},
+       RENAME,
+       {{"MOX.DAT", DATABASE.bytes()},
+        {"MOX.OLD", DATABASE.bytes()},
+        {"MOX.NEW", splitDatabase()}}},
+      // A leftover that cannot be removed cannot be created afresh.
+      {"MOX.NEW",
+       {{"MOX.DAT", DATABASE.bytes()}, {"MOX.NEW", "in the way"}},
+       "\n\n Nie moge utworzyc pliku MOX.NEW \n",
+       {{"MOX.DAT", DATABASE.bytes()}, {"MOX.NEW", "in the way"}}},
+  };
+  for (const auto& [readOnly, before, message, after] : cases) {
+    SCOPED_TRACE(readOnly);
+    TempDir dir;
+    dir.write(before);
+    setReadOnly(dir.path() + "/" + readOnly);
+    RunResult run = runIn(dir, SPLIT);
+    clearReadOnly(dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(endsWith(run.output, crlf(SPLIT_SCREEN + message))) << run.output;
+    EXPECT_TRUE(run.files == after);
+  }
+}
+
+TEST(WindowsFiles, DevicesAndFoldersAreRefusedAsFiles) {
+  const struct {
+    std::string input;
+    std::string name;
+  } cases[] = {
+      {"1NUL\n", "NUL"}, {"1CON\n", "CON"}, {"2nul.txt\n", "nul.txt"},
+      {"1sub\n", "sub"}, {"4NUL\n", "NUL"}, {"4CON\n", "CON"},
+  };
+  for (const auto& [input, name] : cases) {
+    SCOPED_TRACE(input);
+    TempDir dir;
+    dir.write("MOX.DAT", DATABASE.bytes());
+    std::filesystem::create_directory(dir.path() + "/sub");
+    RunResult run = runIn(dir, input);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(endsWith(run.output, crlf(cannotOpen(name)))) << run.output;
+    EXPECT_TRUE(run.files == FileMap({{"MOX.DAT", DATABASE.bytes()}}));
+  }
+}
+
+// Without a console a typed name is read in the ANSI code page, which Wine takes from the
+// locale of the environment (1252 here: a Polish locale would give 1250, but without it
+// installed Wine could store no such name on the Linux side). The system converts 1252.
+TEST(WindowsNames, ATypedNameWithLettersBeyondAsciiIsTheFileOfThatNameAndIsShownAsTyped) {
+  const std::wstring name = L"KURSY_\u00F3\u00E9.TXT";  // o-acute, e-acute
+  char typed[64];
+  BOOL lost = FALSE;
+  ASSERT_GT(WideCharToMultiByte(GetACP(), WC_NO_BEST_FIT_CHARS, name.c_str(), -1, typed,
+                                sizeof typed, nullptr, &lost),
+            0);
+  if (lost) GTEST_SKIP() << "the ANSI code page " << GetACP() << " has no such letters";
+  TempDir dir;
+  dir.write("MOX.DAT", DATABASE.bytes());
+  RunResult plain = runIn(dir, "4PLAIN.TXT\n1\n");
+  ASSERT_EQ(plain.status, 0) << plain.output;
+  RunResult accented = runIn(dir, "4" + std::string(typed) + "\n1\n");
+  EXPECT_EQ(accented.status, 0) << accented.output;
+  const std::filesystem::path written = std::filesystem::path(dir.path()) / name;
+  ASSERT_TRUE(std::filesystem::exists(written));
+  std::ifstream in(written, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), dir.read("PLAIN.TXT"));
+  // A missing file of such a name is named in the refusal in the bytes typed.
+  RunResult missing = runIn(dir, "1" + std::string(typed) + "X\n");
+  EXPECT_TRUE(endsWith(missing.output, crlf(cannotOpen(std::string(typed) + "X"))))
+      << missing.output;
+}
+
+// The Polish pages through the platform's own tables, in this process: the bytes a console
+// set to that page delivers name the file whose UTF-16 name has those letters.
+TEST(WindowsNames, PolishCodePagesNameTheFilesOfTheirLetters) {
+  const struct {
+    unsigned page;
+    std::string typed;
+  } cases[] = {
+      {852, "KURSY_\xA2\xBE\x88.TXT"},
+      {1250, "KURSY_\xF3\xBF\xB3.TXT"},
+      {65001, "KURSY_\xC3\xB3\xC5\xBC\xC5\x82.TXT"},
+  };
+  const std::wstring name = L"KURSY_\u00F3\u017C\u0142.TXT";  // o-acute, z-dot, l-stroke
+  for (const auto& [page, typed] : cases) {
+    SCOPED_TRACE(page);
+    TempDir dir;
+    const std::string path = dir.path() + "/" + typed;
+    setNameCodePage(page);
+    const uint8_t bytes[] = {'o', 'k'};
+    EXPECT_EQ(createFileDurably(path.c_str(), bytes, sizeof bytes, NO_MODE), FileStatus::ok);
+    uint8_t back[4];
+    size_t size = 0;
+    EXPECT_EQ(readFilePrefix(path.c_str(), back, sizeof back, &size), FileStatus::ok);
+    EXPECT_EQ(size, 2u);
+    setNameCodePage(CP_ACP);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir.path()) / name));
+  }
+}
+
+TEST(WindowsLock, ARunWaitsWhileTheLockFileIsHeldAndLeavesNoneBehind) {
+  TempDir dir;
+  dir.write("MOX.DAT", DATABASE.bytes());
+  // Held here as another run would hold it: opened with no sharing.
+  HANDLE held = CreateFileW(wide(dir.path() + "/MOX.LCK").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                            nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::thread release([held] {
+    Sleep(1500);
+    CloseHandle(held);
+  });
+  RunResult run = runIn(dir, "0");
+  release.join();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(
+      run.output.substr(0, 60),
+      crlf("\n\n Baza jest uzywana przez inny program, czekam... \n" + LOADING_LINE).substr(0, 60));
+  EXPECT_EQ(occurrences(run.output, "czekam"), 1);
+  EXPECT_TRUE(run.files == FileMap({{"MOX.DAT", DATABASE.bytes()}}));
+}
+
+// A run as a process of its own, its input a pipe fed when the test chooses, its output a file.
+class HeldRun {
+ public:
+  explicit HeldRun(const TempDir& dir) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE reading;
+    if (!CreatePipe(&reading, &input_, &inherit, 0)) throw std::runtime_error("pipe");
+    SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
+    outputPath_ = io_.path() + "/output";
+    HANDLE output =
+        CreateFileA(outputPath_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = reading;
+    startup.hStdOutput = startup.hStdError = output;
+    std::string commandLine = std::string("\"") + MERKASTO_BINARY + "\"";
+    const bool started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, dir.path().c_str(), &startup, &child_) != 0;
+    CloseHandle(reading);
+    CloseHandle(output);
+    if (!started) throw std::runtime_error("cannot start the program");
+  }
+  ~HeldRun() {
+    feed("");
+    if (WaitForSingleObject(child_.hProcess, 20000) != WAIT_OBJECT_0)
+      TerminateProcess(child_.hProcess, 1);
+    CloseHandle(child_.hThread);
+    CloseHandle(child_.hProcess);
+  }
+  HeldRun(const HeldRun&) = delete;
+  HeldRun& operator=(const HeldRun&) = delete;
+
+  // Writes the text to the input and ends it.
+  void feed(const std::string& text) {
+    if (input_ == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    if (!text.empty())
+      WriteFile(input_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(input_);
+    input_ = INVALID_HANDLE_VALUE;
+  }
+  int finish() {
+    WaitForSingleObject(child_.hProcess, 20000);
+    DWORD status = 259;
+    GetExitCodeProcess(child_.hProcess, &status);
+    return static_cast<int>(status);
+  }
+  std::string output() const { return readFile(outputPath_); }
+  bool waitForOutput(const std::string& piece) const {
+    for (int tries = 0; tries < 400; ++tries) {
+      if (output().find(piece) != std::string::npos) return true;
+      Sleep(25);
+    }
+    return false;
+  }
+
+ private:
+  TempDir io_;
+  std::string outputPath_;
+  HANDLE input_ = INVALID_HANDLE_VALUE;
+  PROCESS_INFORMATION child_{};
+};
+
+TEST(WindowsLock, ARunHeldAtTheMenuMakesTheNextWaitAndBothChangesAreKept) {
+  TempDir dir;
+  dir.write("MOX.DAT", DATABASE.bytes());
+  HeldRun first(dir);
+  ASSERT_TRUE(first.waitForOutput("wybierz opcje : ")) << first.output();
+  HeldRun second(dir);
+  second.feed(SPLIT);
+  ASSERT_TRUE(second.waitForOutput("czekam")) << second.output();
+  Sleep(200);
+  EXPECT_EQ(second.output(), crlf("\n\n Baza jest uzywana przez inny program, czekam... \n"))
+      << "the waiting run went on";
+  EXPECT_FALSE(dir.exists("MOX.OLD"));
+
+  first.feed(SPLIT);
+  EXPECT_EQ(first.finish(), 0) << first.output();
+  EXPECT_EQ(second.finish(), 0) << second.output();
+  EXPECT_TRUE(endsWith(first.output(), crlf(SAVED))) << first.output();
+  EXPECT_TRUE(endsWith(second.output(), crlf(SAVED))) << second.output();
+  EXPECT_EQ(occurrences(second.output(), "czekam"), 1);
+  // Each split halved the price once: the second worked on the first's database.
+  MoxFile twice = DATABASE;
+  twice.companies[0].quotes[0].price /= 4;
+  EXPECT_TRUE(dir.read("MOX.DAT") == twice.bytes());
+  EXPECT_TRUE(dir.read("MOX.OLD") == splitDatabase()) << "the backup is the state between";
+  EXPECT_FALSE(dir.exists("MOX.LCK"));
+}
+
+TEST(WindowsLock, ARunThatEndsReleasesTheLockForTheNext) {
+  TempDir dir;
+  dir.write("MOX.DAT", DATABASE.bytes());
+  ASSERT_EQ(runIn(dir, SPLIT).status, 0);
+  RunResult second = runIn(dir, SPLIT);
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(occurrences(second.output, "czekam"), 0);
+  EXPECT_FALSE(dir.exists("MOX.LCK"));
+}
+
+}  // namespace
