@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "database/format.h"
-#include "tools/moxdb/damage.h"
-#include "tools/moxdb/database_text.h"
+#include "tools/moxdb/common/damage.h"
+#include "tools/moxdb/text_form/database_text.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "platform/text_file.h"
 #include "reports/holding_line.h"
 #include "reports/portfolio.h"
-#include "tools/moxdb/holding_line.h"
-#include "tools/moxdb/moxdb.h"
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/portfolio/holding_line.h"
 
 namespace {
 

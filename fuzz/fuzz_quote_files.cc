@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/moxdb/quote_files.h"
+#include "tools/moxdb/readers/quote_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static QuoteFile file;

@@ -10,7 +10,7 @@
 
 #include "harness.h"
 #include "tmux.h"
-#include "tools/moxdb/chart_picture.h"
+#include "tools/moxdb/pictures/chart_picture.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <filesystem>
 
 #include "harness.h"
-#include "tools/moxdb/moxdb.h"
-#include "tools/moxdb/quote_files.h"
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/readers/quote_files.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The money rule: prices as shown turned into exact decimals, amounts in grosze rounded once
 // (half away from zero), per cents in hundredths, and refusal of what 64 bits cannot hold.
-#include "tools/moxdb/money.h"
+#include "tools/moxdb/portfolio/money.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "tools/moxdb/moxdb.h"
+#include "tools/moxdb/common/moxdb.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "harness.h"
-#include "tools/moxdb/portfolio.h"
-#include "tools/moxdb/portfolio_history.h"
-#include "tools/moxdb/stored_quotes.h"
+#include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/portfolio/portfolio.h"
+#include "tools/moxdb/portfolio/portfolio_history.h"
 
 namespace {
 

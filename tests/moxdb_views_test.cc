@@ -12,9 +12,9 @@
 #include <tuple>
 
 #include "harness.h"
-#include "tools/moxdb/commodity_name.h"
-#include "tools/moxdb/holding_line.h"
-#include "tools/moxdb/money.h"
+#include "tools/moxdb/common/commodity_name.h"
+#include "tools/moxdb/portfolio/holding_line.h"
+#include "tools/moxdb/portfolio/money.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "harness.h"
 #include "mox_builder.h"
-#include "tools/moxdb/markup.h"
+#include "tools/moxdb/pictures/markup.h"
 
 namespace {
 

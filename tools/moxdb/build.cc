@@ -3,11 +3,11 @@
 
 #include "database/format.h"
 #include "platform/files.h"
-#include "tools/moxdb/damage.h"
-#include "tools/moxdb/database_change.h"
-#include "tools/moxdb/database_text.h"
-#include "tools/moxdb/moxdb.h"
-#include "tools/moxdb/output_file.h"
+#include "tools/moxdb/common/damage.h"
+#include "tools/moxdb/common/database_change.h"
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/output_file.h"
+#include "tools/moxdb/text_form/database_text.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 
 #include "database/quote_database.h"
 #include "platform/output_kind.h"
-#include "tools/moxdb/chart_picture.h"
-#include "tools/moxdb/codes_and_labels.h"
-#include "tools/moxdb/moxdb.h"
-#include "tools/moxdb/output_file.h"
-#include "tools/moxdb/portfolio.h"
-#include "tools/moxdb/portfolio_history.h"
-#include "tools/moxdb/stored_quotes.h"
-#include "tools/moxdb/text_table.h"
+#include "tools/moxdb/common/codes_and_labels.h"
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/output_file.h"
+#include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/pictures/chart_picture.h"
+#include "tools/moxdb/pictures/text_table.h"
+#include "tools/moxdb/portfolio/portfolio.h"
+#include "tools/moxdb/portfolio/portfolio_history.h"
 
 namespace {
 

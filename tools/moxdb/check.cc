@@ -7,10 +7,10 @@
 
 #include "database/format.h"
 #include "platform/files.h"
-#include "tools/moxdb/codes_and_labels.h"
-#include "tools/moxdb/damage.h"
-#include "tools/moxdb/moxdb.h"
-#include "tools/moxdb/session_date.h"
+#include "tools/moxdb/common/codes_and_labels.h"
+#include "tools/moxdb/common/damage.h"
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/readers/session_date.h"
 
 namespace {
 

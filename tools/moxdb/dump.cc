@@ -1,9 +1,9 @@
 // moxdb dump: a database as text, every byte the loader reads.
 #include "database/format.h"
-#include "tools/moxdb/damage.h"
-#include "tools/moxdb/database_text.h"
-#include "tools/moxdb/moxdb.h"
-#include "tools/moxdb/output_file.h"
+#include "tools/moxdb/common/damage.h"
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/output_file.h"
+#include "tools/moxdb/text_form/database_text.h"
 
 namespace {
 QuoteDatabase fileDatabase;  // some 190 KB, too much for a stack

@@ -6,12 +6,12 @@
 #include <optional>
 #include <vector>
 
-#include "tools/moxdb/commodity_name.h"
-#include "tools/moxdb/moxdb.h"
-#include "tools/moxdb/output_file.h"
-#include "tools/moxdb/session_date.h"
-#include "tools/moxdb/stored_quotes.h"
-#include "tools/moxdb/text_table.h"
+#include "tools/moxdb/common/commodity_name.h"
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/output_file.h"
+#include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/pictures/text_table.h"
+#include "tools/moxdb/readers/session_date.h"
 
 namespace {
 

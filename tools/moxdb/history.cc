@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/money.h"
-#include "tools/moxdb/moxdb.h"
-#include "tools/moxdb/output_file.h"
-#include "tools/moxdb/portfolio.h"
-#include "tools/moxdb/portfolio_history.h"
-#include "tools/moxdb/stored_quotes.h"
-#include "tools/moxdb/text_table.h"
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/output_file.h"
+#include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/pictures/text_table.h"
+#include "tools/moxdb/portfolio/money.h"
+#include "tools/moxdb/portfolio/portfolio.h"
+#include "tools/moxdb/portfolio/portfolio_history.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "database/quote_database.h"
-#include "tools/moxdb/portfolio_history.h"
-#include "tools/moxdb/text_table.h"
+#include "tools/moxdb/pictures/text_table.h"
+#include "tools/moxdb/portfolio/portfolio_history.h"
 
 // The returns over RETURN_REACHES for the portfolio and WIG side by side, and their difference.
 TextTable returnsTable(const QuoteDatabase& db, const PortfolioHistory& history,

@@ -12,14 +12,14 @@
 #include "import/import_rules.h"
 #include "platform/files.h"
 #include "platform/output_kind.h"
-#include "tools/moxdb/codes_and_labels.h"
-#include "tools/moxdb/database_change.h"
-#include "tools/moxdb/moxdb.h"
-#include "tools/moxdb/output_file.h"
-#include "tools/moxdb/quote_files.h"
-#include "tools/moxdb/session_date.h"
-#include "tools/moxdb/stored_quotes.h"
-#include "tools/moxdb/zip_archive.h"
+#include "tools/moxdb/common/codes_and_labels.h"
+#include "tools/moxdb/common/database_change.h"
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/output_file.h"
+#include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/readers/quote_files.h"
+#include "tools/moxdb/readers/session_date.h"
+#include "tools/moxdb/readers/zip_archive.h"
 
 namespace {
 

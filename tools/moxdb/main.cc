@@ -8,8 +8,8 @@
 
 #include "database/quote_database.h"
 #include "platform/output_kind.h"
-#include "tools/moxdb/database_change.h"
-#include "tools/moxdb/moxdb.h"
+#include "tools/moxdb/common/database_change.h"
+#include "tools/moxdb/common/moxdb.h"
 
 namespace {
 

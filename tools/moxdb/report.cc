@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/chart_picture.h"
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/output_file.h"
+#include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/history.h"
-#include "tools/moxdb/markup.h"
-#include "tools/moxdb/money.h"
-#include "tools/moxdb/moxdb.h"
-#include "tools/moxdb/output_file.h"
-#include "tools/moxdb/portfolio.h"
-#include "tools/moxdb/portfolio_history.h"
-#include "tools/moxdb/report_page.h"
+#include "tools/moxdb/pictures/chart_picture.h"
+#include "tools/moxdb/pictures/markup.h"
+#include "tools/moxdb/pictures/report_page.h"
+#include "tools/moxdb/portfolio/money.h"
+#include "tools/moxdb/portfolio/portfolio.h"
+#include "tools/moxdb/portfolio/portfolio_history.h"
 #include "tools/moxdb/show.h"
-#include "tools/moxdb/stored_quotes.h"
 #include "tools/moxdb/value.h"
 
 namespace {

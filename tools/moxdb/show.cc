@@ -8,10 +8,10 @@
 #include <functional>
 
 #include "platform/output_kind.h"
-#include "tools/moxdb/money.h"
-#include "tools/moxdb/moxdb.h"
-#include "tools/moxdb/output_file.h"
-#include "tools/moxdb/stored_quotes.h"
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/output_file.h"
+#include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/portfolio/money.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "database/quote_database.h"
-#include "tools/moxdb/text_table.h"
+#include "tools/moxdb/pictures/text_table.h"
 
 constexpr int DEFAULT_SESSIONS = 20;
 

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "tools/moxdb/codes_and_labels.h"
-#include "tools/moxdb/database_change.h"
-#include "tools/moxdb/moxdb.h"
-#include "tools/moxdb/session_date.h"
+#include "tools/moxdb/common/codes_and_labels.h"
+#include "tools/moxdb/common/database_change.h"
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/readers/session_date.h"
 
 namespace {
 

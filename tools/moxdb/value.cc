@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/money.h"
-#include "tools/moxdb/moxdb.h"
-#include "tools/moxdb/output_file.h"
-#include "tools/moxdb/portfolio.h"
-#include "tools/moxdb/stored_quotes.h"
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/output_file.h"
+#include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/portfolio/money.h"
+#include "tools/moxdb/portfolio/portfolio.h"
 
 namespace {
 

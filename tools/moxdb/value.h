@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/portfolio.h"
-#include "tools/moxdb/text_table.h"
+#include "tools/moxdb/pictures/text_table.h"
+#include "tools/moxdb/portfolio/portfolio.h"
 
 // The heading, one row per holding and the totals ("Razem") last, of the holdings as
 // valueHoldings valued them at the newest session (MissingPrice::leftOut).

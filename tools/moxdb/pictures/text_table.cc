@@ -1,4 +1,4 @@
-#include "tools/moxdb/text_table.h"
+#include "tools/moxdb/pictures/text_table.h"
 
 #include <cstring>
 

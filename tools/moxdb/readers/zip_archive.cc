@@ -1,4 +1,4 @@
-#include "tools/moxdb/zip_archive.h"
+#include "tools/moxdb/readers/zip_archive.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/zip_library.h"
-#include "tools/moxdb/moxdb.h"
+#include "tools/moxdb/common/moxdb.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "tools/moxdb/damage.h"
+#include "tools/moxdb/common/damage.h"
 
 #include <cstdio>
 
-#include "tools/moxdb/moxdb.h"
+#include "tools/moxdb/common/moxdb.h"
 
 namespace {
 

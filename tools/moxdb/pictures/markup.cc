@@ -1,4 +1,4 @@
-#include "tools/moxdb/markup.h"
+#include "tools/moxdb/pictures/markup.h"
 
 #include <cstdint>
 

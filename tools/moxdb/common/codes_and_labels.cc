@@ -1,7 +1,7 @@
-#include "tools/moxdb/codes_and_labels.h"
+#include "tools/moxdb/common/codes_and_labels.h"
 
 #include "database/quote_database.h"
-#include "tools/moxdb/damage.h"
+#include "tools/moxdb/common/damage.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/moxdb/holding_line.h"
+#include "tools/moxdb/portfolio/holding_line.h"
 
 #include <charconv>
 

@@ -1,12 +1,12 @@
-#include "tools/moxdb/stored_quotes.h"
+#include "tools/moxdb/common/stored_quotes.h"
 
 #include <charconv>
 #include <cmath>
 
 #include "database/format.h"
 #include "platform/shown_bytes.h"
-#include "tools/moxdb/moxdb.h"
-#include "tools/moxdb/session_date.h"
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/readers/session_date.h"
 
 bool loadQuotes(const std::string& path, QuoteDatabase& db, std::string& problem) {
   DatabaseCheck check;

@@ -1,10 +1,10 @@
-#include "tools/moxdb/output_file.h"
+#include "tools/moxdb/common/output_file.h"
 
 #include <cstdio>
 
 #include "platform/files.h"
-#include "tools/moxdb/database_change.h"
-#include "tools/moxdb/moxdb.h"
+#include "tools/moxdb/common/database_change.h"
+#include "tools/moxdb/common/moxdb.h"
 
 bool writeOutput(const std::string& path, const std::string& text, std::string& problem) {
   if (path.empty()) {

@@ -1,12 +1,12 @@
-#include "tools/moxdb/database_change.h"
+#include "tools/moxdb/common/database_change.h"
 
 #include <cstdio>
 #include <optional>
 
 #include "database/format.h"
 #include "platform/files.h"
-#include "tools/moxdb/moxdb.h"
-#include "tools/moxdb/stored_quotes.h"
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/stored_quotes.h"
 
 namespace {
 

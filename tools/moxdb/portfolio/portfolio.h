@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/holding_line.h"
-#include "tools/moxdb/money.h"
+#include "tools/moxdb/portfolio/holding_line.h"
+#include "tools/moxdb/portfolio/money.h"
 
 // A holding line whose company the database holds.
 struct Holding {

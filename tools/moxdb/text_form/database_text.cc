@@ -1,4 +1,4 @@
-#include "tools/moxdb/database_text.h"
+#include "tools/moxdb/text_form/database_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "import/import_rules.h"
-#include "tools/moxdb/damage.h"
-#include "tools/moxdb/moxdb.h"
+#include "tools/moxdb/common/damage.h"
+#include "tools/moxdb/common/moxdb.h"
 
 namespace {
 

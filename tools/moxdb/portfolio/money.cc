@@ -1,9 +1,9 @@
-#include "tools/moxdb/money.h"
+#include "tools/moxdb/portfolio/money.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "tools/moxdb/stored_quotes.h"
+#include "tools/moxdb/common/stored_quotes.h"
 
 namespace {
 

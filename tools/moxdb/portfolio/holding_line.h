@@ -8,7 +8,7 @@
 
 #include "database/quote_database.h"
 #include "reports/holding_line.h"
-#include "tools/moxdb/money.h"
+#include "tools/moxdb/portfolio/money.h"
 
 struct HoldingLine {
   CompanyCode code;  // ten characters, blank-padded, '_' standing for a blank, as the program

@@ -1,4 +1,4 @@
-#include "tools/moxdb/moxdb.h"
+#include "tools/moxdb/common/moxdb.h"
 
 #include <algorithm>
 #include <charconv>

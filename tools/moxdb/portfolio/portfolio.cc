@@ -1,9 +1,9 @@
-#include "tools/moxdb/portfolio.h"
+#include "tools/moxdb/portfolio/portfolio.h"
 
 #include "platform/files.h"
 #include "platform/text_file.h"
-#include "tools/moxdb/moxdb.h"
-#include "tools/moxdb/stored_quotes.h"
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/stored_quotes.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/moxdb/text_table.h"
+#include "tools/moxdb/pictures/text_table.h"
 
 // A table of the tool's views as HTML, inside a box that scrolls sideways on its own when the
 // window is narrower than the table. The first row is the heading; a rise or fall is marked by

@@ -1,4 +1,4 @@
-#include "tools/moxdb/quote_files.h"
+#include "tools/moxdb/readers/quote_files.h"
 
 #include <algorithm>
 #include <array>
@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/moxdb.h"
-#include "tools/moxdb/stored_quotes.h"
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/stored_quotes.h"
 
 namespace {
 

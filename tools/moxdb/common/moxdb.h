@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/moxdb/session_date.h"
+#include "tools/moxdb/readers/session_date.h"
 
 constexpr int STATUS_OK = 0;
 constexpr int STATUS_FAILED = 1;

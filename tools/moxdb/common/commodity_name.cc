@@ -1,4 +1,4 @@
-#include "tools/moxdb/commodity_name.h"
+#include "tools/moxdb/common/commodity_name.h"
 
 #include "database/quote_database.h"
 

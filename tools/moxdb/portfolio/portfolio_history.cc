@@ -1,8 +1,8 @@
-#include "tools/moxdb/portfolio_history.h"
+#include "tools/moxdb/portfolio/portfolio_history.h"
 
 #include <limits>
 
-#include "tools/moxdb/stored_quotes.h"
+#include "tools/moxdb/common/stored_quotes.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/chart_picture.h"
-#include "tools/moxdb/money.h"
-#include "tools/moxdb/portfolio.h"
+#include "tools/moxdb/pictures/chart_picture.h"
+#include "tools/moxdb/portfolio/money.h"
+#include "tools/moxdb/portfolio/portfolio.h"
 
 struct HistoryPoint {
   int row = 0;  // the session

@@ -1,6 +1,6 @@
-#include "tools/moxdb/report_page.h"
+#include "tools/moxdb/pictures/report_page.h"
 
-#include "tools/moxdb/markup.h"
+#include "tools/moxdb/pictures/markup.h"
 
 namespace {
 

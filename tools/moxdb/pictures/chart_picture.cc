@@ -1,4 +1,4 @@
-#include "tools/moxdb/chart_picture.h"
+#include "tools/moxdb/pictures/chart_picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "platform/shown_bytes.h"
-#include "tools/moxdb/markup.h"
+#include "tools/moxdb/pictures/markup.h"
 
 namespace {
 
