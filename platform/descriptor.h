@@ -1,5 +1,5 @@
 // The system's primitives on an open file descriptor that the platform's own portable parts (the
-// text output) need beyond files.h. files.cc and files_windows.cc each define them.
+// text output) need beyond files.h. posix/files.cc and windows/files.cc each define them.
 #pragma once
 
 #include <cstddef>

@@ -12,7 +12,7 @@
 #include "harness.h"
 #include "mox_builder.h"
 #include "platform/files.h"
-#include "platform/windows_names.h"
+#include "platform/windows/names.h"
 #include "screens.h"
 
 namespace {

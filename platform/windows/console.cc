@@ -9,7 +9,7 @@
 #include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
-#include "platform/windows_names.h"
+#include "platform/windows/names.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/code_page.h"
 #include "platform/descriptor.h"
 #include "platform/files.h"
-#include "platform/windows_names.h"
+#include "platform/windows/names.h"
 
 namespace {
 
