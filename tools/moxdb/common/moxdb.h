@@ -32,7 +32,8 @@ bool wholeNumber(const std::string& text, int low, int high, int& value);
 // Enough for any database with a long tail and for the text of the largest one.
 constexpr size_t INPUT_LIMIT = 16u << 20;
 // Reads the whole file, refusing more than `limit` bytes; false with `problem` set (in Polish).
-// The one whole-file reader of the tool: both read through readRestOfFile.
+// Through the platform's readWholeFile, which holds the bound; a file already open (an import's
+// source, read from the descriptor it was checked on) goes through readRestOfFile.
 bool readInputFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
                    std::string& problem);
 
