@@ -379,11 +379,13 @@ class Reader {
   bool readVolume(QuoteRow& row) {
     const int index = layout_->volume;
     row.volume = 0;
+    row.noVolume = false;
+    if (index < 0) return true;
+    const std::string_view volumeText =
+        fields_.count > static_cast<size_t>(index) ? fieldText(index) : std::string_view();
     // An empty volume field is as good as none.
-    row.noVolume =
-        index >= 0 && (fields_.count <= static_cast<size_t>(index) || fieldText(index).empty());
-    if (index < 0 || row.noVolume) return true;
-    const std::string_view volumeText = fieldText(index);
+    row.noVolume = volumeText.empty();
+    if (row.noVolume) return true;
     std::optional<double> volume = count(volumeText);
     if (!volume || *volume < 0)
       return refuse(row.line,

@@ -21,6 +21,9 @@ std::optional<Date> realDay(int year, int month, int day) {
   if (year < 0 || month < 0 || day < 0) return std::nullopt;
   const Date date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
                   std::chrono::day{static_cast<unsigned>(day)}};
+  // Every month has 28 days, so only a later day needs the calendar (an import asks this of
+  // every row; the years read are four digits at most).
+  if (month >= 1 && month <= 12 && day >= 1 && day <= 28) return date;
   if (!date.ok()) return std::nullopt;
   return date;
 }
