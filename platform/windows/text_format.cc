@@ -37,11 +37,11 @@ void putNan(Output& out, double value, const char* flags, int width, bool upper)
     for (int i = size; i < width; ++i) out.put(" ", 1);
 }
 
-// One conversion, from '%' to its letter, with its argument.
+// One directive, from '%' to its conversion letter, with its argument.
 template <typename Value>
-void putOne(Output& out, const char* conversion, Value value) {
+void putOne(Output& out, const char* directive, Value value) {
   char piece[512];
-  int size = std::snprintf(piece, sizeof piece, conversion, value);
+  int size = std::snprintf(piece, sizeof piece, directive, value);
   if (size > 0)
     out.put(piece, static_cast<size_t>(size) < sizeof piece ? static_cast<size_t>(size)
                                                             : sizeof piece - 1);
@@ -59,10 +59,10 @@ int formatText(char* text, size_t capacity, const char* format, va_list argument
       continue;
     }
     // %[flags][width][.precision][length]conversion; a * takes its number from the arguments.
-    char conversion[64];
+    char directive[64];
     size_t length = 0;
     auto keep = [&](char ch) {
-      if (length + 1 < sizeof conversion) conversion[length++] = ch;
+      if (length + 1 < sizeof directive) directive[length++] = ch;
     };
     keep(*at++);
     char flags[8] = {};
@@ -102,7 +102,7 @@ int formatText(char* text, size_t capacity, const char* format, va_list argument
     const char conversion = *at;
     if (conversion == '\0') break;
     keep(*at++);
-    conversion[length] = '\0';
+    directive[length] = '\0';
     switch (conversion) {
       case '%':
         out.put("%", 1);
@@ -110,44 +110,44 @@ int formatText(char* text, size_t capacity, const char* format, va_list argument
       case 'd':
       case 'i':
         if (sized || longs >= 2)
-          putOne(out, conversion, va_arg(args, long long));
+          putOne(out, directive, va_arg(args, long long));
         else if (longs == 1)
-          putOne(out, conversion, va_arg(args, long));
+          putOne(out, directive, va_arg(args, long));
         else
-          putOne(out, conversion, va_arg(args, int));
+          putOne(out, directive, va_arg(args, int));
         break;
       case 'u':
       case 'x':
       case 'X':
       case 'o':
         if (sized || longs >= 2)
-          putOne(out, conversion, va_arg(args, unsigned long long));
+          putOne(out, directive, va_arg(args, unsigned long long));
         else if (longs == 1)
-          putOne(out, conversion, va_arg(args, unsigned long));
+          putOne(out, directive, va_arg(args, unsigned long));
         else
-          putOne(out, conversion, va_arg(args, unsigned));
+          putOne(out, directive, va_arg(args, unsigned));
         break;
       case 'c':
-        putOne(out, conversion, va_arg(args, int));
+        putOne(out, directive, va_arg(args, int));
         break;
       case 's': {
         // Through a piece as long as any text printed: a name may be longer than a number.
         static char piece[8192];
-        int written = std::snprintf(piece, sizeof piece, conversion, va_arg(args, const char*));
+        int written = std::snprintf(piece, sizeof piece, directive, va_arg(args, const char*));
         if (written > 0)
           out.put(piece, static_cast<size_t>(written) < sizeof piece ? static_cast<size_t>(written)
                                                                      : sizeof piece - 1);
         break;
       }
       case 'p':
-        putOne(out, conversion, va_arg(args, void*));
+        putOne(out, directive, va_arg(args, void*));
         break;
       default: {  // f F e E g G a A; no text of this program prints a long double or %n
         const double value = va_arg(args, double);
         if (std::isnan(value))
           putNan(out, value, flags, width, std::isupper(static_cast<unsigned char>(conversion)));
         else
-          putOne(out, conversion, value);
+          putOne(out, directive, value);
       }
     }
   }
