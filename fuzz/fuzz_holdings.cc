@@ -13,6 +13,7 @@
 #include "platform/text_file.h"
 #include "reports/holding_line.h"
 #include "reports/portfolio.h"
+#include "tools/moxdb/commands.h"
 #include "tools/moxdb/common/moxdb.h"
 #include "tools/moxdb/portfolio/holding_line.h"
 
@@ -77,7 +78,7 @@ int quietValue(const std::string& databasePath) {
   FILE* err = stderr;
   stdout = nowhere;
   stderr = nowhere;
-  const int status = runValue({"--db", databasePath, "MERKASTO.PFL"});
+  const int status = runCommand(*commandNamed("value"), {"--db", databasePath, "MERKASTO.PFL"});
   stdout = out;
   stderr = err;
   return status;

@@ -1,178 +1,22 @@
-// moxdb: the companion tool of merkasto. One binary, its commands in one table; each command
-// lives in a file of its own named after it.
+// moxdb: the companion tool of merkasto. One binary; its commands are declared in commands.cc,
+// each living in a file of its own named after it.
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "database/quote_database.h"
 #include "platform/output_kind.h"
+#include "tools/moxdb/commands.h"
 #include "tools/moxdb/common/database_change.h"
 #include "tools/moxdb/common/moxdb.h"
 
 namespace {
 
-// The portfolio a command values unless told otherwise: the program's own.
-const char* const PORTFOLIO = "MERKASTO.PFL";
-
-// The database a command reads or changes unless told otherwise: the program's own.
-const Option DATABASE = fileOption("--db", "PLIK", "baza", PROGRAM_FILES.current);
-// In the order of ColourMode.
-const Option COLOUR =
-    choiceOption("--color", "auto|always|never", "kolory: na terminalu, zawsze albo nigdy", "auto")
-        .shownAttached();
-
-const Command COMMANDS[] = {
-    {"dump",
-     "baza (domyslnie MOX.DAT) jako tekst na standardowe wyjscie",
-     "Wypisuje baze PLIK (domyslnie MOX.DAT) jako tekst, ktory moxdb build zamienia z powrotem\n"
-     "na ten sam plik bajt w bajt. Opis tekstu: share/doc/merkasto/docs/moxdb.md.\n",
-     {},
-     {"[PLIK]", 0, 1, nullptr, PROGRAM_FILES.current},
-     runDump},
-    {"build",
-     "baza z tekstu; istniejacy PLIK zastepuje tylko z --force",
-     "Tworzy baze PLIK z tekstu TEKST. Nowa baza: same wiersze company, np.\n"
-     "  company 101 code \"ALFA\" name \"Alfa SA\"\n"
-     "Istniejacy PLIK zostaje zastapiony tylko z opcja --force; zostaje wtedy w PLIK.OLD\n"
-     "(MOX.OLD dla MOX.DAT), jak po kazdej zmianie bazy.\n",
-     {flagOption("--force", "zastepuje istniejacy PLIK")},
-     {"TEKST PLIK", 2, 2, "build wymaga pliku tekstowego i pliku bazy", nullptr,
-      "build wymaga pliku tekstowego i pliku bazy"},
-     runBuild},
-    {"check",
-     "czy program wczyta baze (domyslnie MOX.DAT), a jesli nie, to dlaczego",
-     "Sprawdza, czy program wczyta baze PLIK (domyslnie MOX.DAT); jesli nie, mowi dlaczego.\n"
-     "Ostrzega, gdy etykiety kilku sesji wskazuja ten sam dzien (sesja wczytana dwa razy?).\n"
-     "--jumps: wypisuje zmiany ceny zamkniecia z sesji na sesje o czynnik bliski 2, 3, 4, 5\n"
-     "albo 10 (lub ich odwrotnosci, do 3%), zwykly znak niezapisanego splitu.\n"
-     "Status 0 gdy plik jest poprawny (ostrzezenia to tylko rady), 1 gdy nie.\n",
-     {flagOption("--jumps", "skoki cen z sesji na sesje, zwykly znak niezapisanego splitu")},
-     {"[PLIK]", 0, 1, nullptr, PROGRAM_FILES.current},
-     runCheck},
-    {"import",
-     "notowania z dzisiejszych plikow CSV, TXT, MST, PRN i archiwow ZIP do bazy",
-     "Dopisuje do bazy (domyslnie MOX.DAT) sesje nowsze niz najpozniejsza data w bazie,\n"
-     "z plikow notowan dziennych (ZRODLO: plik albo archiwum .zip). Rozpoznaje po tresci:\n"
-     "  Data,Otwarcie,Najwyzszy,Najnizszy,Zamkniecie[,Wolumen]   (ticker z nazwy pliku)\n"
-     "  Date,Open,High,Low,Close[,Adj Close][,Volume]             (ticker z nazwy pliku)\n"
-     "  <TICKER>,<PER>,<DATE>,<TIME>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>,<OPENINT>\n"
-     "  <TICKER>,<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>   (z naglowkiem albo bez)\n"
-     "Separator ';' oznacza przecinek dziesietny. Ceny zapisuje w zl, jak w pliku. Wiersz bez\n"
-     "wolumenu daje wolumen 0. Gdy zaden plik nie daje notowan spolkom z bazy, nic nie zapisuje.\n"
-     "\n"
-     "Indeks to ticker WIG; daty sesji to daty WIG, a bez WIG wszystkie daty z plikow.\n"
-     "Poprzednia baza zostaje w MOX.OLD. Status 0 gdy sie udalo, 1 przy zlych danych, 2 przy\n"
-     "zlym wywolaniu. Opis: man moxdb, share/doc/merkasto/docs/moxdb.md.\n",
-     {DATABASE,
-      textOption("--map", "PLIK", "wiersze \"TICKER KOD\" dla tickerow innych niz kody w bazie"),
-      flagOption("--add", "nieznane tickery jako nowe spolki (najwyzej 25); bez bazy tworzy nowa"),
-      flagOption("--dry-run", "tylko podsumowanie, nic nie zapisuje"),
-      dateOption("--after", "najnowsza sesja w bazie ma te date (gdy jej etykieta nie jest data)")},
-     {"ZRODLO...", 1, MANY, "brak plikow z notowaniami"},
-     runImport},
-    {"split",
-     "zapisuje split akcji (takze 3/2 i scalenie 1/10) w cenach spolki",
-     "Dzieli ceny spolki KOD (kod bez wzgledu na wielkosc liter albo numer 101..) z sesji do\n"
-     "DATA wlacznie przez STOSUNEK. DATA to ostatnia sesja PRZED splitem: data RRRR-MM-DD\n"
-     "(albo w formie etykiety, np. 07.01.97) lub numer sesji. STOSUNEK to liczba nowych akcji\n"
-     "na jedna stara: 10, 3/2, 1/10 (scalenie). Drugiej liczby (wolumenu) nie zmienia,\n"
-     "jak w splicie z menu programu. Poprzednia baza zostaje w MOX.OLD (PLIK.OLD).\n",
-     {DATABASE},
-     {"KOD DATA STOSUNEK", 3, 3, "potrzebne sa trzy argumenty: KOD DATA STOSUNEK", nullptr,
-      "potrzebne sa trzy argumenty: KOD DATA STOSUNEK"},
-     runSplit},
-    {"show",
-     "ostatni kurs kazdej spolki i WIG ze zmianami, w kolumnach",
-     "Jeden wiersz na spolke i jeden na WIG: kod, nazwa, data ostatniego kursu, kurs, zmiana\n"
-     "od poprzedniej sesji (zl i %), zmiana z N sesji (domyslnie 20, w %), najwyzszy i\n"
-     "najnizszy kurs w bazie. Baza: PLIK (domyslnie MOX.DAT). Kolory (wzrost zielony, spadek\n"
-     "czerwony) tylko na terminalu, nigdy przy NO_COLOR albo TERM=dumb, chyba ze --color=always.\n",
-     {DATABASE, numberOption("--sessions", "N", "zmiana z N sesji", 1, MAX_SESSIONS - 1), COLOUR},
-     {},
-     runShow},
-    {"value",
-     "wartosc portfela (domyslnie MERKASTO.PFL) na ostatniej sesji",
-     "Wycenia portfel PORTFEL (domyslnie MERKASTO.PFL, plik programu) kursami ostatniej sesji\n"
-     "bazy PLIK (domyslnie MOX.DAT): liczba akcji, kurs, wartosc, zmiana od poprzedniej sesji\n"
-     "(zl i %), udzial w calosci, sumy. Wiersz moze podac cene zakupu po liczbie akcji\n"
-     "(PKOBP 300 38.50 albo 38,50): wtedy tez koszt i zysk. Liczba akcji, ktora program\n"
-     "zawinalby (ponad 32767), jest oznaczona; spolki spoza bazy sa wymienione (status 1).\n",
-     {DATABASE},
-     {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO},
-     runValue},
-    {"history",
-     "dzisiejszy portfel (domyslnie MERKASTO.PFL) na kazdej sesji, obok WIG",
-     "Wycenia akcje posiadane dzis (PORTFEL, domyslnie MERKASTO.PFL) na kazdej sesji bazy PLIK\n"
-     "(domyslnie MOX.DAT): wartosc, zmiana od poprzedniej sesji (zl i %) i WIG. Potem stopy\n"
-     "zwrotu z 1, 5, 20 i 60 sesji i z calego okna, portfela i WIG obok siebie, najwiekszy\n"
-     "spadek od szczytu, najlepsza i najgorsza sesja. Spolka bez kursu na sesji jest\n"
-     "wyceniona ostatnim wczesniejszym kursem (wiersz oznaczony *), przed pierwszym kursem\n"
-     "liczy sie 0; zmiany i stopy zwrotu licza sie od pierwszej sesji z kursem kazdej spolki.\n"
-     "--format csv: sam szereg sesji (date,value,change,change_percent,wig,\n"
-     "wig_change_percent,estimated) dla arkusza.\n",
-     {DATABASE, choiceOption("--format", "text|csv", "postac wyniku", "text")},
-     {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO},
-     runHistory},
-    {"export",
-     "wszystkie kursy z datami: csv, ledger albo beancount",
-     "Wypisuje kazdy zapisany kurs bazy PLIK (domyslnie MOX.DAT) z data sesji, od --from:\n"
-     "  csv        date,code,close,volume\n"
-     "  ledger     P 2026-12-23 PKOBP 41.80 PLN (hledger, Ledger)\n"
-     "  beancount  2026-12-23 price PKOBP 41.80 PLN\n"
-     "Na standardowe wyjscie albo do pliku WYNIK. Sesje, ktorych etykieta nie jest data, sa\n"
-     "pominiete (jedno ostrzezenie), tak samo sesje bez kursu spolki (kurs 0).\n",
-     // In the order of export's Format.
-     {choiceOption("--format", "csv|ledger|beancount", "postac wyniku").mandatory(),
-      dateOption("--from", "tylko sesje od tego dnia"), DATABASE,
-      textOption("--output", "WYNIK", "plik wyniku (bez tej opcji standardowe wyjscie)")},
-     {},
-     runExport},
-    {"chart",
-     "kursy spolek albo portfel i WIG jako wykres na terminalu albo w pliku SVG",
-     "Rysuje kursy zamkniecia spolek KOD (z bazy PLIK, domyslnie MOX.DAT) z calego okna sesji\n"
-     "albo z ostatnich N sesji, a obok WIG przeliczony na skale pierwszej spolki. Gdy\n"
-     "najwyzsze kursy spolek roznia sie wiecej niz trzykrotnie, kolejne spolki tez sa\n"
-     "przeliczane na skale pierwszej (legenda to mowi). Brak kursu to przerwa w linii.\n"
-     "\n"
-     "Na terminalu: wykres z punktow Braille'a na cala szerokosc terminala; --ascii, albo\n"
-     "locale bez UTF-8, rysuje znakami ASCII. --width to liczba kolumn, --height liczba\n"
-     "wierszy wykresu (domyslnie 16). Kolory tylko na terminalu, bez NO_COLOR i TERM=dumb,\n"
-     "chyba ze --color=always.\n"
-     "\n"
-     "--svg PLIK_SVG zapisuje wykres jako plik SVG (--width i --height w pikselach,\n"
-     "domyslnie 800 na 450) i nic nie wypisuje.\n"
-     "\n"
-     "--portfolio: zamiast spolek wartosc akcji z PORTFEL (domyslnie MERKASTO.PFL), jak w\n"
-     "moxdb history, od pierwszej sesji z kursem kazdej spolki, a obok WIG w tej samej skali.\n",
-     {DATABASE, numberOption("--sessions", "N", "ostatnie N sesji", 1, MAX_SESSIONS, MAX_SESSIONS),
-      textOption("--svg", "PLIK_SVG", "wykres do pliku SVG zamiast na terminal"),
-      flagOption("--ascii", "znaki ASCII zamiast punktow Braille'a"),
-      numberOption("--width", "N", "liczba kolumn", 20, 1000).whenGiven("--svg", 200, 10000),
-      numberOption("--height", "N", "liczba wierszy", 2, 200).whenGiven("--svg", 150, 10000),
-      COLOUR, flagOption("--portfolio", "wartosc portfela zamiast kursow spolek")},
-     {"KOD...", 1, MANY, "brak kodu spolki"},
-     runChart,
-     "--portfolio",
-     {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO,
-      "z --portfolio tylko jeden PORTFEL, bez kodow spolek"}},
-    {"report",
-     "cala baza na jednej stronie HTML (domyslnie merkasto.html)",
-     "Zapisuje do pliku WYNIK (domyslnie merkasto.html) jedna strone HTML z bazy PLIK\n"
-     "(domyslnie MOX.DAT): najnowsza sesje, tabele polecen show i value (portfel PORTFEL,\n"
-     "domyslnie MERKASTO.PFL), portfel na tle WIG (wykres i stopy zwrotu) i maly wykres\n"
-     "kazdej spolki ze zmiana w oknie sesji. Strona nie potrzebuje sieci ani skryptow; daje\n"
-     "sie czytac na telefonie i drukowac na A4. Istniejacy WYNIK jest zastepowany; bazy,\n"
-     "jej plikow .NEW i .OLD ani portfela nie zastapi.\n",
-     {DATABASE, fileOption("--output", "WYNIK", "plik strony (domyslnie merkasto.html)")},
-     {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO},
-     runReport},
-};
-
 void printHelp() {
   std::printf("Uzycie: moxdb POLECENIE [OPCJE] [ARGUMENTY]\n\nPolecenia:\n");
-  for (const Command& command : COMMANDS) std::printf("  %-8s %s\n", command.name, command.summary);
+  for (const Command& command : commands())
+    std::printf("  %-8s %s\n", command.name, command.summary);
   std::printf(
       "\n"
       "moxdb POLECENIE --help opisuje jedno polecenie; moxdb --version podaje wersje.\n"
@@ -208,7 +52,7 @@ int dispatch(std::vector<std::string>& words) {
     std::printf("moxdb %s\n", MERKASTO_VERSION);
     return STATUS_OK;
   }
-  for (const Command& command : COMMANDS) {
+  for (const Command& command : commands()) {
     if (name != command.name) continue;
     words.erase(words.begin());
     try {
