@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "import/import_rules.h"
+#include "database/quote_database.h"
 #include "mox_builder.h"
 
 namespace {
