@@ -23,11 +23,11 @@ void restoreMode() {
   if (modeSaved) SetConsoleMode(input, savedMode);
 }
 
-// Runs on the system's own thread for the event; the default handler that follows ends the
-// process.
+// Runs on the system's own thread for the event. The run ends with the status Windows gives
+// an interrupted program, which Wine's default handler would make 0.
 BOOL WINAPI onControl(DWORD) {
   restoreMode();
-  return FALSE;
+  ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Running a binary on Windows (under Wine here): CreateProcess with the standard streams on
 // files, the added environment entries replacing ones of the same name, and a timeout that
 // ends the child as the POSIX side's alarm does.
+#include "harness_windows.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -35,8 +37,14 @@ std::string upper(std::string text) {
   return text;
 }
 
-// The test's environment with `added` entries in place of any of the same name (names ignore
-// case on Windows), as the block CreateProcess takes.
+}  // namespace
+
+std::string commandLine(const std::string& binary, const std::vector<std::string>& arguments) {
+  std::string line = quoted(binary);
+  for (const std::string& argument : arguments) line += " " + quoted(argument);
+  return line;
+}
+
 std::string environmentBlock(const std::vector<std::string>& added) {
   std::vector<std::string> entries;
   if (char* strings = GetEnvironmentStringsA()) {
@@ -57,6 +65,8 @@ std::string environmentBlock(const std::vector<std::string>& added) {
   for (const std::string& entry : entries) block += entry + '\0';
   return block + '\0';
 }
+
+namespace {
 
 HANDLE inheritable(const std::string& path, bool write, DWORD disposition = CREATE_ALWAYS) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -106,12 +116,11 @@ RunResult runIn(const TempDir& dir, const std::string& input, const RunOptions& 
   // Joined errors stay on the captured file when the output is a closed pipe, as on POSIX.
   HANDLE captured = startup.hStdOutput;
   if (closedPipe != INVALID_HANDLE_VALUE) startup.hStdOutput = closedPipe;
-  std::string commandLine = quoted(binary);
-  for (const std::string& argument : options.arguments) commandLine += " " + quoted(argument);
+  std::string command = commandLine(binary, options.arguments);
   std::string environment = environmentBlock(options.environment);
   PROCESS_INFORMATION child{};
   const bool started =
-      CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, environment.data(),
+      CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, environment.data(),
                      dir.path().c_str(), &startup, &child) != 0;
   CloseHandle(startup.hStdInput);
   CloseHandle(captured);
