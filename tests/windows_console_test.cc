@@ -42,6 +42,12 @@ DWORD inputMode() {
   return mode;
 }
 
+DWORD outputMode() {
+  DWORD mode = 0;
+  GetConsoleMode(SCREEN, &mode);
+  return mode;
+}
+
 std::string utf8(const std::wstring& text) {
   if (text.empty()) return "";
   const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
@@ -71,7 +77,7 @@ std::string row(SHORT y) {
 }
 
 // The colour attributes of the cells of one row.
-[[maybe_unused]] std::vector<WORD> rowColours(SHORT y) {
+std::vector<WORD> rowColours(SHORT y) {
   const CONSOLE_SCREEN_BUFFER_INFO info = screenInfo();
   std::vector<WORD> attributes(static_cast<size_t>(info.dwSize.X));
   DWORD read = 0;
@@ -96,8 +102,16 @@ void clearScreen(const std::string& leftOver = "") {
   FillConsoleOutputAttribute(SCREEN, info.wAttributes, cells, COORD{0, 0}, &done);
   if (!leftOver.empty())
     WriteConsoleOutputCharacterA(SCREEN, leftOver.data(), static_cast<DWORD>(leftOver.size()),
-                                 COORD{0, 2}, &done);
-  SetConsoleCursorPosition(SCREEN, COORD{0, 4});
+                                 COORD{0, 0}, &done);
+  SetConsoleCursorPosition(SCREEN, COORD{0, 1});
+}
+
+// Whether the text holds a braille pattern, U+2800 to U+28FF.
+bool hasBraille(const std::string& text) {
+  for (size_t at = text.find('\xE2'); at != std::string::npos; at = text.find('\xE2', at + 1))
+    if (at + 1 < text.size() && (static_cast<unsigned char>(text[at + 1]) & 0xFC) == 0xA0)
+      return true;
+  return false;
 }
 
 bool waitFor(const std::function<bool()>& condition) {
@@ -174,6 +188,7 @@ class ConsoleRun {
     FlushConsoleInputBuffer(INPUT);
     clearScreen(setup.leftOver);
     modeBefore_ = inputMode();
+    outputModeBefore_ = outputMode();
     std::string command = commandLine(setup.binary, setup.arguments);
     std::string environment = environmentBlock(setup.environment);
     // The console itself, whatever the test's own standard streams lead to.
@@ -202,6 +217,7 @@ class ConsoleRun {
     }
     releaseLock();
     SetConsoleMode(INPUT, modeBefore_);
+    SetConsoleMode(SCREEN, outputModeBefore_);
     SetConsoleOutputCP(savedPage_);
   }
   ConsoleRun(const ConsoleRun&) = delete;
@@ -210,6 +226,7 @@ class ConsoleRun {
   bool started() const { return started_; }
   const TempDir& work() const { return work_; }
   DWORD modeBefore() const { return modeBefore_; }
+  DWORD outputModeBefore() const { return outputModeBefore_; }
 
   bool ended() const { return WaitForSingleObject(child_.hProcess, 10000) == WAIT_OBJECT_0; }
   DWORD status() const {
@@ -228,6 +245,7 @@ class ConsoleRun {
   bool started_ = false;
   PROCESS_INFORMATION child_{};
   DWORD modeBefore_ = 0;
+  DWORD outputModeBefore_ = 0;
   UINT savedPage_ = 0;
 };
 
@@ -357,6 +375,58 @@ TEST(WindowsConsole, ARunWaitingForTheFolderSaysSoOnceAndGoesOnWhenLetIn) {
   type("0");
   expectRestored(run);
   EXPECT_EQ(run.status(), 0u);
+}
+
+// moxdb takes the console's width, whatever COLUMNS says; draws in braille only on a UTF-8
+// console; and colours only a console that acts on escapes, which it gives its mode back after.
+TEST(WindowsConsole, MoxdbDrawsTheChartAcrossTheConsoleAsItShowsIt) {
+  CONSOLE_OR_SKIP();
+  TempDir demo;
+  layOutDemo(demo);
+  const std::vector<std::string> CHART{"chart", "CERPOL", "--height", "4"};
+  const struct {
+    const char* name;
+    UINT codePage;
+    std::vector<std::string> environment;
+    bool braille;
+  } cases[] = {
+      {"852, colour wanted", 852, {"COLUMNS=40"}, false},
+      {"852, NO_COLOR", 852, {"COLUMNS=40", "NO_COLOR=1"}, false},
+      {"65001, colour wanted", 65001, {"COLUMNS=40"}, true},
+  };
+  for (const auto& [name, codePage, environment, braille] : cases) {
+    SCOPED_TRACE(name);
+    ConsoleRun::Setup setup;
+    setup.binary = MOXDB_BINARY;
+    setup.arguments = CHART;
+    setup.environment = environment;
+    setup.codePage = codePage;
+    ConsoleRun run(demo.files(), setup);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.ended()) << screen();
+    EXPECT_EQ(run.status(), 0u);
+    EXPECT_EQ(outputMode(), run.outputModeBefore()) << "console output mode not restored";
+
+    // The same chart through a pipe, in the same characters, and as wide as the console takes
+    // a line without wrapping it before its newline: one column less than its width.
+    std::vector<std::string> piped = CHART;
+    piped.insert(piped.end(), {"--width", std::to_string(screenInfo().srWindow.Right)});
+    if (!braille) piped.push_back("--ascii");
+    const UINT page = GetConsoleOutputCP();
+    SetConsoleOutputCP(codePage);  // braille or not is the console's code page, piped or not
+    const RunResult expected = runMoxdb(demo, piped);
+    SetConsoleOutputCP(page);
+    ASSERT_EQ(expected.status, 0) << expected.output;
+    const std::vector<std::string> chart = lines(expected.output);
+    for (size_t line = 0; line < chart.size(); ++line) {
+      const SHORT y = static_cast<SHORT>(1 + line);
+      EXPECT_EQ(row(y), chart[line].substr(0, chart[line].find_last_not_of(' ') + 1)) << screen();
+      if (occurrences(name, "NO_COLOR") == 0) continue;
+      for (WORD colour : rowColours(y)) EXPECT_EQ(colour, screenInfo().wAttributes);
+    }
+    EXPECT_EQ(hasBraille(screen()), braille) << screen();
+    EXPECT_EQ(screen().find('\x1b'), std::string::npos) << "escapes shown as text";
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // Handles are opened with every sharing mode, so that the rotation can rename and replace names
 // that another run has open (as POSIX allows), and are given to the C runtime as descriptors,
 // which is what the portable readers take.
+#include "platform/files.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -13,7 +15,6 @@
 
 #include "platform/code_page.h"
 #include "platform/descriptor.h"
-#include "platform/files.h"
 #include "platform/windows/names.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // mingw-w64's printf writes a NaN without its sign ("nan" where glibc writes "-nan", "+nan" for
 // "%+f" of a negative one), so each conversion is handed to it alone and the NaNs are written
 // here as glibc writes them: the sign, "nan" (or "NAN"), padded with blanks to the width.
+#include "platform/text_format.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-
-#include "platform/text_format.h"
 
 namespace {
 
