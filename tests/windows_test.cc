@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -83,6 +84,36 @@ TEST(WindowsFiles, AReadOnlyFileStopsTheSaveAtItsStep) {
     EXPECT_TRUE(endsWith(run.output, crlf(SPLIT_SCREEN + message))) << run.output;
     EXPECT_TRUE(run.files == after);
   }
+}
+
+// Wine gives a folder a full disk only on a small file system of its own, which
+// scripts/test-windows.sh mounts where it may and names in MERKASTO_SMALL_DISK.
+TEST(WindowsFiles, AFullDiskStopsTheSaveAndTheNewFileGoes) {
+  const char* disk = std::getenv("MERKASTO_SMALL_DISK");
+  if (disk == nullptr || *disk == '\0')
+    GTEST_SKIP() << "no small file system to fill (MERKASTO_SMALL_DISK)";
+  TempDir dir(disk);
+  const FileMap before{{"MOX.DAT", DATABASE.bytes()}, {"MOX.OLD", "an earlier backup"}};
+  dir.write(before);
+  // Filled up to its last byte.
+  HANDLE filler = CreateFileW(wide(dir.path() + "/filler").c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(filler, INVALID_HANDLE_VALUE);
+  const std::string block(4096, 'x');
+  for (size_t size = block.size(); size > 0; size /= 2) {
+    DWORD written;
+    while (WriteFile(filler, block.data(), static_cast<DWORD>(size), &written, nullptr) &&
+           written == size) {
+    }
+  }
+  CloseHandle(filler);
+
+  RunResult run = runIn(dir, SPLIT);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(endsWith(run.output, crlf(SPLIT_SCREEN + "\n\n Blad zapisu pliku MOX.NEW \n")))
+      << run.output;
+  run.files.erase("filler");
+  EXPECT_TRUE(run.files == before) << "MOX.DAT or MOX.OLD changed, or MOX.NEW was left";
 }
 
 TEST(WindowsFiles, DevicesAndFoldersAreRefusedAsFiles) {
