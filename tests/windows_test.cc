@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "harness.h"
+#include "harness_windows.h"
 #include "mox_builder.h"
 #include "platform/files.h"
 #include "platform/windows/names.h"
@@ -114,6 +115,35 @@ TEST(WindowsFiles, AFullDiskStopsTheSaveAndTheNewFileGoes) {
       << run.output;
   run.files.erase("filler");
   EXPECT_TRUE(run.files == before) << "MOX.DAT or MOX.OLD changed, or MOX.NEW was left";
+}
+
+// Started with no standard output or error at all: the C runtime keeps their places, so the
+// export opened later cannot take one and get the prompts.
+TEST(WindowsFiles, WithNoStandardOutputNothingIsWrittenIntoTheExport) {
+  TempDir dir, io;
+  dir.write("MOX.DAT", DATABASE.bytes());
+  io.write("stdin", "4OUT.TXT\n1\n");
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = CreateFileA((io.path() + "/stdin").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                  &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(startup.hStdInput, INVALID_HANDLE_VALUE);
+  startup.hStdOutput = startup.hStdError = INVALID_HANDLE_VALUE;
+  std::string command = commandLine(MERKASTO_BINARY, {});
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             dir.path().c_str(), &startup, &child));
+  CloseHandle(startup.hStdInput);
+  ASSERT_EQ(WaitForSingleObject(child.hProcess, 20000), WAIT_OBJECT_0);
+  DWORD status = 1;
+  GetExitCodeProcess(child.hProcess, &status);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(dir.read("OUT.TXT").substr(0, 5), "\tWIG\t") << "prompts written into the table";
+  EXPECT_EQ(dir.read("OUT.TXT").find("Podaj"), std::string::npos);
 }
 
 TEST(WindowsFiles, DevicesAndFoldersAreRefusedAsFiles) {
