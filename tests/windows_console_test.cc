@@ -23,9 +23,9 @@ const std::string MENU_PROMPT = "wybierz opcje :";  // a screen line loses its t
 const std::string WAITING = "Baza jest uzywana przez inny program, czekam...";
 constexpr DWORD LINE_KEYS = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
 
-HANDLE consoleFile(const wchar_t* name) {
+HANDLE consoleFile(const wchar_t* name, SECURITY_ATTRIBUTES* inherit = nullptr) {
   return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                     nullptr, OPEN_EXISTING, 0, nullptr);
+                     inherit, OPEN_EXISTING, 0, nullptr);
 }
 
 const HANDLE INPUT = consoleFile(L"CONIN$");
@@ -170,14 +170,16 @@ class ConsoleRun {
   };
 
   explicit ConsoleRun(const FileMap& files) : ConsoleRun(files, Setup{}) {}
-  ConsoleRun(const FileMap& files, const Setup& setup) {
+  ConsoleRun(const FileMap& files, const Setup& setup)
+      : modeBefore_(inputMode()),
+        outputModeBefore_(outputMode()),
+        savedPage_(GetConsoleOutputCP()) {
     work_.write(files);
     if (setup.folderLocked) {
       lock_ = CreateFileA((work_.path() + "/MOX.LCK").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                           nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
       if (lock_ == INVALID_HANDLE_VALUE) return;
     }
-    savedPage_ = GetConsoleOutputCP();
     SetConsoleOutputCP(setup.codePage);
     SetConsoleCtrlHandler(passOn, TRUE);
     // Wine's console keeps the read of a run that Ctrl-C ended and gives it the next line; one
@@ -187,18 +189,12 @@ class ConsoleRun {
     std::this_thread::sleep_for(50ms);
     FlushConsoleInputBuffer(INPUT);
     clearScreen(setup.leftOver);
-    modeBefore_ = inputMode();
-    outputModeBefore_ = outputMode();
     std::string command = commandLine(setup.binary, setup.arguments);
     std::string environment = environmentBlock(setup.environment);
     // The console itself, whatever the test's own standard streams lead to.
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE input =
-        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    &inherit, OPEN_EXISTING, 0, nullptr);
-    HANDLE output =
-        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    &inherit, OPEN_EXISTING, 0, nullptr);
+    HANDLE input = consoleFile(L"CONIN$", &inherit);
+    HANDLE output = consoleFile(L"CONOUT$", &inherit);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -240,18 +236,17 @@ class ConsoleRun {
   }
 
  private:
+  // Put back however the constructor ends.
+  DWORD modeBefore_, outputModeBefore_;
+  UINT savedPage_;
   TempDir work_;
   HANDLE lock_ = INVALID_HANDLE_VALUE;
   bool started_ = false;
   PROCESS_INFORMATION child_{};
-  DWORD modeBefore_ = 0;
-  DWORD outputModeBefore_ = 0;
-  UINT savedPage_ = 0;
 };
 
 #define CONSOLE_OR_SKIP() \
-  if (!haveConsole())     \
-  GTEST_SKIP() << "no console: run on a terminal, as scripts/test-windows.sh does"
+  if (!haveConsole()) GTEST_SKIP() << "no console: run on a terminal, as test-windows.sh does"
 
 #define START(run)              \
   ASSERT_TRUE((run).started()); \
