@@ -220,6 +220,7 @@ class ConsoleRun {
   ConsoleRun& operator=(const ConsoleRun&) = delete;
 
   bool started() const { return started_; }
+  HANDLE process() const { return child_.hProcess; }
   const TempDir& work() const { return work_; }
   DWORD modeBefore() const { return modeBefore_; }
   DWORD outputModeBefore() const { return outputModeBefore_; }
@@ -335,12 +336,27 @@ TEST(WindowsConsole, AFailureRestoresTheInputMode) {
   EXPECT_NE(screen().find("Nie moge otworzyc pliku BRAK.TXT"), std::string::npos) << screen();
 }
 
-// Windows' own status for a run that Ctrl-C ended, so that a batch file sees it fail.
-TEST(WindowsConsole, CtrlCAtTheMenuAtAQuestionOrInTheWaitEndsTheRunWithNothingWritten) {
+// Windows' own status for an interrupted run, so that a batch file sees it fail. Ctrl-C comes
+// as a console sends it. Wine's console sends neither Ctrl-Break nor the window's closing, so
+// those come as Windows delivers every such event: a thread of the system's control routine,
+// started in the process.
+TEST(WindowsConsole, CtrlCCtrlBreakOrAClosedWindowEndsTheRunWithNothingWritten) {
   CONSOLE_OR_SKIP();
   enum class Where { menu, question, wait };
-  for (Where where : {Where::menu, Where::question, Where::wait}) {
-    SCOPED_TRACE(static_cast<int>(where));
+  const struct {
+    DWORD event;
+    Where where;
+  } cases[] = {
+      {CTRL_C_EVENT, Where::menu},         {CTRL_C_EVENT, Where::question},
+      {CTRL_C_EVENT, Where::wait},         {CTRL_BREAK_EVENT, Where::menu},
+      {CTRL_CLOSE_EVENT, Where::question},
+  };
+  // Through void*: the address is a thread's start, not the FARPROC it comes as.
+  const auto controlRoutine = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CtrlRoutine")));
+  ASSERT_NE(controlRoutine, nullptr);
+  for (const auto& [event, where] : cases) {
+    SCOPED_TRACE("event " + std::to_string(event) + " at " + std::to_string(int(where)));
     ConsoleRun run(DATABASE, {.folderLocked = where == Where::wait});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(waitForScreen(where == Where::wait ? WAITING : MENU_PROMPT)) << screen();
@@ -349,7 +365,14 @@ TEST(WindowsConsole, CtrlCAtTheMenuAtAQuestionOrInTheWaitEndsTheRunWithNothingWr
       ASSERT_TRUE(waitForScreen("split akcji :")) << screen();
       type("101");
     }
-    GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    if (event == CTRL_C_EVENT) {
+      GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    } else {
+      HANDLE thread = CreateRemoteThread(run.process(), nullptr, 0, controlRoutine,
+                                         reinterpret_cast<void*>(uintptr_t{event}), 0, nullptr);
+      ASSERT_NE(thread, nullptr);
+      CloseHandle(thread);
+    }
     expectRestored(run);
     EXPECT_EQ(run.status(), static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
     run.releaseLock();
