@@ -6,4 +6,3 @@
 #include "database/quote_database.h"
 
 void valuePortfolio();
-

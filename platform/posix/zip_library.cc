@@ -1,8 +1,8 @@
 // libzip brings libcrypto along, whose loading alone made every command start 0.7 ms later
 // (twice the start of a command without it), so it is opened only when an archive is read.
-#include <dlfcn.h>
-
 #include "platform/zip_library.h"
+
+#include <dlfcn.h>
 
 namespace {
 
