@@ -13,16 +13,19 @@ build=build/windows
 
 # A small file system that a test fills to see a full disk, mounted in a mount namespace of the
 # run's own so that it goes when the run ends; Wine's server socket folder gets one too, so that
-# the server runs in the namespace and sees it. Without the right to make one, that test skips.
-if [ -z "${MERKASTO_SMALL_DISK-}" ] && unshare -m true 2>/dev/null; then
-  MERKASTO_SMALL_DISK="$root/$build/small-disk"
-  export MERKASTO_SMALL_DISK
-  mkdir -p "$MERKASTO_SMALL_DISK" "/tmp/.wine-$(id -u)"
+# the server runs in the namespace and sees it. Without the right to mount, that test skips.
+if [ -z "${MERKASTO_NAMESPACE-}" ] && unshare -m true 2>/dev/null; then
+  small="$root/$build/small-disk"
+  mkdir -p "$small" "/tmp/.wine-$(id -u)"
   # A server of the prefix already up outside would be the one the runs reach.
   WINEPREFIX="$root/$build/wineprefix" wineserver -k 2>/dev/null || true
-  exec unshare -m sh -c 'mount -t tmpfs -o size=256k tmpfs "$MERKASTO_SMALL_DISK" &&
-    mount -t tmpfs -o mode=0700 tmpfs "/tmp/.wine-$(id -u)" && exec sh "$0" "$1"' \
-    "$root/scripts/test-windows.sh" "$linux"
+  exec unshare -m env MERKASTO_NAMESPACE=1 sh -c '
+    if mount -t tmpfs -o size=256k tmpfs "$1"; then
+      MERKASTO_SMALL_DISK=$1
+      export MERKASTO_SMALL_DISK
+      mount -t tmpfs -o mode=0700 tmpfs "/tmp/.wine-$(id -u)" || true
+    fi
+    exec sh "$0" "$2"' "$root/scripts/test-windows.sh" "$small" "$linux"
 fi
 
 if [ ! -x "$linux/merkasto" ]; then
