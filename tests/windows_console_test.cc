@@ -1,7 +1,8 @@
 // The programs on a Windows console, read and typed through the console's own calls: one key
-// without Enter, the input mode back as it was after every way a run ends, Ctrl-C, clearing,
-// the DOS letter on each output code page, the wait for the folder, and moxdb's width, colour
-// and braille. The test needs a console of its own (a terminal, under Wine); without one it skips.
+// without Enter, the input mode back as it was after every way a run ends (Ctrl-C, Ctrl-Break
+// and a closed window among them), clearing, the DOS letter on each output code page, the wait
+// for the folder, and moxdb's width, colour and braille. The test needs a console of its own (a
+// terminal, under Wine); without one it skips.
 #include <gtest/gtest.h>
 #include <windows.h>
 
