@@ -258,9 +258,9 @@ TEST(SaveDatabase, AFailedWriteLeavesTheDatabaseAndItsBackupAsTheyWere) {
     options.fileSizeLimit = limit;
     RunResult result = runIn(dir, splitInput(file, 1), options);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.output, crlf(menuScreen('3') + "\n\n101 : C01          " +
-                                  SPLIT_COMPANY_PROMPT + SPLIT_SESSION_PROMPT + SPLIT_RATIO_PROMPT +
-                                  "\n\n Blad zapisu pliku MOX.NEW \n"));
+    EXPECT_EQ(result.output,
+              crlf(menuScreen('3') + "\n\n101 : C01          " + SPLIT_COMPANY_PROMPT +
+                   SPLIT_SESSION_PROMPT + SPLIT_RATIO_PROMPT + NEW_NOT_WRITTEN));
     EXPECT_TRUE(result.files == before) << "MOX.DAT or MOX.OLD changed, or MOX.NEW was left";
   }
 }
@@ -273,9 +273,8 @@ TEST(SaveDatabase, AnUncreatableNewFileIsReportedAndNothingRotates) {
   ASSERT_TRUE(std::filesystem::create_directory(dir.path() + "/MOX.NEW"));
   RunResult result = runIn(dir, splitInput(file, 1));
   EXPECT_EQ(result.status, 1);
-  EXPECT_TRUE(
-      result.output.ends_with(crlf(SPLIT_COMPANY_PROMPT + SPLIT_SESSION_PROMPT +
-                                   SPLIT_RATIO_PROMPT + "\n\n Nie moge utworzyc pliku MOX.NEW \n")))
+  EXPECT_TRUE(result.output.ends_with(
+      crlf(SPLIT_COMPANY_PROMPT + SPLIT_SESSION_PROMPT + SPLIT_RATIO_PROMPT + CANNOT_CREATE_NEW)))
       << result.output;
   EXPECT_TRUE(result.files == before);
 }
@@ -292,8 +291,7 @@ TEST(RotateDatabaseFiles, WithoutABackupTheDatabaseIsNotReplaced) {
   RunResult result = runIn(dir, splitInput(file, 2));
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(result.output.ends_with(
-      crlf(SPLIT_COMPANY_PROMPT + SPLIT_SESSION_PROMPT + SPLIT_RATIO_PROMPT +
-           "\n\n Nie moge zmienic nazwy pliku MOX.NEW na MOX.DAT \n")))
+      crlf(SPLIT_COMPANY_PROMPT + SPLIT_SESSION_PROMPT + SPLIT_RATIO_PROMPT + CANNOT_RENAME_NEW)))
       << result.output;
   EXPECT_TRUE(result.files == FileMap({{"MOX.DAT", file.bytes()}, {"MOX.NEW", after.bytes()}}));
 }
@@ -318,7 +316,7 @@ TEST(RotateDatabaseFilesDeathTest, ANewFileThatCannotBecomeTheDatabaseStaysInPla
         _exit(0);
       },
       testing::ExitedWithCode(1), "");
-  EXPECT_EQ(io.read("stdout"), crlf("\n\n Nie moge zmienic nazwy pliku MOX.NEW na MOX.DAT \n"));
+  EXPECT_EQ(io.read("stdout"), crlf(CANNOT_RENAME_NEW));
   EXPECT_EQ(dir.read("MOX.NEW"), "the new database");
   EXPECT_EQ(dir.read("MOX.DAT/kept"), "x");
 }

@@ -28,10 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string WAITING_MESSAGE = "\n\n Baza jest uzywana przez inny program, czekam... \n";
 const std::string CANNOT_OPEN_DATABASE = cannotOpen("MOX.DAT");
-const std::string CANNOT_CREATE_NEW = "\n\n Nie moge utworzyc pliku MOX.NEW \n";
-const std::string CANNOT_RENAME_NEW = "\n\n Nie moge zmienic nazwy pliku MOX.NEW na MOX.DAT \n";
 const std::string MOXDB_WAITING = "moxdb: baza jest uzywana przez inny program, czekam...\n";
 constexpr int TIME_LIMIT_SECONDS = 5;
 
@@ -152,7 +149,7 @@ TEST(OneRunAtATime, ARunHeldAtTheMenuMakesTheNextWaitAndBothImportsAreKept) {
   second.feed("2B.TXT\n");
   ASSERT_TRUE(second.waitForOutput("czekam")) << second.output();
   std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(second.output(), crlf(WAITING_MESSAGE)) << "the waiting run went on";
+  EXPECT_EQ(second.output(), crlf(FOLDER_WAITING)) << "the waiting run went on";
   EXPECT_FALSE(dir.exists("MOX.OLD"));
 
   first.feed("2A.TXT\n");
@@ -160,8 +157,8 @@ TEST(OneRunAtATime, ARunHeldAtTheMenuMakesTheNextWaitAndBothImportsAreKept) {
   EXPECT_EQ(second.finish(), 0);
   EXPECT_TRUE(endsWith(first.output(), crlf(SAVED))) << first.output();
   EXPECT_TRUE(endsWith(second.output(), crlf(SAVED))) << second.output();
-  EXPECT_EQ(second.output().find(crlf(WAITING_MESSAGE)), 0u) << "said once, first";
-  EXPECT_EQ(second.output().find("czekam", crlf(WAITING_MESSAGE).size()), std::string::npos);
+  EXPECT_EQ(second.output().find(crlf(FOLDER_WAITING)), 0u) << "said once, first";
+  EXPECT_EQ(second.output().find("czekam", crlf(FOLDER_WAITING).size()), std::string::npos);
 
   const std::string final = dir.read("MOX.DAT");
   EXPECT_TRUE(contains(final, "12.03.97") && contains(final, "13.03.97"));

@@ -47,7 +47,6 @@ void clearReadOnly(const TempDir& dir) {
 // Windows neither deletes nor replaces a read-only file; each such file stops the save at its
 // step and leaves the files as that row of docs/running.md's table says.
 TEST(WindowsFiles, AReadOnlyFileStopsTheSaveAtItsStep) {
-  const std::string RENAME = "\n\n Nie moge zmienic nazwy pliku MOX.NEW na MOX.DAT \n";
   const struct {
     const char* readOnly;
     FileMap before;
@@ -57,21 +56,21 @@ TEST(WindowsFiles, AReadOnlyFileStopsTheSaveAtItsStep) {
       // The backup cannot be removed, so it cannot be made: it stays as it was.
       {"MOX.OLD",
        {{"MOX.DAT", DATABASE.bytes()}, {"MOX.OLD", "an earlier backup"}},
-       RENAME,
+       CANNOT_RENAME_NEW,
        {{"MOX.DAT", DATABASE.bytes()},
         {"MOX.OLD", "an earlier backup"},
         {"MOX.NEW", splitDatabase()}}},
       // The backup is made, the replace refused.
       {"MOX.DAT",
        {{"MOX.DAT", DATABASE.bytes()}},
-       RENAME,
+       CANNOT_RENAME_NEW,
        {{"MOX.DAT", DATABASE.bytes()},
         {"MOX.OLD", DATABASE.bytes()},
         {"MOX.NEW", splitDatabase()}}},
       // A leftover that cannot be removed cannot be created afresh.
       {"MOX.NEW",
        {{"MOX.DAT", DATABASE.bytes()}, {"MOX.NEW", "in the way"}},
-       "\n\n Nie moge utworzyc pliku MOX.NEW \n",
+       CANNOT_CREATE_NEW,
        {{"MOX.DAT", DATABASE.bytes()}, {"MOX.NEW", "in the way"}}},
   };
   for (const auto& [readOnly, before, message, after] : cases) {
@@ -111,8 +110,7 @@ TEST(WindowsFiles, AFullDiskStopsTheSaveAndTheNewFileGoes) {
 
   RunResult run = runIn(dir, SPLIT);
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(endsWith(run.output, crlf(SPLIT_SCREEN + "\n\n Blad zapisu pliku MOX.NEW \n")))
-      << run.output;
+  EXPECT_TRUE(endsWith(run.output, crlf(SPLIT_SCREEN + NEW_NOT_WRITTEN))) << run.output;
   run.files.erase("filler");
   EXPECT_TRUE(run.files == before) << "MOX.DAT or MOX.OLD changed, or MOX.NEW was left";
 }
@@ -235,9 +233,7 @@ TEST(WindowsLock, ARunWaitsWhileTheLockFileIsHeldAndLeavesNoneBehind) {
   RunResult run = runIn(dir, "0");
   release.join();
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(
-      run.output.substr(0, 60),
-      crlf("\n\n Baza jest uzywana przez inny program, czekam... \n" + LOADING_LINE).substr(0, 60));
+  EXPECT_EQ(run.output.substr(0, 60), crlf(FOLDER_WAITING + LOADING_LINE).substr(0, 60));
   EXPECT_EQ(occurrences(run.output, "czekam"), 1);
   EXPECT_TRUE(run.files == FileMap({{"MOX.DAT", DATABASE.bytes()}}));
 }

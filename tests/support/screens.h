@@ -16,6 +16,15 @@ inline const std::string MENU_OPTIONS =
     "\n\n   0 :  Zakonczenie pracy"
     "\n\n        wybierz opcje : ";
 
+// A run that finds the database's folder held by another, once, before it loads.
+inline const std::string FOLDER_WAITING = "\n\n Baza jest uzywana przez inny program, czekam... \n";
+
+// A save that fails at one of its steps.
+inline const std::string CANNOT_CREATE_NEW = "\n\n Nie moge utworzyc pliku MOX.NEW \n";
+inline const std::string NEW_NOT_WRITTEN = "\n\n Blad zapisu pliku MOX.NEW \n";
+inline const std::string CANNOT_RENAME_NEW =
+    "\n\n Nie moge zmienic nazwy pliku MOX.NEW na MOX.DAT \n";
+
 inline const std::string SAVED = "\n\nUtworzony zostal nowy plik MOX.DAT\n";
 inline const std::string END_OF_INPUT = "\n\n Koniec danych wejsciowych \n";
 inline std::string cannotOpen(const std::string& name) {
