@@ -2,6 +2,7 @@
 
 #include "database/quote_database.h"
 #include "platform/console.h"
+#include "reports/split_prices.h"
 #include "reports/typed_number.h"
 
 namespace {
@@ -50,8 +51,5 @@ void recordSplit() {
   const int index = askCompanyIndex();
   const int rows = askRowCount();
   const int ratio = askRatio();
-  for (int row = 0; row < rows; ++row) {
-    float& price = quoteDatabase.priceTable[index][row];
-    price = toFloat32(static_cast<double>(price) / ratio);
-  }
+  splitPrices(quoteDatabase, index, rows, SplitRatio{ratio, 1});
 }

@@ -15,6 +15,13 @@ int noRun(const Arguments&) {
   return STATUS_OK;
 }
 
+// An operand that is there but empty names nothing.
+bool noEmptyOperand(const std::vector<std::string>& operands, std::string& problem) {
+  for (const std::string& operand : operands)
+    if (operand.empty()) problem = "pusty KOD";
+  return problem.empty();
+}
+
 const Command SAMPLE = {
     "sample",
     "a command of every kind of option",
@@ -26,7 +33,11 @@ const Command SAMPLE = {
      choiceOption("--color", "auto|always|never", "kolory", "auto").shownAttached(),
      choiceOption("--format", "csv|ledger|beancount", "postac wyniku").mandatory(),
      dateOption("--from", "od dnia"), flagOption("--portfolio", "portfel zamiast spolek")},
-    {"KOD...", 1, 3, "brak kodu spolki"},
+    {.shown = "KOD...",
+     .least = 1,
+     .most = 3,
+     .missing = "brak kodu spolki",
+     .fit = noEmptyOperand},
     noRun,
     "--portfolio",
     {"[PORTFEL]", 0, 1, nullptr, "MERKASTO.PFL", "z --portfolio tylko jeden PORTFEL"},
@@ -110,6 +121,11 @@ TEST(MoxdbArguments, WordsAreCheckedAgainstTheDeclaration) {
       {{"--format=csv", "--", "--force"}, "", "--force" + plain},
       {{"--format=csv", "A", "B", "C", "D"}, "za duzo argumentow", ""},
       {{"--format=csv", "--portfolio", "A", "B"}, "z --portfolio tylko jeden PORTFEL", ""},
+      // The operands' forms, checked once their count and the options fit, in the form chosen.
+      {{"--format=csv", "A", ""}, "pusty KOD", ""},
+      {{"--format", "qif", ""}, "--format: csv, ledger albo beancount, nie \"qif\"", ""},
+      {{"--format=csv", "A", "B", "C", ""}, "za duzo argumentow", ""},
+      {{"--portfolio", "--format=csv", ""}, "", plain},
   };
   for (const Case& test : cases) {
     std::string words;

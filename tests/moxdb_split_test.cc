@@ -116,7 +116,8 @@ TEST(MoxdbSplit, AWholeRatioGivesTheMenusSplitByteForByte) {
     const char* session;
     const char* ratio;
   };
-  const Case cases[] = {{"101", "23", "10"}, {"102", "25", "3"}, {"101", "21", "7"}};
+  const Case cases[] = {
+      {"101", "23", "10"}, {"102", "25", "3"}, {"101", "21", "7"}, {"102", "24", "32767"}};
   const std::string before = builtDatabase(databaseText(ALFA, BETA));
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.company) + " " + c.session + " " + c.ratio);
@@ -186,6 +187,13 @@ TEST(MoxdbSplit, RefusalsSayWhyAndChangeNothing) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.output, "moxdb: nie moge otworzyc pliku MOX.DAT\n");
   EXPECT_TRUE(missing.files.empty());
+  // A malformed word is wrong usage whatever the folder holds: it is refused before any file.
+  RunResult malformed = runMoxdb(dir, {"split", "ALFA", "1997-02-30", "10"});
+  EXPECT_EQ(malformed.status, 2);
+  EXPECT_EQ(malformed.output,
+            "moxdb split: \"1997-02-30\" nie jest ani data RRRR-MM-DD, ani numerem sesji (opis: "
+            "moxdb split --help)\n");
+  EXPECT_TRUE(malformed.files.empty());
 }
 
 // Sessions 4 and 5 name one day in two forms. ALFA falls tenfold, then doubles across a

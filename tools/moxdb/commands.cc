@@ -1,6 +1,7 @@
 #include "tools/moxdb/commands.h"
 
 #include "database/quote_database.h"
+#include "tools/moxdb/split.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ const Command COMMANDS[] = {
      "jak w splicie z menu programu. Poprzednia baza zostaje w MOX.OLD (PLIK.OLD).\n",
      {DATABASE},
      {"KOD DATA STOSUNEK", 3, 3, "potrzebne sa trzy argumenty: KOD DATA STOSUNEK", nullptr,
-      "potrzebne sa trzy argumenty: KOD DATA STOSUNEK"},
+      "potrzebne sa trzy argumenty: KOD DATA STOSUNEK", splitOperandsFit},
      runSplit},
     {"show",
      "ostatni kurs kazdej spolki i WIG ze zmianami, w kolumnach",

@@ -68,38 +68,37 @@ std::string sessionRange(const QuoteDatabase& db) {
                       db.droppedCount + db.sessionCount);
 }
 
-// How many stored sessions, oldest first, end at the named one; 0 with `problem` set.
-// `usage` tells a DATE that is neither form from one the database lacks.
-int rowsThrough(const QuoteDatabase& db, const std::string& typed, std::string& problem,
-                bool& usage) {
-  usage = false;
-  // Digits only (unsigned: no sign); a number too large for an int names no session.
-  unsigned session = 0;
-  const auto read = std::from_chars(typed.data(), typed.data() + typed.size(), session);
-  if (!typed.empty() && read.ptr == typed.data() + typed.size()) {
+// A DATE of digits only names a session by its number; any other names a day.
+bool namesSessionNumber(const std::string& typed) {
+  return !typed.empty() &&
+         std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// How many stored sessions, oldest first, end at the named one; 0 with `problem` set. DATE has
+// passed splitOperandsFit.
+int rowsThrough(const QuoteDatabase& db, const std::string& typed, std::string& problem) {
+  if (namesSessionNumber(typed)) {
+    // A number too large for an int names no session.
+    unsigned session = 0;
+    const auto read = std::from_chars(typed.data(), typed.data() + typed.size(), session);
     if (read.ec != std::errc() || session > INT_MAX) session = 0;
     const int rows = static_cast<int>(session) - db.droppedCount;
     if (rows >= 1 && rows <= db.sessionCount) return rows;
     problem = stringFormat("nie ma sesji numer %s; %s", typed.c_str(), sessionRange(db).c_str());
     return 0;
   }
-  const std::optional<Date> date = textDate(typed);
-  if (!date) {
-    usage = true;
-    problem = stringFormat("\"%s\" nie jest ani data RRRR-MM-DD, ani numerem sesji", typed.c_str());
-    return 0;
-  }
+  const Date date = textDate(typed).value();
   std::vector<int> rows;
   for (int row = 0; row < db.sessionCount; ++row)
     if (labelDate(db.sessionLabels[static_cast<size_t>(row)]) == date) rows.push_back(row + 1);
   if (rows.size() == 1) return rows[0];
   if (rows.empty()) {
     problem = stringFormat("zadna sesja nie ma daty %s; podaj numer sesji (%s)",
-                           isoText(*date).c_str(), sessionRange(db).c_str());
+                           isoText(date).c_str(), sessionRange(db).c_str());
   } else {
     std::string numbers;
     for (int row : rows) numbers += stringFormat(" %d", db.droppedCount + row);
-    problem = stringFormat("date %s maja sesje%s; podaj numer sesji", isoText(*date).c_str(),
+    problem = stringFormat("date %s maja sesje%s; podaj numer sesji", isoText(date).c_str(),
                            numbers.c_str());
   }
   return 0;
@@ -117,49 +116,54 @@ std::optional<SplitRatio> parseSplitRatio(std::string_view text) {
   return SplitRatio{*newShares, *oldShares};
 }
 
+bool splitOperandsFit(const std::vector<std::string>& operands, std::string& problem) {
+  const std::string& sessionText = operands[1];
+  const std::string& ratioWord = operands[2];
+  const std::optional<SplitRatio> ratio = parseSplitRatio(ratioWord);
+  if (!ratio) {
+    problem = stringFormat("zly stosunek \"%s\": liczba lub ulamek N/M, calkowite od 1 do %ld",
+                           ratioWord.c_str(), MAX_SPLIT_PART);
+    return false;
+  }
+  // Saving an unchanged database would only replace the backup, the undo of the last change.
+  if (ratio->newShares == ratio->oldShares) {
+    problem = stringFormat("stosunek %s nic nie zmienia", ratioWord.c_str());
+    return false;
+  }
+  if (!namesSessionNumber(sessionText) && !textDate(sessionText)) {
+    problem =
+        stringFormat("\"%s\" nie jest ani data RRRR-MM-DD, ani numerem sesji", sessionText.c_str());
+    return false;
+  }
+  return true;
+}
+
 int runSplit(const Arguments& arguments) {
   std::string problem;
   const std::string& code = arguments.positional[0];
-  const std::string& sessionText = arguments.positional[1];
-  const std::string& ratioWord = arguments.positional[2];
-
-  const std::optional<SplitRatio> ratio = parseSplitRatio(ratioWord);
-  if (!ratio)
-    return usageError("split", stringFormat("zly stosunek \"%s\": liczba lub ulamek N/M, "
-                                            "calkowite od 1 do %ld",
-                                            ratioWord.c_str(), MAX_SPLIT_PART));
-  // Saving an unchanged database would only replace the backup, the undo of the last change.
-  if (ratio->newShares == ratio->oldShares)
-    return usageError("split", stringFormat("stosunek %s nic nie zmienia", ratioWord.c_str()));
+  const SplitRatio ratio = parseSplitRatio(arguments.positional[2]).value();
 
   DatabaseChange change = changeOf(arguments.text("--db"));
   QuoteDatabase& db = splitDatabase;
   if (!lockAndLoad(change, db, false, problem)) return fail(problem);
   const int company = findCompany(db, code, problem);
   if (company < 0) return fail(problem);
-  bool usage = false;
-  const int rows = rowsThrough(db, sessionText, problem, usage);
-  if (rows == 0) return usage ? usageError("split", problem) : fail(problem);
+  const int rows = rowsThrough(db, arguments.positional[1], problem);
+  if (rows == 0) return fail(problem);
 
-  // Rows before the company's first value hold none; only its own values change.
-  const CompanyRecord& record = db.companies[static_cast<size_t>(company)];
-  const int firstRow = record.firstSession - 1;
-  const int lastRow = std::min(rows, firstRow + record.sessionSpan) - 1;
   const std::string who =
       stringFormat("%s (%d)", escapedCode(db, company).c_str(), FIRST_COMPANY_NUMBER + company);
   const int lastSession = db.droppedCount + rows;
-  if (lastRow < firstRow)
+  const int divided = splitPrices(db, company, rows, ratio);
+  if (divided == 0)
     return fail(stringFormat("spolka %s nie ma cen do sesji %d wlacznie; nic nie zmieniono",
                              who.c_str(), lastSession));
-  auto& prices = db.priceTable[static_cast<size_t>(company)];
-  for (int row = firstRow; row <= lastRow; ++row)
-    prices[static_cast<size_t>(row)] = splitPrice(prices[static_cast<size_t>(row)], *ratio);
 
   if (!saveChange(change, db, problem)) return fail(problem);
   std::printf("Split %s: ceny %d sesji (numery %d..%d, do \"%s\") podzielone przez %s.\n",
-              who.c_str(), lastRow - firstRow + 1, db.droppedCount + firstRow + 1, lastSession,
+              who.c_str(), divided, lastSession - divided + 1, lastSession,
               escapedLabel(db.sessionLabels[static_cast<size_t>(rows - 1)]).c_str(),
-              ratioText(*ratio).c_str());
+              ratioText(ratio).c_str());
   std::printf("Poprzednia baza: %s\n", change.backup.c_str());
   return STATUS_OK;
 }

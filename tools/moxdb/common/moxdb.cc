@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/shown_bytes.h"
@@ -117,16 +118,25 @@ std::string optionShown(const Option& option) {
 
 }  // namespace
 
-bool parseArguments(const Command& command, const std::vector<std::string>& words,
-                    Arguments& arguments, std::string& problem) {
-  arguments = Arguments();
-  arguments.command_ = &command;
-  std::set<std::string> given;  // every option named, flags and valued alike
+namespace {
+
+// The words as typed, sorted into options and operands.
+struct TypedWords {
+  std::vector<std::string> operands;
+  std::set<std::string> flags;
+  std::map<std::string, std::string> values;  // of the options that take one, as typed
+  std::set<std::string> given;                // every option named, flags and valued alike
+};
+
+// Which words are options, which of those take a value and where it is; an option the command
+// does not declare is refused here.
+bool sortWords(const Command& command, const std::vector<std::string>& words, TypedWords& typed,
+               std::string& problem) {
   bool optionsEnded = false;
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (optionsEnded || word.size() < 2 || word[0] != '-') {
-      arguments.positional.push_back(word);
+      typed.operands.push_back(word);
       continue;
     }
     if (word == "--") {
@@ -145,80 +155,101 @@ bool parseArguments(const Command& command, const std::vector<std::string>& word
         problem = "opcja " + name + " nie przyjmuje wartosci";
         return false;
       }
-      arguments.flags_.insert(name);
+      typed.flags.insert(name);
     } else if (equals != std::string::npos) {
-      arguments.texts_[name] = word.substr(equals + 1);
+      typed.values[name] = word.substr(equals + 1);
     } else if (i + 1 < words.size()) {
-      arguments.texts_[name] = words[++i];
+      typed.values[name] = words[++i];
     } else {
       problem = "opcja " + name + " wymaga wartosci";
       return false;
     }
-    given.insert(name);
+    typed.given.insert(name);
   }
+  return true;
+}
 
-  const Operands& operands = operandsOf(command, arguments.flags_);
-  const auto count = arguments.positional.size();
-  if (count < static_cast<size_t>(operands.least)) {
+// How many operands the form the flags chose takes, and what their forms must be.
+bool operandsFit(const Operands& operands, const std::vector<std::string>& typed,
+                 std::string& problem) {
+  if (typed.size() < static_cast<size_t>(operands.least)) {
     problem = operands.missing;
     return false;
   }
-  if (count > static_cast<size_t>(operands.most)) {
+  if (typed.size() > static_cast<size_t>(operands.most)) {
     problem = operands.tooMany;
     return false;
   }
+  return true;
+}
 
+// A value given to an option, against the option's kind; a number and a date come back read.
+struct ReadValue {
+  std::optional<int> number;
+  std::optional<Date> date;
+};
+bool valueFits(const Option& option, const std::string& value, const std::set<std::string>& given,
+               ReadValue& read, std::string& problem) {
+  const std::string said = stringFormat(", nie \"%s\"", value.c_str());
+  switch (option.kind) {
+    case OptionKind::flag:
+    case OptionKind::text:
+      return true;
+    case OptionKind::file:
+      if (value.empty()) problem = std::string(option.name) + ": brak nazwy pliku";
+      return !value.empty();
+    case OptionKind::number: {
+      const Range range = rangeOf(option, given);
+      int number = 0;
+      if (wholeNumber(value, range.low, range.high, number)) {
+        read.number = number;
+        return true;
+      }
+      problem = stringFormat("%s: liczba od %d do %d", option.name, range.low, range.high) + said;
+      return false;
+    }
+    case OptionKind::choice: {
+      const std::vector<std::string> choices = choicesOf(option);
+      if (std::find(choices.begin(), choices.end(), value) != choices.end()) return true;
+      problem = std::string(option.name) + ": " + choicesSaid(option) + said;
+      return false;
+    }
+    case OptionKind::date:
+      read.date = isoDate(value);
+      if (!read.date) problem = std::string(option.name) + ": data RRRR-MM-DD" + said;
+      return read.date.has_value();
+  }
+  return false;
+}
+
+}  // namespace
+
+bool parseArguments(const Command& command, const std::vector<std::string>& words,
+                    Arguments& arguments, std::string& problem) {
+  arguments = Arguments();
+  arguments.command_ = &command;
+  TypedWords typed;
+  if (!sortWords(command, words, typed, problem)) return false;
+  const Operands& operands = operandsOf(command, typed.flags);
+  if (!operandsFit(operands, typed.operands, problem)) return false;
   for (const Option& option : command.options) {
-    auto found = arguments.texts_.find(option.name);
-    if (found == arguments.texts_.end()) {
+    auto found = typed.values.find(option.name);
+    if (found == typed.values.end()) {
       if (option.required) {
         problem = std::string("brak ") + optionShown(option);
         return false;
       }
       continue;
     }
-    const std::string& value = found->second;
-    const std::string said = stringFormat(", nie \"%s\"", value.c_str());
-    switch (option.kind) {
-      case OptionKind::flag:
-      case OptionKind::text:
-        break;
-      case OptionKind::file:
-        if (value.empty()) {
-          problem = std::string(option.name) + ": brak nazwy pliku";
-          return false;
-        }
-        break;
-      case OptionKind::number: {
-        const Range range = rangeOf(option, given);
-        int number = 0;
-        if (!wholeNumber(value, range.low, range.high, number)) {
-          problem =
-              stringFormat("%s: liczba od %d do %d", option.name, range.low, range.high) + said;
-          return false;
-        }
-        arguments.numbers_[option.name] = number;
-        break;
-      }
-      case OptionKind::choice: {
-        const std::vector<std::string> choices = choicesOf(option);
-        if (std::find(choices.begin(), choices.end(), value) == choices.end()) {
-          problem = std::string(option.name) + ": " + choicesSaid(option) + said;
-          return false;
-        }
-        break;
-      }
-      case OptionKind::date: {
-        const std::optional<Date> date = isoDate(value);
-        if (!date) {
-          problem = std::string(option.name) + ": data RRRR-MM-DD" + said;
-          return false;
-        }
-        arguments.dates_[option.name] = *date;
-        break;
-      }
-    }
+    ReadValue read;
+    if (!valueFits(option, found->second, typed.given, read, problem)) return false;
+    if (read.number) arguments.numbers_[option.name] = *read.number;
+    if (read.date) arguments.dates_[option.name] = *read.date;
   }
+  if (operands.fit != nullptr && !operands.fit(typed.operands, problem)) return false;
+  arguments.positional = std::move(typed.operands);
+  arguments.flags_ = std::move(typed.flags);
+  arguments.texts_ = std::move(typed.values);
   return true;
 }
 

@@ -119,6 +119,8 @@ struct Operands {
   const char* missing = nullptr;   // said when fewer than `least` are given
   const char* fallback = nullptr;  // the first operand when none is given
   const char* tooMany = "za duzo argumentow";
+  // The forms of the operands, once their count fits: false with `problem` set (in Polish).
+  bool (*fit)(const std::vector<std::string>& operands, std::string& problem) = nullptr;
 };
 
 class Arguments;

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <optional>
 
-#include "import/import_rules.h"
 #include "tools/moxdb/common/damage.h"
 #include "tools/moxdb/common/moxdb.h"
 
