@@ -25,8 +25,9 @@ share/doc/merkasto/README.md share/doc/merkasto/copyright share/doc/merkasto/cha
 share/doc/merkasto/docs/files.md share/doc/merkasto/docs/moxdb.md
 share/doc/merkasto/demo/MOX.txt share/doc/merkasto/demo/MERKASTO.PFL"
 
-# check_tree ROOT: the expected files are there, and nothing lies outside the three folders an
-# installation may touch (a test binary, a library or a header from GoogleTest would).
+# check_tree ROOT PREFIX: the expected files are there under ROOT, which the running system
+# reaches as PREFIX, and nothing lies outside the three folders an installation may touch (a
+# test binary, a library or a header from GoogleTest would).
 check_tree() {
   for file in $EXPECTED_FILES; do
     [ -f "$1/$file" ] || fail "$file is not installed"
@@ -38,6 +39,15 @@ check_tree() {
   # The README's links lead to the installed docs.
   for link in $(grep -o '](docs/[a-z_]*\.md)' "$1/share/doc/merkasto/README.md" | tr -d '()]'); do
     [ -f "$1/share/doc/merkasto/$link" ] || fail "README links to $link, which is not installed"
+  done
+  # The manual pages send a reader to the documents where this installation put them.
+  for page in merkasto moxdb; do
+    seen=$(LC_ALL=C MANWIDTH=200 man -l "$1/share/man/man1/$page.1.gz" 2>&1 |
+      sed -n '/^SEE ALSO$/,$p' | tr -s ' \n' '  ')
+    case $seen in
+      *" $2/share/doc/merkasto"[:/]*) ;;
+      *) fail "$page.1 does not name $2/share/doc/merkasto: $seen" ;;
+    esac
   done
   # Compressed as Debian's policy asks, and without a name or time in the header (gzip -n), so
   # the same page always gives the same bytes.
@@ -77,7 +87,7 @@ prefix)
   prefix="$scratch/prefix"
   "$tool" --install "$build" --prefix "$prefix" >"$scratch/log" 2>&1 ||
     { cat "$scratch/log"; fail "cmake --install failed"; }
-  check_tree "$prefix"
+  check_tree "$prefix" "$prefix"
   check_binaries "$prefix/bin"
 
   # The installed demo set works with the installed binaries: a database from its text, which
@@ -161,7 +171,7 @@ deb)
 
   root="$scratch/root"
   dpkg -x "$package" "$root" || fail "dpkg -x failed"
-  check_tree "$root/usr"
+  check_tree "$root/usr" /usr
   [ "$(ls -A "$root")" = usr ] || fail "the package holds more than /usr: $(ls -A "$root")"
   check_binaries "$root/usr/bin"
   for binary in merkasto moxdb; do
