@@ -8,15 +8,9 @@
 set -eu
 cd "$(dirname "$0")/.."
 runs=${1:-41}
-sh scripts/ensure-tools.sh pkg-config libzip-dev libbenchmark-dev python3
-build="$(pwd)/build/bench"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERKASTO_TESTS=OFF \
-  -DMERKASTO_BENCH=ON >/dev/null
-cmake --build "$build" -j 2 --target moxdb bench_import_floor >/dev/null
+. bench/setup.sh
+bench_setup import-work python3 -- moxdb bench_import_floor
 
-work="$build/import-work"
-rm -rf "$work"
-mkdir -p "$work"
 python3 bench/make_eod.py "$work"
 i=1
 while [ "$i" -le 25 ]; do

@@ -7,15 +7,9 @@
 set -eu
 cd "$(dirname "$0")/.."
 runs=${1:-41}
-sh scripts/ensure-tools.sh pkg-config libzip-dev libbenchmark-dev python3
-build="$(pwd)/build/bench"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERKASTO_TESTS=OFF \
-  -DMERKASTO_BENCH=ON >/dev/null
-cmake --build "$build" -j 2 --target moxdb bench_fixtures >/dev/null
+. bench/setup.sh
+bench_setup report-work python3 -- moxdb bench_fixtures
 
-work="$build/report-work"
-rm -rf "$work"
-mkdir -p "$work"
 "$build/bench/bench_fixtures" "$work"
 i=1
 while [ "$i" -le 25 ]; do

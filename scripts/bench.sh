@@ -9,15 +9,9 @@
 set -eu
 cd "$(dirname "$0")/.."
 rounds="${1:-41}"
-sh scripts/ensure-tools.sh valgrind libbenchmark-dev pkg-config libzip-dev
-build="$(pwd)/build/bench"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERKASTO_TESTS=OFF \
-  -DMERKASTO_BENCH=ON >/dev/null
-cmake --build "$build" -j 2 --target merkasto bench_floor bench_fixtures bench_codec \
-  bench_wall merkasto_shared_runtime merkasto_static >/dev/null
-
-work="$build/work"
-rm -rf "$work"
+. bench/setup.sh
+bench_setup work valgrind -- merkasto bench_floor bench_fixtures bench_codec bench_wall \
+  merkasto_shared_runtime merkasto_static
 mkdir -p "$work/fixtures" "$work/input" "$work/run"
 "$build/bench/bench_fixtures" "$work/fixtures"
 # Import into the full window (load, import, save, rotate); the split of one company over all
