@@ -293,6 +293,8 @@ int runReport(const Arguments& arguments) {
         htmlTable(withPolishHeadings(valueTable(db, holdings, valuation)),
                   "Portfel " + portfolio + " wyceniony kursami sesji " + dateOf(db, newest), true);
     if (programPrices) valued += htmlParagraph(lineText(PROGRAM_VALUES_NOTE), "note");
+    for (PortfolioProblem& p : unpricedProblems(portfolio, db, holdings, valuation))
+      problems.push_back(std::move(p));
     status = printProblems(problems);
     for (const PortfolioProblem& p : problems) valued += htmlParagraph(p.text, "note");
     sections.push_back({"portfel", "Portfel", valued});
@@ -306,5 +308,6 @@ int runReport(const Arguments& arguments) {
   sections.push_back({"spolki", "Spółki w oknie sesji", companiesSection(db)});
 
   if (!writeOutput(output, htmlPage(title, lead, sections), problem)) return fail(problem);
+  std::printf("Zapisano %s\n", output.c_str());
   return status;
 }

@@ -71,7 +71,10 @@ std::string htmlTable(const TextTable& table, const std::string& caption, bool t
     if (r == 1) html += "<tbody>\n";
     const bool total = totalRow && r + 1 == table.rows.size() && r > 0;
     html += total ? "<tr class=\"total\">" : "<tr>";
-    const std::vector<Cell>& row = table.rows[r];
+    // A row shorter than the heading (a total has no remark) is filled with empty cells, so
+    // that its rule runs under every column.
+    std::vector<Cell> row = table.rows[r];
+    if (row.size() < table.rows[0].size()) row.resize(table.rows[0].size());
     for (size_t column = 0; column < row.size(); ++column) {
       const char* tag = heading ? "th" : "td";
       html += std::string("<") + tag + classes(aligned(column), row[column].tone) +
