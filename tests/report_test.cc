@@ -351,8 +351,11 @@ bool haveBrowserTools() {
 
 TEST_F(ReportTool, ABrowserDrawsEveryTableAndChartInsideThePageOnScreenAndOnA4) {
   if (!haveBrowserTools()) GTEST_SKIP() << "no chromium, poppler-utils or python3-html5lib";
-  RunResult report = runMoxdb(dir_, {"report", "--output", "page.html"});
+  // A count the program reads otherwise gives value's table its Uwagi column.
+  dir_.write("MIXED.PFL", "ALFA 65636\nBETA 30 48.00\n");
+  RunResult report = runMoxdb(dir_, {"report", "MIXED.PFL", "--output", "page.html"});
   ASSERT_EQ(report.status, 0) << report.output;
+  ASSERT_NE(dir_.read("page.html").find("<th scope=\"col\">Uwagi</th>"), std::string::npos);
   checkInBrowser(dir_, "page.html", {"c1-", "portfolio-"});
 }
 
