@@ -190,6 +190,22 @@ TEST_F(ReportTool, ThePageShowsTheTablesOfShowAndValueAndTheFiguresOfEveryChart)
                 "7.25 (2026-01-09), najniższy 7.125 (2026-01-08), najwyższy 7.25 (2026-01-09), "
                 "zmiana +0.125 zł (+1.75%).",
             }));
+
+  // A company's line takes the colour its change has in the tables: ALFA and GAMMA rise, BETA
+  // falls.
+  const std::regex UP(R"(\.up \{ color: (#[0-9a-f]{6}); \})"),
+      DOWN(R"(\.down \{ color: (#[0-9a-f]{6}); \})");
+  std::smatch up, down;
+  ASSERT_TRUE(std::regex_search(html, up, UP));
+  ASSERT_TRUE(std::regex_search(html, down, DOWN));
+  for (const auto& [prefix, colour] : std::vector<std::pair<std::string, std::string>>{
+           {"c1-", up[1]}, {"c2-", down[1]}, {"c3-", up[1]}}) {
+    const size_t chart = html.find("id=\"" + prefix + "plot\"");
+    ASSERT_NE(chart, std::string::npos) << prefix;
+    EXPECT_EQ(html.substr(html.find("<polyline", chart), 200).find("stroke=\"" + colour + "\""),
+              std::string("<polyline fill=\"none\" ").size())
+        << prefix;
+  }
 }
 
 TEST_F(ReportTool, APortfolioOfValuesFaultsIsOnThePageWithThemAndWithoutOneThePageSaysSo) {
