@@ -6,9 +6,9 @@ bool between(unsigned char byte, unsigned char low, unsigned char high) {
   return byte >= low && byte <= high;
 }
 
-// The length of the valid UTF-8 sequence of a character above 7Fh at `text`, or 0: no overlong
-// forms, no surrogates, nothing above U+10FFFF, and no C1 control.
-size_t sequenceLength(const unsigned char* text, size_t left) {
+}  // namespace
+
+size_t utf8SequenceLength(const unsigned char* text, size_t left) {
   const unsigned char lead = text[0];
   size_t length = 0;
   unsigned char low = 0x80, high = 0xBF;  // the bounds of the second byte
@@ -30,8 +30,6 @@ size_t sequenceLength(const unsigned char* text, size_t left) {
   return length;
 }
 
-}  // namespace
-
 void makeShowable(char* text, size_t length, ShownBytes kind) {
   auto* bytes = reinterpret_cast<unsigned char*>(text);
   for (size_t at = 0; at < length;) {
@@ -41,7 +39,7 @@ void makeShowable(char* text, size_t length, ShownBytes kind) {
       continue;
     }
     const size_t valid =
-        byte > 0x7F && kind == ShownBytes::utf8 ? sequenceLength(bytes + at, length - at) : 0;
+        byte > 0x7F && kind == ShownBytes::utf8 ? utf8SequenceLength(bytes + at, length - at) : 0;
     if (valid == 0) {
       bytes[at++] = '?';
       continue;

@@ -13,3 +13,7 @@ enum class ShownBytes {
 // DEL and of anything that is not valid UTF-8; with `ascii`, every byte above 7Fh. The length
 // stays.
 void makeShowable(char* text, size_t length, ShownBytes kind);
+
+// The length of the valid UTF-8 character above 7Fh that starts `text` (`left` bytes long), or
+// 0: no overlong form, no surrogate, nothing above U+10FFFF, and no C1 control.
+size_t utf8SequenceLength(const unsigned char* text, size_t left);

@@ -26,7 +26,7 @@ command -v chromium >/dev/null || sh scripts/ensure-tools.sh chromium
 work=$(mktemp -d "${TMPDIR:-/tmp}/merkasto-report-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cp demo/MOX.txt demo/MERKASTO.PFL "$work"/
-(cd "$work" && "$moxdb" build MOX.txt MOX.DAT >/dev/null && "$moxdb" report)
+(cd "$work" && "$moxdb" build MOX.txt MOX.DAT >/dev/null && "$moxdb" report >/dev/null)
 
 # The browser asks nothing of the network; its sandbox cannot start as root.
 sandbox=""

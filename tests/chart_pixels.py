@@ -19,10 +19,13 @@ def colour_of(text):
 
 def drawn_in(pixel, want):
     """Whether the pixel is the colour `want` or a blend of it with the white ground, as the edge
-    of a line drawn off the pixel grid is."""
+    of a line drawn off the pixel grid is. A grey (text, frame, grid) is no blend of a colour, however
+    near its shade."""
     paper = [255 - w for w in want]
     share = sum((255 - p) * d for p, d in zip(pixel, paper)) / max(sum(d * d for d in paper), 1)
-    return share >= 0.35 and all(abs(p - (255 - share * d)) <= 24 for p, d in zip(pixel, paper))
+    spread = max(pixel) - min(pixel)
+    return (share >= 0.35 and all(abs(p - (255 - share * d)) <= 24 for p, d in zip(pixel, paper))
+            and spread >= 0.5 * share * (max(paper) - min(paper)))
 
 
 def rising_line(pixels, plot, area, samples, want, log):

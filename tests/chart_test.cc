@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "harness.h"
@@ -96,9 +97,54 @@ TEST(ChartPicture, TheScaleRunsFromTheLowestValueToTheHighest) {
     EXPECT_EQ(rows.front().substr(0, 6), "17.25 ");
     EXPECT_EQ(rows[11].substr(0, 6), " 9.75 ");
   }
-  std::string svg = svgChart(chart, {});
-  EXPECT_NE(svg.find(">17.25</text>"), std::string::npos);
-  EXPECT_NE(svg.find(">9.75</text>"), std::string::npos);
+}
+
+// The SVG's axis has round values inside the range, never its raw extremes.
+TEST(ChartPicture, SvgTicksAreRoundValuesInsideTheRange) {
+  struct Case {
+    double low, high;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {9.75, 17.25, {"10", "12", "14", "16"}},
+      {25349.34, 26992.15, {"25500", "25750", "26000", "26250", "26500", "26750"}},
+      {0.137, 0.151, {"0.1375", "0.1400", "0.1425", "0.1450", "0.1475", "0.1500"}},
+      {39.2, 50.1, {"40", "42", "44", "46", "48", "50"}},
+      {230904.0, 284401.03, {"240000", "250000", "260000", "270000", "280000"}},
+      {7.125, 7.25, {"7.14", "7.16", "7.18", "7.20", "7.22", "7.24"}},
+      {0.99, 1.01, {"0.990", "0.995", "1.000", "1.005", "1.010"}},
+      {100, 100, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> labels;
+    for (const AxisTick& tick : axisTicks(c.low, c.high, 6)) {
+      EXPECT_GE(tick.value, c.low - 1e-9 * c.high) << tick.text;
+      EXPECT_LE(tick.value, c.high + 1e-9 * c.high) << tick.text;
+      EXPECT_NEAR(tick.value, std::stod(tick.text), 1e-9 * c.high) << tick.text;
+      labels.push_back(tick.text);
+    }
+    EXPECT_EQ(labels, c.labels) << c.low << ".." << c.high;
+  }
+
+  // The drawn axis: a label and a grid line at each tick, where the tick's value lies.
+  ChartData chart{{"a", "b", "c"}, {{"A", {25349.34, 26992.15, 26000}}}};
+  SvgChartOptions options;
+  options.height = 400;
+  const std::string svg = svgChart(chart, options);
+  EXPECT_EQ(svg.find(">26992.15<"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find(">25349.34<"), std::string::npos) << svg;
+  std::smatch found;
+  std::vector<double> ys;
+  for (const char* label : {"25500", "26000", "26500"}) {
+    const std::regex text(std::string("y=\"([\\d.]+)\">") + label + "</text>");
+    ASSERT_TRUE(std::regex_search(svg, found, text)) << label << "\n" << svg;
+    ys.push_back(std::stod(found[1]));
+  }
+  // Evenly spaced, and 26000 as far from 25500 as a value of 26000 is drawn from one of 25500:
+  // the first line's third point (26000) sits on its label's grid line.
+  EXPECT_NEAR(ys[0] - ys[1], ys[1] - ys[2], 0.15);
+  const std::string third = svg.substr(svg.rfind(' ', svg.find("\"/>", svg.find("<polyline"))) + 1);
+  EXPECT_NEAR(std::stod(third.substr(third.find(',') + 1)), ys[1] - 4, 0.15) << third;
 }
 
 TEST(ChartPicture, ColoursOnlyWhenAskedAndTheFirstSeriesOnTop) {
@@ -279,7 +325,9 @@ TEST_F(ChartTool, DatesOfEveryLabelFormAndGapsBeforeTheFirstSessionAndAtZeroPric
   EXPECT_EQ(result.output, "");
   std::string svg = dir_.read("beta.svg");
   // BETA's runs: session 3 alone (before it nothing, after it a 0 price), then 5 and 6.
-  EXPECT_EQ(occurrences(svg, "<polyline fill=\"none\" stroke=\"#d62728\""), 2) << svg;
+  EXPECT_EQ(
+      occurrences(svg, std::string("<polyline fill=\"none\" stroke=\"") + svgColour(0) + "\""), 2)
+      << svg;
   EXPECT_NE(svg.find(">2026-01-02</text>"), std::string::npos);
   EXPECT_NE(svg.find(">sesja 3</text>"), std::string::npos);  // no date: shown as it stands
   EXPECT_NE(svg.find(">2026-01-09</text>"), std::string::npos);

@@ -1,6 +1,7 @@
 """Checks moxdb's report as a reader meets it: the file alone (an HTML5 parser in strict mode, no
 outside reference, no script, every picture with a text alternative), the page drawn by headless
-Chromium 1280 and 400 pixels wide, and printed on A4.
+Chromium 1280 and 400 pixels wide (no text under 10 pixels, a company's line in the colour of its
+change), and printed on A4 (a table's caption and heading on the page of its first rows).
 
 Usage: report_pages.py BROWSER REPORT.html WORK [RISING...]
 BROWSER is the command that starts the browser (the tests' browserCommand); WORK an empty folder
@@ -20,8 +21,8 @@ from PIL import Image
 from chart_pixels import colour_of, drawn_in, rising_line
 
 SVG = "{http://www.w3.org/2000/svg}"
-FIRST_LINE = "#d62728"  # the colour of a chart's first series
 WIDTHS = (1280, 400)
+SMALLEST_TEXT = 10  # CSS pixels
 # Chromium's window is never narrower than about 500 pixels, so the page is drawn in a frame
 # of the width wanted, which is then all the page knows of the window.
 WRAPPER = """<!DOCTYPE html><html><head><meta charset="utf-8"><style>
@@ -41,10 +42,22 @@ window.onload = () => {{
     found.tables.push({{ box: box(e), table: box(e.querySelector("table")) }});
   for (const e of page.querySelectorAll("svg")) {{
     const plot = e.querySelector("rect[id$=plot]");
-    const samples = [...e.querySelectorAll("g[id$=legend] line")].map(box);
+    const legend = [...e.querySelectorAll("g[id$=legend] line")];
+    const tone = e.closest("figure").querySelector("figcaption span");
     found.charts.push({{ id: plot.id.slice(0, -4), box: box(e), plot: box(plot),
-      samples: samples }});
+      samples: legend.map(box), first: legend[0].getAttribute("stroke"),
+      tone: tone && tone.className ? page.defaultView.getComputedStyle(tone).color : null }});
   }}
+  // The size each text is drawn at: its type's size times the picture's scale, and its box.
+  found.texts = [];
+  for (const t of page.querySelectorAll("svg text"))
+    found.texts.push({{ text: t.textContent.slice(0, 30), height: box(t)[3] - box(t)[1],
+      size: parseFloat(page.defaultView.getComputedStyle(t).fontSize) * t.getScreenCTM().a }});
+  const walker = page.createTreeWalker(page.body, NodeFilter.SHOW_TEXT);
+  for (let node; (node = walker.nextNode()); )
+    if (node.textContent.trim() && !node.parentElement.closest("svg"))
+      found.texts.push({{ text: node.textContent.trim().slice(0, 30),
+        size: parseFloat(page.defaultView.getComputedStyle(node.parentElement).fontSize) }});
   document.title = JSON.stringify(found);
 }};
 </script></body></html>
@@ -87,9 +100,15 @@ def the_file(path, check):
     rows = []
     tables = list(document.iter("table"))
     for table in tables:
+        widths = []
         for tr in table.iter("tr"):
-            cells = ["".join(cell.itertext()).strip() for cell in tr if cell.tag in ("td", "th")]
-            rows.append([cell for cell in cells if cell])
+            cells = [cell for cell in tr if cell.tag in ("td", "th")]
+            widths.append(sum(int(cell.get("colspan", "1")) for cell in cells))
+            texts = ["".join(cell.itertext()).strip() for cell in cells]
+            rows.append([text for text in texts if text])
+        # Every row as wide as the heading, so that its rules run under every column.
+        check.expect(all(w == widths[0] for w in widths),
+                     f"a table's rows have {widths} cells, its heading {widths[0]}")
     charts = []
     for svg in document.iter(SVG + "svg"):
         label = svg.get("aria-label", "")
@@ -136,6 +155,18 @@ def on_screen(browser, report, work, width, rising, tables, charts, check):
                          f"{width}: {a['tag']} {a['text']!r} overlaps {b['tag']} {b['text']!r}")
     scrolled = sum(1 for t in layout["tables"] if t["table"][2] > t["box"][2] + 0.5)
     print(f"{width}: {scrolled} tables scroll in their box")
+    smallest = min(layout["texts"], key=lambda t: t["size"])
+    print(f"{width}: {len(layout['texts'])} texts, the smallest {smallest['size']:.1f} px "
+          f"({smallest['text']!r})")
+    for text in layout["texts"]:
+        check.expect(text["size"] >= SMALLEST_TEXT and text.get("height", 99) >= SMALLEST_TEXT,
+                     f"{width}: {text['text']!r} drawn {text['size']:.1f} px")
+    for chart in layout["charts"]:
+        # A company's line is drawn in the colour its caption gives its change.
+        if chart["tone"] is not None:
+            check.expect(chart["tone"] == "rgb({}, {}, {})".format(*colour_of(chart["first"])),
+                         f"chart {chart['id']} drawn in {chart['first']}, its change in "
+                         f"{chart['tone']}")
 
     png = os.path.join(work, f"page{width}.png")
     shot = run(f"{browser} --window-size={max(width, 600)},{height} "
@@ -149,8 +180,8 @@ def on_screen(browser, report, work, width, rising, tables, charts, check):
         dark = sum(1 for y in range(top, bottom, 2) for x in range(left, right, 2)
                    if sum(pixels[x, y]) < 200)
         check.expect(dark > 200, f"{width}: a table with no text drawn at {table['box']}")
-    want = colour_of(FIRST_LINE)
     for chart in layout["charts"]:
+        want = colour_of(chart["first"])
         left, top, right, bottom = chart["plot"]
         drawn = sum(1 for y in range(int(top), int(bottom)) for x in range(int(left), int(right))
                     if drawn_in(pixels[x, y], want))
@@ -207,6 +238,61 @@ def on_paper(browser, report, work, rows, charts, check):
         check.expect(whole, f"chart {chart['texts'][:1]} not whole on a page")
 
 
+def pdf_pages(browser, page, pdf):
+    """The words of each sheet of `page` printed to `pdf`, as (text, top, bottom)."""
+    printed = run(f"{browser} --no-pdf-header-footer --print-to-pdf={pdf} file://{page}")
+    if not os.path.exists(pdf):
+        return None, printed.stderr[-300:]
+    boxes = run(f"pdftotext -bbox {pdf} -").stdout
+    pages = []
+    for sheet in re.finditer(r'<page width="([\d.]+)" height="([\d.]+)">(.*?)</page>', boxes, re.S):
+        pages.append([(html.unescape(m.group(5)), float(m.group(2)), float(m.group(4)))
+                      for m in re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)"'
+                                           r' yMax="([\d.]+)">(.*?)</word>', sheet.group(3))])
+    return pages, boxes
+
+
+def breaks(browser, report, work, check):
+    """Each table of the page printed after blank space of every height that brings its top near
+    the foot of a sheet: its caption and heading are on the sheet of its first two rows."""
+    text = open(report, encoding="utf-8").read()
+    head = text[: text.index("</head>")]
+    tables = re.findall(r'<div class="table">\n<table>.*?</table>\n</div>\n', text, re.S)
+    trials, expected = [], []
+    for n, table in enumerate(tables):
+        parsed = html5lib.parse(table, namespaceHTMLElements=False)
+        caption = parsed.find(".//caption")
+        rows = [" ".join("".join(c.itertext()) for c in tr if c.tag in ("td", "th")).split()
+                for tr in parsed.iter("tr")]
+        if caption is None or len(rows) < 2:
+            continue
+        # The first word of the caption, of the heading and of the first two rows, each a word
+        # of its own on a sheet.
+        wanted = ["".join(caption.itertext()).split()[0]] + [row[0] for row in rows[:3]]
+        for space in range(230, 268, 3):  # mm; an A4 sheet holds 269 within its margins
+            trials.append(f'<p>trial{len(expected)}</p><div style="height: {space}mm"></div>'
+                          f'{table}<div style="break-before: page"></div>')
+            expected.append(wanted)
+    page = os.path.join(work, "breaks.html")
+    with open(page, "w", encoding="utf-8") as out:
+        out.write(head + "</head>\n<body>\n" + "".join(trials) + "</body>\n</html>\n")
+    pages, problem = pdf_pages(browser, page, os.path.join(work, "breaks.pdf"))
+    if not check.expect(pages, f"no PDF of the break trials ({problem})"):
+        return
+    trial, apart = -1, 0
+    for sheet in pages:
+        texts = [t for t, _, _ in sheet]
+        for t in texts:
+            if t.startswith("trial"):
+                trial = int(t[5:])
+        caption, *kept = expected[trial]
+        if caption in texts and not all(word in texts for word in kept):
+            apart += 1
+            check.expect(False, f"trial {trial}: caption {caption!r} without all of {kept} "
+                         "(its heading and first rows) on its sheet")
+    print(f"paper: {len(expected)} trials of {len(tables)} tables, {apart} torn")
+
+
 def main():
     browser, report, work = sys.argv[1:4]
     rising = set(sys.argv[4:])
@@ -217,6 +303,7 @@ def main():
     for width in WIDTHS:
         on_screen(browser, report, work, width, rising, tables, charts, check)
     on_paper(browser, report, work, rows, charts, check)
+    breaks(browser, report, work, check)
     print("good" if not check.faults else f"bad: {len(check.faults)} faults")
     return 0 if not check.faults else 1
 

@@ -127,7 +127,7 @@ std::vector<std::string> chartAlternatives(const std::string& html) {
 TEST_F(ReportTool, ThePageShowsTheTablesOfShowAndValueAndTheFiguresOfEveryChart) {
   RunResult report = runMoxdb(dir_, {"report"});
   ASSERT_EQ(report.status, 0) << report.output;
-  EXPECT_EQ(report.output, "");
+  EXPECT_EQ(report.output, "Zapisano merkasto.html\n");
   const std::string html = dir_.read("merkasto.html");
   EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<html lang=\"pl\">\n<head>\n<meta charset=\"utf-8\">", 0),
             0u);
@@ -190,6 +190,22 @@ TEST_F(ReportTool, ThePageShowsTheTablesOfShowAndValueAndTheFiguresOfEveryChart)
                 "7.25 (2026-01-09), najniższy 7.125 (2026-01-08), najwyższy 7.25 (2026-01-09), "
                 "zmiana +0.125 zł (+1.75%).",
             }));
+
+  // A company's line takes the colour its change has in the tables: ALFA and GAMMA rise, BETA
+  // falls.
+  const std::regex UP(R"(\.up \{ color: (#[0-9a-f]{6}); \})"),
+      DOWN(R"(\.down \{ color: (#[0-9a-f]{6}); \})");
+  std::smatch up, down;
+  ASSERT_TRUE(std::regex_search(html, up, UP));
+  ASSERT_TRUE(std::regex_search(html, down, DOWN));
+  for (const auto& [prefix, colour] : std::vector<std::pair<std::string, std::string>>{
+           {"c1-", up[1]}, {"c2-", down[1]}, {"c3-", up[1]}}) {
+    const size_t chart = html.find("id=\"" + prefix + "plot\"");
+    ASSERT_NE(chart, std::string::npos) << prefix;
+    EXPECT_EQ(html.substr(html.find("<polyline", chart), 200).find("stroke=\"" + colour + "\""),
+              std::string("<polyline fill=\"none\" ").size())
+        << prefix;
+  }
 }
 
 TEST_F(ReportTool, APortfolioOfValuesFaultsIsOnThePageWithThemAndWithoutOneThePageSaysSo) {
@@ -219,6 +235,63 @@ TEST_F(ReportTool, APortfolioOfValuesFaultsIsOnThePageWithThemAndWithoutOneThePa
   EXPECT_EQ(missing.status, 1) << missing.output;
   EXPECT_NE(missing.output.find("MERKASTO.PFL"), std::string::npos) << missing.output;
   EXPECT_FALSE(dir_.exists("merkasto.html"));
+}
+
+// How many cells each row of each of the page's tables has, the heading's first.
+std::vector<std::vector<int>> cellCounts(const std::string& html) {
+  std::vector<std::vector<int>> counts;
+  static const std::regex TABLE("<table>([\\s\\S]*?)</table>"), ROW("<tr[^>]*>(.*?)</tr>"),
+      CELL("<t[hd][ >]");
+  for (std::sregex_iterator table(html.begin(), html.end(), TABLE), end; table != end; ++table) {
+    const std::string body = (*table)[1];
+    std::vector<int> rows;
+    for (std::sregex_iterator row(body.begin(), body.end(), ROW); row != end; ++row) {
+      const std::string cells = (*row)[1];
+      rows.push_back(static_cast<int>(
+          std::distance(std::sregex_iterator(cells.begin(), cells.end(), CELL), end)));
+    }
+    counts.push_back(rows);
+  }
+  return counts;
+}
+
+// BETA has no close at the newest session, and the program reads ALFA's count as 100: value
+// complains of the one and remarks on both in its Uwagi column, which its total row lacks.
+TEST_F(ReportTool, ValuesComplaintsStandUnderItsTableAndEveryRowFillsItsTable) {
+  std::string fixture = FIXTURE;
+  const std::string lastBeta = "quote BETA 45";
+  fixture.replace(fixture.rfind(lastBeta), lastBeta.size(), "quote BETA 0");
+  dir_.write("MOX.txt", fixture);
+  RunResult built = runMoxdb(dir_, {"build", "--force", "MOX.txt", "MOX.DAT"});
+  ASSERT_EQ(built.status, 0) << built.output;
+  dir_.write("MIXED.PFL", "ALFA 65636\nBETA 30 48.00\n");
+  RunOptions apart;
+  apart.errors = ErrorOutput::apart;
+  RunResult value = runMoxdb(dir_, {"value", "MIXED.PFL"}, apart);
+  ASSERT_EQ(value.status, 0) << value.errors;
+  EXPECT_EQ(value.errors,
+            "moxdb: MIXED.PFL:2: spolka BETA nie ma kursu z sesji 2026-01-09; pominieta w sumie\n");
+  RunResult report = runMoxdb(dir_, {"report", "MIXED.PFL", "--output", "mixed.html"}, apart);
+  ASSERT_EQ(report.status, 0) << report.errors;
+  EXPECT_EQ(report.output, "Zapisano mixed.html\n");
+  EXPECT_EQ(report.errors, value.errors);
+
+  const std::string page = dir_.read("mixed.html");
+  const size_t section = page.find("<section id=\"portfel\">");
+  const size_t table = page.find("</table>", section);
+  const size_t note = page.find(
+      "<p class=\"note\">MIXED.PFL:2: spolka BETA nie ma kursu z sesji 2026-01-09; pominieta w "
+      "sumie</p>");
+  ASSERT_NE(section, std::string::npos);
+  EXPECT_LT(table, note) << "under the table";
+  EXPECT_LT(note, page.find("</section>", section)) << "in the table's section";
+  EXPECT_NE(page.find("<td>brak kursu</td>"), std::string::npos);
+
+  const std::vector<std::vector<int>> counts = cellCounts(page);
+  ASSERT_EQ(counts.size(), 4u);
+  EXPECT_EQ(counts[1].front(), 12) << "Uwagi after the purchase columns";
+  for (const std::vector<int>& rows : counts)
+    for (int cells : rows) EXPECT_EQ(cells, rows.front()) << "a row shorter than its heading";
 }
 
 TEST_F(ReportTool, WrongCallsAndTheDatabaseOrPortfolioAsOutputAreRefused) {
@@ -294,8 +367,11 @@ bool haveBrowserTools() {
 
 TEST_F(ReportTool, ABrowserDrawsEveryTableAndChartInsideThePageOnScreenAndOnA4) {
   if (!haveBrowserTools()) GTEST_SKIP() << "no chromium, poppler-utils or python3-html5lib";
-  RunResult report = runMoxdb(dir_, {"report", "--output", "page.html"});
+  // A count the program reads otherwise gives value's table its Uwagi column.
+  dir_.write("MIXED.PFL", "ALFA 65636\nBETA 30 48.00\n");
+  RunResult report = runMoxdb(dir_, {"report", "MIXED.PFL", "--output", "page.html"});
   ASSERT_EQ(report.status, 0) << report.output;
+  ASSERT_NE(dir_.read("page.html").find("<th scope=\"col\">Uwagi</th>"), std::string::npos);
   checkInBrowser(dir_, "page.html", {"c1-", "portfolio-"});
 }
 

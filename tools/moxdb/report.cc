@@ -136,10 +136,12 @@ std::string companyFigure(const QuoteDatabase& db, int c, const std::vector<std:
   options.title = title;
   options.embedded = true;
   options.idPrefix = "c" + std::to_string(c + 1) + "-";
+  options.fontSize = 13;  // 10 pixels or more where four charts share a wide window
   options.alternative = "Wykres kursu zamknięcia " + title + " w oknie sesji: " + figures + ".";
-  ChartData chart{dates, {{code, closes}}};
+  // The line in the colour of its change, as the tables colour theirs.
+  const int tone = difference ? toneOf(difference->significand) : 0;
+  ChartData chart{dates, {{code, closes, toneColour(tone)}}};
 
-  const int tone = last > first ? 1 : last < first ? -1 : 0;
   const char* kind = tone > 0 ? " class=\"up\"" : tone < 0 ? " class=\"down\"" : "";
   return "<figure>\n" + svgChart(chart, options) + "<figcaption>" + markupText(code) + ": <span" +
          kind + ">" + markupText(change) + "</span> w oknie sesji</figcaption>\n" + "</figure>\n";
@@ -222,8 +224,10 @@ bool portfolioSection(const QuoteDatabase& db, const std::vector<Holding>& holdi
   }
 
   SvgChartOptions options;
-  options.width = 800;
-  options.height = 400;
+  // Drawn in a phone's width too, where it shrinks to some 370 pixels: type of 17 keeps 10.
+  options.width = 600;
+  options.height = 360;
+  options.fontSize = 17;
   options.title = "Portfel " + portfolio + " na tle WIG";
   options.embedded = true;
   options.idPrefix = "portfolio-";
@@ -293,6 +297,8 @@ int runReport(const Arguments& arguments) {
         htmlTable(withPolishHeadings(valueTable(db, holdings, valuation)),
                   "Portfel " + portfolio + " wyceniony kursami sesji " + dateOf(db, newest), true);
     if (programPrices) valued += htmlParagraph(lineText(PROGRAM_VALUES_NOTE), "note");
+    for (PortfolioProblem& p : unpricedProblems(portfolio, db, holdings, valuation))
+      problems.push_back(std::move(p));
     status = printProblems(problems);
     for (const PortfolioProblem& p : problems) valued += htmlParagraph(p.text, "note");
     sections.push_back({"portfel", "Portfel", valued});
@@ -306,5 +312,6 @@ int runReport(const Arguments& arguments) {
   sections.push_back({"spolki", "Spółki w oknie sesji", companiesSection(db)});
 
   if (!writeOutput(output, htmlPage(title, lead, sections), problem)) return fail(problem);
+  std::printf("Zapisano %s\n", output.c_str());
   return status;
 }

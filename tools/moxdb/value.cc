@@ -58,17 +58,6 @@ std::string newestSessionText(const QuoteDatabase& db) {
   return newest >= 0 ? sessionText(db, newest) : "-";
 }
 
-// Each holding without a close at the newest session, on standard error.
-void printUnpriced(const std::string& portfolio, const QuoteDatabase& db,
-                   const std::vector<Holding>& holdings, const Valuation& valuation) {
-  for (size_t i = 0; i < holdings.size(); ++i) {
-    if (valuation.lines[i].priced) continue;
-    std::fprintf(stderr, "moxdb: %s:%d: spolka %s nie ma kursu z sesji %s; pominieta w sumie\n",
-                 portfolio.c_str(), holdings[i].line, shownCode(db, holdings[i].company).c_str(),
-                 newestSessionText(db).c_str());
-  }
-}
-
 std::vector<Cell> headingRow(ValueColumns columns, TextTable& table) {
   table.rightAligned = {false, true, true, true, true, true, true};
   std::vector<Cell> heading{{"Spolka"}, {"L. akcji"}, {"Kurs"},    {"Wartosc"},
@@ -138,6 +127,22 @@ std::vector<Cell> totalRow(const Worth& sum, ValueColumns columns) {
 
 }  // namespace
 
+std::vector<PortfolioProblem> unpricedProblems(const std::string& portfolio,
+                                               const QuoteDatabase& db,
+                                               const std::vector<Holding>& holdings,
+                                               const Valuation& valuation) {
+  std::vector<PortfolioProblem> problems;
+  for (size_t i = 0; i < holdings.size(); ++i) {
+    if (valuation.lines[i].priced) continue;
+    problems.push_back(
+        {stringFormat("%s:%d: spolka %s nie ma kursu z sesji %s; pominieta w sumie",
+                      portfolio.c_str(), holdings[i].line,
+                      shownCode(db, holdings[i].company).c_str(), newestSessionText(db).c_str()),
+         false});
+  }
+  return problems;
+}
+
 TextTable valueTable(const QuoteDatabase& db, const std::vector<Holding>& holdings,
                      const Valuation& valuation) {
   const ValueColumns columns = columnsOf(holdings, valuation);
@@ -166,7 +171,7 @@ int runValue(const Arguments& arguments) {
   if (!valuation.fits)
     return fail(stringFormat("%s: kwoty portfela nie mieszcza sie w zakresie liczb moxdb",
                              portfolio.c_str()));
-  printUnpriced(portfolio, db, holdings, valuation);
+  printProblems(unpricedProblems(portfolio, db, holdings, valuation));
 
   std::string text = stringFormat("Portfel %s, sesja %s (baza %s)\n\n", portfolio.c_str(),
                                   newestSessionText(db).c_str(), path.c_str());

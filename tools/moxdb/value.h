@@ -1,6 +1,7 @@
 // The table of moxdb value, as rows, for the terminal and for the report page.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "database/quote_database.h"
@@ -11,3 +12,10 @@
 // valueHoldings valued them at the newest session (MissingPrice::leftOut).
 TextTable valueTable(const QuoteDatabase& db, const std::vector<Holding>& holdings,
                      const Valuation& valuation);
+
+// The advice value gives on the valued holdings (each one without a close at the newest
+// session), for standard error and for the report's page; `portfolio` names the file.
+std::vector<PortfolioProblem> unpricedProblems(const std::string& portfolio,
+                                               const QuoteDatabase& db,
+                                               const std::vector<Holding>& holdings,
+                                               const Valuation& valuation);

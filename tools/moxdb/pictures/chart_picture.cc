@@ -8,6 +8,7 @@
 
 #include "platform/shown_bytes.h"
 #include "tools/moxdb/pictures/markup.h"
+#include "tools/moxdb/pictures/text_table.h"
 
 namespace {
 
@@ -427,8 +428,10 @@ std::string textChart(const ChartData& chart, const TextChartOptions& options) {
 
 namespace {
 
-const char* const SVG_COLOURS[] = {"#d62728", "#1f77b4", "#2ca02c",
-                                   "#9467bd", "#ff7f0e", "#8c564b"};
+// No red and no green: a series' colour says which line it is, never a rise or a fall. The
+// first is the neutral colour of a line without a tone.
+const char* const SVG_COLOURS[] = {toneColour(0), "#ff7f0e", "#9467bd",
+                                   "#8c564b",     "#17becf", "#7f7f7f"};
 
 std::string xmlText(const std::string& text) {
   return markupText(plainText(text));
@@ -440,50 +443,63 @@ std::string number(double value) {
   return text;
 }
 
-}  // namespace
+// Where the SVG puts things: the plot's box, the axis' ticks and each point's place. Every
+// distance is in the 12-pixel type's measure times `unit`, so bigger type takes more room.
+struct SvgPlot {
+  double width = 0, height = 0;
+  double unit = 1;  // the type's size / 12
+  double left = 0, top = 0, plotWidth = 0, plotHeight = 0;
+  double inset = 6;  // the lines keep clear of the plot's frame by more than their own width
+  Scale scale;
+  std::vector<AxisTick> ticks;
+  size_t count = 0;
 
-const char* svgColour(size_t index) {
-  return SVG_COLOURS[index % PALETTE];
-}
-
-std::string svgChart(const ChartData& chart, const SvgChartOptions& options) {
-  const double width = std::max(options.width, 200), height = std::max(options.height, 150);
-  const Scale scale = scaleOf(chart);
-  const size_t count = pointCount(chart);
-  constexpr int GRID = 5;  // horizontal grid lines, the extremes included
-
-  std::vector<std::string> priceLabels;
-  size_t labelWidth = 0;
-  for (int n = 0; n < GRID; ++n) {
-    double value =
-        n == GRID - 1 ? scale.low : scale.high - (scale.high - scale.low) * n / (GRID - 1);
-    priceLabels.push_back(price(value));
-    labelWidth = std::max(labelWidth, priceLabels.back().size());
-  }
-  // Room for the labels at about 7 pixels a character of 12-pixel type.
-  const double left = 14 + 7.0 * static_cast<double>(labelWidth);
-  const double top = options.title.empty() ? 16 : 36;
-  const double bottom = 40 + 20.0 * static_cast<double>(chart.series.size());
-  const double plotWidth = std::max(width - left - 24, 40.0);
-  const double plotHeight = std::max(height - top - bottom, 40.0);
-  // The lines keep clear of the plot's frame by more than their own width.
-  const double inset = 6;
-  auto xOf = [&](size_t i) {
+  double xOf(size_t i) const {
     if (count < 2) return left + plotWidth / 2;
     return left + inset +
            (plotWidth - 2 * inset) * static_cast<double>(i) / static_cast<double>(count - 1);
-  };
-  auto yOf = [&](double value) {
+  }
+  double yOf(double value) const {
     return top + inset + (plotHeight - 2 * inset) * (scale.high - value) / (scale.high - scale.low);
-  };
+  }
+  double bottom() const { return top + plotHeight; }
+};
 
+SvgPlot svgPlotOf(const ChartData& chart, const SvgChartOptions& options) {
+  SvgPlot plot;
+  plot.width = std::max(options.width, 200);
+  plot.height = std::max(options.height, 150);
+  plot.unit = std::max(options.fontSize, 6) / 12.0;
+  plot.scale = scaleOf(chart);
+  plot.count = pointCount(chart);
+  plot.ticks = axisTicks(plot.scale.low, plot.scale.high, 6);
+  size_t labelWidth = 0;
+  for (const AxisTick& tick : plot.ticks) labelWidth = std::max(labelWidth, tick.text.size());
+  const double unit = plot.unit;
+  // Room for the labels at about 7 pixels a character of 12-pixel type.
+  plot.left = (14 + 7.0 * static_cast<double>(labelWidth)) * unit;
+  plot.top = (options.title.empty() ? 16 : 36) * unit;
+  const double below = (40 + 20.0 * static_cast<double>(chart.series.size())) * unit;
+  plot.plotWidth = std::max(plot.width - plot.left - 24, 40.0);
+  plot.plotHeight = std::max(plot.height - plot.top - below, 40.0);
+  return plot;
+}
+
+const char* colourOf(const ChartData& chart, size_t k) {
+  const char* own = chart.series[k].colour;
+  return own != nullptr ? own : svgColour(k);
+}
+
+// The element's opening, its text alternative, the white ground and the title.
+std::string svgOpening(const SvgChartOptions& options, const SvgPlot& plot) {
   // Inside an HTML page the parser gives the element its namespace, and a second declaration
   // would be the only outside reference on the page.
   std::string svg = options.embedded ? "<svg"
                                      : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                        "<svg xmlns=\"http://www.w3.org/2000/svg\"";
-  svg += " width=\"" + number(width) + "\" height=\"" + number(height) + "\" viewBox=\"0 0 " +
-         number(width) + " " + number(height) + "\" font-family=\"sans-serif\" font-size=\"12\"";
+  svg += " width=\"" + number(plot.width) + "\" height=\"" + number(plot.height) +
+         "\" viewBox=\"0 0 " + number(plot.width) + " " + number(plot.height) +
+         "\" font-family=\"sans-serif\" font-size=\"" + number(12 * plot.unit) + "\"";
   if (!options.alternative.empty()) {
     const std::string label = markupText(options.alternative);
     svg += " role=\"img\" aria-label=\"" + label + "\">\n<title>" + label + "</title>\n";
@@ -492,75 +508,124 @@ std::string svgChart(const ChartData& chart, const SvgChartOptions& options) {
   }
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
   if (!options.title.empty())
-    svg += "<text x=\"" + number(left) + "\" y=\"22\" font-size=\"14\" font-weight=\"bold\">" +
+    svg += "<text x=\"" + number(plot.left) + "\" y=\"" + number(22 * plot.unit) +
+           "\" font-size=\"" + number(14 * plot.unit) + "\" font-weight=\"bold\">" +
            xmlText(options.title) + "</text>\n";
+  return svg;
+}
 
-  svg += "<g stroke=\"#dddddd\" stroke-width=\"1\">\n";
-  for (int n = 0; n < GRID; ++n) {
-    double y = top + inset + (plotHeight - 2 * inset) * n / (GRID - 1);
-    svg += "<line x1=\"" + number(left) + "\" y1=\"" + number(y) + "\" x2=\"" +
-           number(left + plotWidth) + "\" y2=\"" + number(y) + "\"/>\n";
+// A grid line at each tick and at each dated point, the plot's frame, and the ticks' labels.
+std::string svgGrid(const SvgPlot& plot, const std::vector<size_t>& points,
+                    const std::string& idPrefix) {
+  std::string svg = "<g stroke=\"#dddddd\" stroke-width=\"1\">\n";
+  for (const AxisTick& tick : plot.ticks) {
+    const std::string y = number(plot.yOf(tick.value));
+    svg += "<line x1=\"" + number(plot.left) + "\" y1=\"" + y + "\" x2=\"" +
+           number(plot.left + plot.plotWidth) + "\" y2=\"" + y + "\"/>\n";
   }
-  std::vector<size_t> points = datedPoints(count);
   for (size_t point : points)
-    svg += "<line x1=\"" + number(xOf(point)) + "\" y1=\"" + number(top) + "\" x2=\"" +
-           number(xOf(point)) + "\" y2=\"" + number(top + plotHeight) + "\"/>\n";
+    svg += "<line x1=\"" + number(plot.xOf(point)) + "\" y1=\"" + number(plot.top) + "\" x2=\"" +
+           number(plot.xOf(point)) + "\" y2=\"" + number(plot.bottom()) + "\"/>\n";
   svg += "</g>\n";
-  svg += "<rect id=\"" + options.idPrefix + "plot\" x=\"" + number(left) + "\" y=\"" + number(top) +
-         "\" width=\"" + number(plotWidth) + "\" height=\"" + number(plotHeight) +
-         "\" fill=\"none\" stroke=\"#555555\" stroke-width=\"1\"/>\n";
-
+  svg += "<rect id=\"" + idPrefix + "plot\" x=\"" + number(plot.left) + "\" y=\"" +
+         number(plot.top) + "\" width=\"" + number(plot.plotWidth) + "\" height=\"" +
+         number(plot.plotHeight) + "\" fill=\"none\" stroke=\"#555555\" stroke-width=\"1\"/>\n";
   svg += "<g fill=\"#222222\" text-anchor=\"end\">\n";
-  for (int n = 0; n < GRID; ++n) {
-    double y = top + inset + (plotHeight - 2 * inset) * n / (GRID - 1);
-    svg += "<text x=\"" + number(left - 6) + "\" y=\"" + number(y + 4) + "\">" +
-           priceLabels[static_cast<size_t>(n)] + "</text>\n";
-  }
-  svg += "</g>\n";
+  for (const AxisTick& tick : plot.ticks)
+    svg += "<text x=\"" + number(plot.left - 6 * plot.unit) + "\" y=\"" +
+           number(plot.yOf(tick.value) + 4 * plot.unit) + "\">" + tick.text + "</text>\n";
+  return svg + "</g>\n";
+}
 
-  // Dates: the first from the plot's left edge, the last up to its right, the middle centred
-  // when the plot is wide enough for three.
-  svg += "<g fill=\"#222222\">\n";
+// Dates: the first from the plot's left edge, the last up to its right, the middle centred
+// when the plot is wide enough for three.
+std::string svgDates(const ChartData& chart, const SvgPlot& plot,
+                     const std::vector<size_t>& points) {
+  std::string svg = "<g fill=\"#222222\">\n";
   for (size_t n = 0; n < points.size(); ++n) {
     if (points[n] >= chart.dates.size()) continue;
-    if (n == 2 && plotWidth < 300) continue;
-    bool centred = count == 1 || n == 2;
+    if (n == 2 && plot.plotWidth < 300 * plot.unit) continue;
+    bool centred = plot.count == 1 || n == 2;
     const char* anchor = centred ? "middle" : n == 0 ? "start" : "end";
-    double x = centred ? xOf(points[n]) : n == 0 ? left : left + plotWidth;
-    svg += "<text x=\"" + number(x) + "\" y=\"" + number(top + plotHeight + 18) +
+    double x = centred ? plot.xOf(points[n]) : n == 0 ? plot.left : plot.left + plot.plotWidth;
+    svg += "<text x=\"" + number(x) + "\" y=\"" + number(plot.bottom() + 18 * plot.unit) +
            "\" text-anchor=\"" + anchor + "\">" + xmlText(chart.dates[points[n]]) + "</text>\n";
   }
-  svg += "</g>\n";
+  return svg + "</g>\n";
+}
 
-  // The series, the first one last so that it lies on top.
+// One polyline per unbroken run of each series, the first series last so that it lies on top.
+std::string svgLines(const ChartData& chart, const SvgPlot& plot) {
+  std::string svg;
   for (size_t k = chart.series.size(); k-- > 0;) {
     std::vector<std::string> runs(1);
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < plot.count; ++i) {
       double value = valueAt(chart.series[k], i);
       if (!hasValue(value)) {
         if (!runs.back().empty()) runs.emplace_back();
         continue;
       }
-      runs.back() += (runs.back().empty() ? "" : " ") + number(xOf(i)) + "," + number(yOf(value));
+      runs.back() +=
+          (runs.back().empty() ? "" : " ") + number(plot.xOf(i)) + "," + number(plot.yOf(value));
     }
     for (std::string& run : runs) {
       if (run.empty()) continue;
       if (run.find(' ') == std::string::npos) run += " " + run;  // a lone point shows as a dot
-      svg += "<polyline fill=\"none\" stroke=\"" + std::string(svgColour(k)) +
+      svg += "<polyline fill=\"none\" stroke=\"" + std::string(colourOf(chart, k)) +
              "\" stroke-width=\"2\" stroke-linejoin=\"round\" stroke-linecap=\"round\" points=\"" +
              run + "\"/>\n";
     }
   }
+  return svg;
+}
 
-  svg += "<g id=\"" + options.idPrefix + "legend\" fill=\"#222222\">\n";
+std::string svgLegend(const ChartData& chart, const SvgPlot& plot, const std::string& idPrefix) {
+  const double unit = plot.unit;
+  std::string svg = "<g id=\"" + idPrefix + "legend\" fill=\"#222222\">\n";
   for (size_t k = 0; k < chart.series.size(); ++k) {
-    double y = top + plotHeight + 40 + 20.0 * static_cast<double>(k);
-    svg += "<line x1=\"" + number(left) + "\" y1=\"" + number(y - 4) + "\" x2=\"" +
-           number(left + 24) + "\" y2=\"" + number(y - 4) + "\" stroke=\"" + svgColour(k) +
-           "\" stroke-width=\"3\"/>\n";
-    svg += "<text x=\"" + number(left + 32) + "\" y=\"" + number(y) + "\">" +
+    double y = plot.bottom() + (40 + 20.0 * static_cast<double>(k)) * unit;
+    svg += "<line x1=\"" + number(plot.left) + "\" y1=\"" + number(y - 4 * unit) + "\" x2=\"" +
+           number(plot.left + 24 * unit) + "\" y2=\"" + number(y - 4 * unit) + "\" stroke=\"" +
+           colourOf(chart, k) + "\" stroke-width=\"3\"/>\n";
+    svg += "<text x=\"" + number(plot.left + 32 * unit) + "\" y=\"" + number(y) + "\">" +
            xmlText(chart.series[k].label) + "</text>\n";
   }
-  svg += "</g>\n</svg>\n";
-  return svg;
+  return svg + "</g>\n";
+}
+
+}  // namespace
+
+std::vector<AxisTick> axisTicks(double low, double high, int most) {
+  std::vector<AxisTick> ticks;
+  if (!(low < high) || most < 1) return ticks;
+  // From a step too fine for `most` ticks up, the first of 1, 2, 2.5 and 5 times a power of
+  // ten that gives no more than `most`.
+  const double power = std::pow(10.0, std::floor(std::log10((high - low) / most)) - 1);
+  for (double scale = power;; scale *= 10)
+    for (int tenths : {10, 20, 25, 50}) {
+      const double step = scale * tenths / 10;
+      const double first = std::ceil(low / step - 1e-9), last = std::floor(high / step + 1e-9);
+      if (last - first + 1 > most) continue;
+      // As many decimals as the step has: 0.25 two, 2.5 one, 20 none.
+      const int exponent = static_cast<int>(std::lround(std::log10(scale)));
+      const int decimals = std::max(0, -exponent + (tenths == 25 ? 1 : 0));
+      for (double n = first; n <= last; ++n) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f", decimals, n * step);
+        ticks.push_back({n * step, text});
+      }
+      return ticks;
+    }
+}
+
+const char* svgColour(size_t index) {
+  return SVG_COLOURS[index % PALETTE];
+}
+
+std::string svgChart(const ChartData& chart, const SvgChartOptions& options) {
+  const SvgPlot plot = svgPlotOf(chart, options);
+  const std::vector<size_t> points = datedPoints(plot.count);
+  return svgOpening(options, plot) + svgGrid(plot, points, options.idPrefix) +
+         svgDates(chart, plot, points) + svgLines(chart, plot) +
+         svgLegend(chart, plot, options.idPrefix) + "</svg>\n";
 }

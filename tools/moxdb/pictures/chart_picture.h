@@ -11,6 +11,7 @@
 struct ChartSeries {
   std::string label;  // the legend's text
   std::vector<double> values;
+  const char* colour = nullptr;  // "#RRGGBB" in the SVG; the palette's (svgColour) when none
 };
 
 // Every series has one value per entry of `dates`, the labels of the horizontal axis.
@@ -45,6 +46,7 @@ struct SvgChartOptions {
   int width = 800;  // pixels
   int height = 450;
   std::string title;
+  int fontSize = 12;  // pixels of the labels; the title's is a sixth larger
   // For a picture inside an HTML page: no XML declaration and no namespace attribute, and ids
   // made unique on the page by a prefix.
   bool embedded = false;
@@ -54,10 +56,22 @@ struct SvgChartOptions {
   std::string alternative;
 };
 
+// A value on the price axis and its label.
+struct AxisTick {
+  double value;
+  std::string text;
+};
+
+// At most `most` ticks at round values inside low..high, their step 1, 2, 2.5 or 5 times a
+// power of ten (the finest such step that gives no more), each labelled with the step's
+// decimals; none for an empty range.
+std::vector<AxisTick> axisTicks(double low, double high, int most);
+
 // A self-contained SVG document: axes, grid, dates, price labels, a legend, and one polyline
 // per unbroken run of each series (the plot area is the rect with id "plot", the legend the
 // group with id "legend", both after the idPrefix).
 std::string svgChart(const ChartData& chart, const SvgChartOptions& options);
 
-// The colour of series `index` in the SVG, "#RRGGBB".
+// The colour of series `index` in the SVG, "#RRGGBB": no red and no green, which the page
+// keeps for falls and rises; the first is the neutral one.
 const char* svgColour(size_t index);

@@ -2,29 +2,21 @@
 
 #include <cstdint>
 
+#include "platform/shown_bytes.h"
+
 namespace {
 
-// The length of the well-formed UTF-8 character at the start of `text` that is neither a
-// control character (C0, DEL, C1) nor a noncharacter, or 0.
+// The length of the character at the start of `text` that may stand in markup, or 0: printable
+// ASCII, or valid UTF-8 (platform's rule) that is no noncharacter, which an HTML parser refuses.
 size_t characterLength(std::string_view text) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t lead = byte(0);
-  if (lead >= 0x20 && lead < 0x7F) return 1;
-  size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                  : lead >= 0xE0 && lead <= 0xEF ? 3
-                  : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                 : 0;
-  if (length == 0 || text.size() < length) return 0;
-  uint32_t code = lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    code = code << 6 | (byte(i) & 0x3F);
-  }
-  const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
-      code <= 0x9F || (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE)
-    return 0;
-  return length;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  if (bytes[0] >= 0x20 && bytes[0] < 0x7F) return 1;
+  if (bytes[0] < 0x80) return 0;
+  const size_t length = utf8SequenceLength(bytes, text.size());
+  if (length < 3) return length;
+  uint32_t code = bytes[0] & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) code = code << 6 | (bytes[i] & 0x3F);
+  return (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE ? 0 : length;
 }
 
 }  // namespace

@@ -23,8 +23,6 @@ th, td { padding: 0.2rem 0.6rem; border-bottom: 1px solid #e2e2e2; text-align: l
   white-space: nowrap; }
 th { border-bottom: 2px solid #999; }
 .n { text-align: right; }
-.up { color: #1b7a34; }
-.down { color: #b71c1c; }
 tr.total td { font-weight: bold; border-top: 2px solid #999; }
 svg { display: block; max-width: 100%; height: auto; }
 figure { margin: 0.6rem 0; }
@@ -41,10 +39,19 @@ figcaption { font-size: 0.9rem; }
   th, td { padding: 0.1rem 0.3rem; }
   th { white-space: normal; }
   thead { display: table-header-group; }
+  caption { break-inside: avoid; page-break-inside: avoid; }
+  caption, thead, thead tr { break-after: avoid; page-break-after: avoid; }
+  tbody tr:nth-child(-n + 2) { break-before: avoid; page-break-before: avoid; }
   tr, figure, svg { break-inside: avoid; page-break-inside: avoid; }
   .charts { grid-template-columns: repeat(3, 1fr); gap: 0.5rem; }
 }
 )";
+
+// A rise and a fall in the colours their lines have in the pictures.
+std::string toneStyle() {
+  return std::string(".up { color: ") + toneColour(1) + "; }\n.down { color: " + toneColour(-1) +
+         "; }\n";
+}
 
 const char* toneClass(int tone) {
   return tone > 0 ? "up" : tone < 0 ? "down" : nullptr;
@@ -71,7 +78,10 @@ std::string htmlTable(const TextTable& table, const std::string& caption, bool t
     if (r == 1) html += "<tbody>\n";
     const bool total = totalRow && r + 1 == table.rows.size() && r > 0;
     html += total ? "<tr class=\"total\">" : "<tr>";
-    const std::vector<Cell>& row = table.rows[r];
+    // A row shorter than the heading (a total has no remark) is filled with empty cells, so
+    // that its rule runs under every column.
+    std::vector<Cell> row = table.rows[r];
+    if (row.size() < table.rows[0].size()) row.resize(table.rows[0].size());
     for (size_t column = 0; column < row.size(); ++column) {
       const char* tag = heading ? "th" : "td";
       html += std::string("<") + tag + classes(aligned(column), row[column].tone) +
@@ -100,7 +110,7 @@ std::string htmlPage(const std::string& title, const std::string& lead,
       "<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       "<title>" +
-      markupText(title) + "</title>\n<style>" + STYLE +
+      markupText(title) + "</title>\n<style>" + STYLE + toneStyle() +
       "</style>\n</head>\n<body>\n<header>\n<h1>" + markupText(title) + "</h1>\n" +
       htmlParagraph(lead) + "</header>\n";
   for (const PageSection& section : sections)

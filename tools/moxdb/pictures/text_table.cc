@@ -55,6 +55,10 @@ int toneOf(int64_t change) {
   return change > 0 ? 1 : (change < 0 ? -1 : 0);
 }
 
+const char* toneColour(int tone) {
+  return tone > 0 ? "#1b7a34" : tone < 0 ? "#b71c1c" : "#1f4e79";
+}
+
 bool colourWanted(ColourMode mode, bool outputIsTerminal, const char* noColor, const char* term) {
   if (mode != ColourMode::automatic) return mode == ColourMode::always;
   if (!outputIsTerminal) return false;

@@ -24,6 +24,9 @@ std::string csvField(const std::string& text);
 // The tone of a change: its sign, or 0 for none.
 int toneOf(double change);
 int toneOf(int64_t change);  // of an exact amount (grosze, a decimal's digits)
+// The colour of a tone on a page and in its pictures, "#RRGGBB": green, red, or the neutral
+// colour of a line (svgColour's first).
+const char* toneColour(int tone);
 
 // The words of --color, in their order: auto, always, never.
 enum class ColourMode { automatic, always, never };
