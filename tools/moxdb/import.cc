@@ -9,7 +9,6 @@
 #include <optional>
 #include <set>
 
-#include "import/import_rules.h"
 #include "platform/files.h"
 #include "platform/output_kind.h"
 #include "tools/moxdb/common/codes_and_labels.h"
@@ -25,6 +24,8 @@ namespace {
 
 constexpr const char* INDEX_TICKER = "WIG";
 constexpr int MAX_DROPPED = 32767;
+// Every whole number up to 2^24 is a float.
+constexpr double FLOAT_WHOLE_LIMIT = 16777216.0;
 // Archives with fewer members are read before anyone would wonder what is happening.
 constexpr size_t PROGRESS_MEMBERS = 200;
 
@@ -83,15 +84,44 @@ struct CompanyTally {
   int rounded = 0;
 };
 
-// Rows that no session takes because they are dated after the last date of the WIG series.
-struct LateRows {
+// Rows that no session takes because they are dated outside the WIG series: after its last date,
+// or new and before its first.
+struct LeftRows {
   int count = 0;
   Day first = 0;
   std::set<std::string> codes;
 };
 
+// Index dates after the newest date that any company's source reaches: left for the import that
+// brings those companies' rows.
+struct LaterSessions {
+  size_t count = 0;
+  Day first = 0;
+  Day companiesEnd = 0;
+};
+
+// A code that --add would make a company, left out because no session that stays in the window
+// gets a quote from it.
+struct NotAdded {
+  std::string code;
+  Day last;  // its sources' last date
+};
+
 // At most this many skipped tickers are named in a refusal; the summary names them all.
 constexpr size_t NAMED_IN_REFUSAL = 10;
+
+// The members of archives left unread because their names name no ticker that goes in: a bulk
+// archive has thousands, so only the first few names in order are kept, for a refusal.
+struct UnreadMembers {
+  size_t count = 0;
+  std::set<std::string> first;
+
+  void note(const std::string& ticker) {
+    ++count;
+    first.insert(ticker);
+    if (first.size() > NAMED_IN_REFUSAL) first.erase(std::prev(first.end()));
+  }
+};
 
 // How one company gets a session's values.
 enum class Source { filled, carried, none };
@@ -116,7 +146,9 @@ class Import {
   bool wantedMember(const std::string& member);
   bool readSource(const std::string& path, std::string& problem);
   bool readArchiveSource(int fd, const std::string& path, QuoteFile& file, std::string& problem);
+  bool takeFromBudget(const std::string& path, size_t size, std::string& problem);
   bool absorb(const std::string& name, const QuoteFile& file, std::string& problem);
+  bool roomForNewCode(const std::string& code, std::string& problem);
   bool settleTickers(const std::string& name, const QuoteFile& file,
                      std::vector<Series*>& seriesOfTicker, std::string& problem);
   void appendRows(const QuoteFile& file, const std::vector<Series*>& seriesOfTicker, int source);
@@ -127,6 +159,12 @@ class Import {
   void findNewSessions();
   void takeNewDays(const Series& series);
   void countLateRows();
+  void countEarlyRows();
+  void leaveSessionsAfterCompanies();
+  bool calendarJoins(std::string& problem) const;
+  void fillStoredGaps();
+  int fillCompanyGaps(size_t company, const Series& series, const std::vector<Day>& rowDays);
+  size_t firstKeptSession() const;
   bool planNewCompanies(std::string& problem);
   size_t firstValuedSession(const Series& series) const;
   bool counterHasRoom(std::string& problem) const;
@@ -140,10 +178,12 @@ class Import {
   void fillCompany(size_t company, Day day, bool kept);
   // What is fed, and the report.
   bool fedNoCompany() const;
+  bool fedStoredSessions() const;
   std::string fedNothing() const;
   int reportNoNewSessions() const;
   void printSkipped() const;
   void printLateRows() const;
+  void printLeftOut() const;
   void printSummary(bool written) const;
   void printSessionTable() const;
   void printAddedCompanies() const;
@@ -160,6 +200,9 @@ class Import {
   std::vector<std::string> sourceNames_;
   std::map<std::string, Series> series_;  // by code; the index under INDEX_TICKER
   std::set<std::string> skipped_;
+  UnreadMembers unread_;
+  size_t budget_ = SOURCES_READ_LIMIT;  // what the sources may still hold
+  size_t newCodes_ = 0;                 // codes that --add would make companies
   std::vector<Day> sessions_;
   // Companies the import adds, in table order, each with the session its window starts at.
   std::vector<std::pair<std::string, size_t>> added_;
@@ -171,24 +214,21 @@ class Import {
   const Series* index_ = nullptr;
   size_t indexCursor_ = 0;
   int indexNoVolume_ = 0;
-  LateRows late_;
+  LeftRows late_;
+  LeftRows early_;
+  LaterSessions later_;
+  std::vector<NotAdded> notAdded_;
+  std::vector<int> refilled_;  // per company of the database: stored sessions given a quote
   int droppedBefore_ = 0;
 };
 
 QuoteDatabase database;
 
+std::string shown(const std::string& ticker);
+std::string tooManyCompanies(size_t added, const std::string& firstWithoutRoom);
+
 // One buffer for every source file, its pages touched only as far as the largest file.
 std::unique_ptr<uint8_t[]> fileBuffer;
-
-// Reads the rest of the file open on `fd` after the `start` bytes already in the buffer.
-bool readWholeFile(int fd, const std::string& path, size_t start, std::string_view& text,
-                   std::string& problem) {
-  size_t size = start;
-  const bool read = readRestOfFile(fd, path, INPUT_LIMIT, fileBuffer.get(), size, problem);
-  closeFile(fd);
-  if (read) text = std::string_view(reinterpret_cast<const char*>(fileBuffer.get()), size);
-  return read;
-}
 
 std::string trimmedCode(const CompanyCode& code) {
   return upperText(
@@ -250,13 +290,13 @@ bool Import::addMapping(const std::string& path, int number,
                            shownField(words[1]).c_str(), CODE_LENGTH);
     return false;
   }
-  const std::string ticker = upperText(words[0]);
+  const std::string ticker = codeOfName(words[0]);
   if (map_.count(ticker) > 0) {
     problem = stringFormat("%s:%d: ticker %s podany drugi raz", path.c_str(), number,
                            shownField(ticker).c_str());
     return false;
   }
-  map_[ticker] = upperText(words[1]);
+  map_[ticker] = codeOfName(words[1]);
   return true;
 }
 
@@ -339,7 +379,8 @@ bool printableCode(const std::string& code) {
 Resolution Import::resolve(const std::string& ticker) {
   auto known = resolved_.find(ticker);
   if (known != resolved_.end()) return known->second;
-  auto mapped = map_.find(ticker);
+  // A map's words name a blank with '_', as a file name does.
+  auto mapped = map_.find(codeOfName(ticker));
   const std::string code = mapped == map_.end() ? ticker : mapped->second;
   Resolution resolution{Target::notInDatabase, code};
   if (code == INDEX_TICKER)
@@ -365,7 +406,9 @@ bool Import::wantedMember(const std::string& member) {
   const std::string ticker = tickerOfName(member);
   if (!ticker.empty() && ticker.find_first_not_of("0123456789-") == std::string::npos) return true;
   const Target target = resolve(ticker).target;
-  return goesIn(target) || (target == Target::tooLong && add_);
+  const bool wanted = goesIn(target) || (target == Target::tooLong && add_);
+  if (!wanted) unread_.note(ticker);
+  return wanted;
 }
 
 bool Import::readSources(std::string& problem) {
@@ -392,8 +435,11 @@ bool Import::readSource(const std::string& path, std::string& problem) {
   if (readFromFile(fd, fileBuffer.get(), 4, &start) != FileStatus::ok) start = 0;
   if (isZipArchive(std::string_view(reinterpret_cast<const char*>(fileBuffer.get()), start)))
     return readArchiveSource(fd, path, file, problem);
-  std::string_view text;
-  if (!readWholeFile(fd, path, start, text, problem)) return false;
+  size_t size = start;
+  const bool read = readRestOfFile(fd, path, INPUT_LIMIT, fileBuffer.get(), size, problem);
+  closeFile(fd);
+  if (!read || !takeFromBudget(path, size, problem)) return false;
+  const std::string_view text(reinterpret_cast<const char*>(fileBuffer.get()), size);
   return readQuoteFile(path, path, text, file, problem) && absorb(path, file, problem);
 }
 
@@ -413,9 +459,22 @@ bool Import::readArchiveSource(int fd, const std::string& path, QuoteFile& file,
     std::fprintf(stderr, "\rmoxdb: %s: %zu z %zu plikow", path.c_str(), done, total);
     shown = true;
   };
-  const bool ok = readArchive(fd, path, INPUT_LIMIT, visit, problem);
+  const bool ok = readArchive(fd, path, INPUT_LIMIT, visit, budget_, problem);
   if (shown) std::fputc('\n', stderr);
   return ok;
+}
+
+// Every source counts towards the bound of one import.
+bool Import::takeFromBudget(const std::string& path, size_t size, std::string& problem) {
+  if (size <= budget_) {
+    budget_ -= size;
+    return true;
+  }
+  problem = stringFormat(
+      "%s: zrodla maja razem wiecej niz %zu MB, a tyle najwyzej czyta jeden import; podziel je "
+      "na kilka importow",
+      path.c_str(), SOURCES_READ_LIMIT >> 20);
+  return false;
 }
 
 bool Import::absorb(const std::string& name, const QuoteFile& file, std::string& problem) {
@@ -449,9 +508,26 @@ bool Import::settleTickers(const std::string& name, const QuoteFile& file,
     }
     const bool stored = goesIn(resolution.target);
     if (!stored) skipped_.insert(ticker);
+    if (resolution.target == Target::newCompany && series_.count(resolution.code) == 0 &&
+        !roomForNewCode(resolution.code, problem))
+      return false;
     seriesOfTicker.push_back(stored ? &series_[resolution.code] : nullptr);
   }
   return true;
+}
+
+// The names alone decide that there is no room: refused before the rows of one company too
+// many are taken, so that fifty large files cost no more than twenty-five.
+bool Import::roomForNewCode(const std::string& code, std::string& problem) {
+  if (++newCodes_ <= static_cast<size_t>(MAX_COMPANIES - database.companyCount)) return true;
+  problem = tooManyCompanies(newCodes_, code);
+  return false;
+}
+
+std::string tooManyCompanies(size_t added, const std::string& firstWithoutRoom) {
+  return stringFormat(
+      "za duzo spolek: w bazie %d, nowych %zu, a najwyzej %d (pierwsza bez miejsca: %s)",
+      database.companyCount, added, MAX_COMPANIES, shown(firstWithoutRoom).c_str());
 }
 
 void Import::appendRows(const QuoteFile& file, const std::vector<Series*>& seriesOfTicker,
@@ -464,8 +540,11 @@ void Import::appendRows(const QuoteFile& file, const std::vector<Series*>& serie
       series->runs.push_back({series->points.size(), source});
     }
     const float volume = toFloat32(row.volume);
-    series->points.push_back({dayOf(row.date), toFloat32(row.close), volume, row.noVolume,
-                              static_cast<double>(volume) != row.volume});
+    // A fraction is stored as the nearest float too, but that is no rounding of a count.
+    const bool rounded =
+        row.volume > FLOAT_WHOLE_LIMIT && static_cast<double>(volume) != row.volume;
+    series->points.push_back(
+        {dayOf(row.date), toFloat32(row.close), volume, row.noVolume, rounded});
   }
 }
 
@@ -510,7 +589,9 @@ void Import::findNewSessions() {
   if (found != series_.end()) index_ = &found->second;
   if (index_ != nullptr) {
     takeNewDays(*index_);
+    leaveSessionsAfterCompanies();
     countLateRows();
+    countEarlyRows();
   } else {
     for (const auto& [code, series] : series_) takeNewDays(series);
     std::sort(sessions_.begin(), sessions_.end());
@@ -535,6 +616,87 @@ void Import::countLateRows() {
     late_.count += static_cast<int>(series.points.end() - late);
     late_.codes.insert(code);
   }
+}
+
+// With company sources, a session after the last date that any of them reaches would hold
+// every company as 0, and a later import of their rows would find it already stored.
+void Import::leaveSessionsAfterCompanies() {
+  std::optional<Day> reach;
+  for (const auto& [code, series] : series_)
+    if (&series != index_)
+      reach = std::max(reach.value_or(series.points.back().day), series.points.back().day);
+  if (!reach) return;
+  auto after = std::upper_bound(sessions_.begin(), sessions_.end(), *reach);
+  if (after == sessions_.end()) return;
+  later_ = {static_cast<size_t>(sessions_.end() - after), *after, *reach};
+  sessions_.erase(after, sessions_.end());
+}
+
+// Company rows dated after the newest stored day and before the index's first date.
+void Import::countEarlyRows() {
+  const Day first = index_->points.front().day;
+  for (const auto& [code, series] : series_) {
+    if (&series == index_) continue;
+    auto from = series.points.begin();
+    if (newest_)
+      from = std::upper_bound(series.points.begin(), series.points.end(), *newest_,
+                              [](Day day, const Point& point) { return day < point.day; });
+    auto to = std::lower_bound(from, series.points.end(), first,
+                               [](const Point& point, Day day) { return point.day < day; });
+    if (from == to) continue;
+    if (early_.count == 0 || from->day < early_.first) early_.first = from->day;
+    early_.count += static_cast<int>(to - from);
+    early_.codes.insert(code);
+  }
+}
+
+// The index must go on from the newest stored date: one that starts months later would add
+// sessions that jump over the months between, and no later import could put them in.
+bool Import::calendarJoins(std::string& problem) const {
+  constexpr Day MOST_DAYS_BETWEEN = 7;
+  if (index_ == nullptr || !newest_ || arguments_.has("--allow-gap")) return true;
+  const std::vector<Point>& points = index_->points;
+  auto next = std::lower_bound(points.begin(), points.end(), *newest_,
+                               [](const Point& point, Day day) { return point.day < day; });
+  if (next == points.end() || next->day <= *newest_ + MOST_DAYS_BETWEEN) return true;
+  problem = stringFormat(
+      "najnowsza data w bazie to %s, a pierwsza pozniejsza data WIG w zrodlach to %s: sesje "
+      "miedzy nimi zostalyby pominiete na zawsze; dolacz plik WIG, ktory je obejmuje, albo "
+      "podaj opcje --allow-gap; baza nie zostala zmieniona",
+      dayText(*newest_).c_str(), dayText(next->day).c_str());
+  return false;
+}
+
+// A stored price of 0 is a session without the company's quote; a source that has a row for
+// that session's date gives it. Carried prices are quotes and stay.
+void Import::fillStoredGaps() {
+  std::vector<Day> rowDays(static_cast<size_t>(database.sessionCount), 0);
+  for (size_t row = 0; row < rowDays.size(); ++row)
+    if (std::optional<Date> date = labelDate(database.sessionLabels[row]))
+      rowDays[row] = dayOf(*date);
+  refilled_.assign(static_cast<size_t>(database.companyCount), 0);
+  for (int c = 0; c < database.companyCount; ++c) {
+    auto found = series_.find(trimmedCode(database.companyCodes[static_cast<size_t>(c)]));
+    if (found != series_.end())
+      refilled_[static_cast<size_t>(c)] =
+          fillCompanyGaps(static_cast<size_t>(c), found->second, rowDays);
+  }
+}
+
+int Import::fillCompanyGaps(size_t company, const Series& series, const std::vector<Day>& rowDays) {
+  const CompanyRecord& record = database.companies[company];
+  int filled = 0;
+  for (size_t row = static_cast<size_t>(std::max(record.firstSession - 1, 0)); row < rowDays.size();
+       ++row) {
+    if (rowDays[row] == 0 || database.priceTable[company][row] != 0.0f) continue;
+    auto point = std::lower_bound(series.points.begin(), series.points.end(), rowDays[row],
+                                  [](const Point& p, Day day) { return p.day < day; });
+    if (point == series.points.end() || point->day != rowDays[row]) continue;
+    database.priceTable[company][row] = point->close;
+    database.secondTable[company][row] = point->volume;
+    ++filled;
+  }
+  return filled;
 }
 
 // A value on the day itself; inside the source's range without one, the previous close with no
@@ -564,18 +726,27 @@ bool Import::planNewCompanies(std::string& problem) {
       skipped_.insert(code);  // nothing newer than the database holds
       continue;
     }
+    // Its rows end before the sessions that stay: every stored price would be 0.
+    const size_t kept = firstKeptSession();
+    if (start < kept && series.points.back().day < sessions_[kept]) {
+      notAdded_.push_back({code, series.points.back().day});
+      continue;
+    }
     added_.emplace_back(code, start);
   }
   std::stable_sort(added_.begin(), added_.end(),
                    [](const auto& a, const auto& b) { return a.second < b.second; });
   const size_t room = static_cast<size_t>(MAX_COMPANIES - database.companyCount);
   if (added_.size() > room) {
-    problem = stringFormat(
-        "za duzo spolek: w bazie %d, nowych %zu, a najwyzej %d (pierwsza bez miejsca: %s)",
-        database.companyCount, added_.size(), MAX_COMPANIES, added_[room].first.c_str());
+    problem = tooManyCompanies(added_.size(), added_[room].first);
     return false;
   }
   return true;
+}
+
+// The first new session that reaches the file: of more than 300, the newest 300 stay.
+size_t Import::firstKeptSession() const {
+  return sessions_.size() > MAX_SESSIONS ? sessions_.size() - MAX_SESSIONS : 0;
 }
 
 // The first new session that the series gives a value, or the number of new sessions.
@@ -690,27 +861,34 @@ std::string shown(const std::string& ticker) {
 // would only add sessions with every price 0, whose gap no later import could fill. Without new
 // sessions, whether the sources give no company a row at all.
 bool Import::fedNoCompany() const {
+  if (fedStoredSessions()) return false;
+  // Every new index date is after the companies' rows: they feed none of them.
+  if (sessions_.empty() && later_.count > 0) return true;
   if (sessions_.empty()) {
     const bool companyRows = std::any_of(series_.begin(), series_.end(), [](const auto& entry) {
       return entry.first != INDEX_TICKER;
     });
-    return database.companyCount > 0 && !companyRows && !skipped_.empty();
+    return database.companyCount > 0 && !companyRows && (!skipped_.empty() || unread_.count > 0);
   }
   if (database.companyCount == 0) return false;
   return std::all_of(tallies_.begin(), tallies_.end(),
                      [](const CompanyTally& tally) { return tally.filled == 0; });
 }
 
-// At most NAMED_IN_REFUSAL skipped tickers, each after a blank.
-std::string namedInRefusal(const std::set<std::string>& skipped) {
+bool Import::fedStoredSessions() const {
+  return std::any_of(refilled_.begin(), refilled_.end(), [](int filled) { return filled > 0; });
+}
+
+// At most NAMED_IN_REFUSAL of the `total` skipped tickers, the first of `names`, each after a
+// blank.
+std::string namedInRefusal(const std::set<std::string>& names, size_t total) {
   std::string text;
   size_t named = 0;
-  for (const std::string& ticker : skipped) {
+  for (const std::string& ticker : names) {
     if (named++ == NAMED_IN_REFUSAL) break;
     text += " " + shown(ticker);
   }
-  if (skipped.size() > NAMED_IN_REFUSAL)
-    text += stringFormat(" (i %zu innych)", skipped.size() - NAMED_IN_REFUSAL);
+  if (total > NAMED_IN_REFUSAL) text += stringFormat(" (i %zu innych)", total - NAMED_IN_REFUSAL);
   return text;
 }
 
@@ -720,8 +898,16 @@ std::string Import::fedNothing() const {
   if (!sessions_.empty())
     text += stringFormat(" w nowych sesjach (od %s do %s)", dayText(sessions_.front()).c_str(),
                          dayText(sessions_.back()).c_str());
-  if (!skipped_.empty())
-    text += "; pominiete tickery:" + namedInRefusal(skipped_) +
+  else if (later_.count > 0)
+    text +=
+        stringFormat(" w nowych sesjach WIG (%zu, od %s): ich pliki koncza sie %s", later_.count,
+                     dayText(later_.first).c_str(), dayText(later_.companiesEnd).c_str());
+  // A ticker skipped in a loose file and one whose archive member was left unread are the same
+  // miss.
+  std::set<std::string> names = skipped_;
+  names.insert(unread_.first.begin(), unread_.first.end());
+  if (!names.empty())
+    text += "; pominiete tickery:" + namedInRefusal(names, skipped_.size() + unread_.count) +
             "; podaj ich kody w pliku --map albo dodaj je opcja --add";
   return text + "; baza nie zostala zmieniona";
 }
@@ -732,10 +918,13 @@ int Import::reportNoNewSessions() const {
               newest_ ? (" po " + dayText(*newest_)).c_str() : "");
   printSkipped();
   printLateRows();
+  printLeftOut();
   return STATUS_OK;
 }
 
 void Import::printSkipped() const {
+  if (unread_.count > 0)
+    std::printf("Nieczytane pliki archiwow (ich tickerow nie ma w bazie): %zu\n", unread_.count);
   if (skipped_.empty()) return;
   std::printf("Pominiete tickery (nie ma ich w bazie%s):", add_ ? " albo brak nowych sesji" : "");
   for (const std::string& ticker : skipped_) std::printf(" %s", shown(ticker).c_str());
@@ -751,17 +940,50 @@ void Import::printLateRows() const {
   std::printf("\n");
 }
 
+// What the sources hold that this import leaves out, and why.
+void Import::printLeftOut() const {
+  if (early_.count > 0) {
+    std::printf("Pominiete wiersze przed pierwsza data WIG (%s): %d, od %s:",
+                dayText(index_->points.front().day).c_str(), early_.count,
+                dayText(early_.first).c_str());
+    for (const std::string& code : early_.codes) std::printf(" %s", shown(code).c_str());
+    std::printf("\n");
+  }
+  if (later_.count > 0)
+    std::printf("Sesje WIG po ostatniej dacie spolek (%s) zostawione na pozniej: %zu, od %s\n",
+                dayText(later_.companiesEnd).c_str(), later_.count, dayText(later_.first).c_str());
+  if (!notAdded_.empty()) {
+    std::printf("Nie dodane spolki (brak notowan w sesjach, ktore zostaja w bazie, od %s):",
+                dayText(sessions_[firstKeptSession()]).c_str());
+    for (const NotAdded& code : notAdded_)
+      std::printf(" %s (notowania do %s)", shown(code.code).c_str(), dayText(code.last).c_str());
+    std::printf("\n");
+  }
+  std::string refilled;
+  for (size_t c = 0; c < refilled_.size(); ++c)
+    if (refilled_[c] > 0)
+      refilled += stringFormat(" %s %d", shown(trimmedCode(database.companyCodes[c])).c_str(),
+                               refilled_[c]);
+  if (!refilled.empty())
+    std::printf("Uzupelnione zapisane sesje bez danych:%s\n", refilled.c_str());
+}
+
 void Import::printSummary(bool written) const {
   printSessionTable();
   printAddedCompanies();
   printSkipped();
   printLateRows();
+  printLeftOut();
   printVolumeNotes();
   std::printf("Usuniete najstarsze sesje: %d\n", database.droppedCount - droppedBefore_);
   printOutcome(written);
 }
 
 void Import::printSessionTable() const {
+  if (sessions_.empty()) {
+    std::printf("Nowe sesje: 0\n");
+    return;
+  }
   std::printf("Nowe sesje: %zu, od %s do %s%s\n", sessions_.size(),
               dayText(sessions_.front()).c_str(), dayText(sessions_.back()).c_str(),
               index_ == nullptr ? " (bez WIG: daty ze wszystkich plikow, WIG = 0)" : " (daty WIG)");
@@ -779,8 +1001,11 @@ void Import::printSessionTable() const {
 void Import::printAddedCompanies() const {
   if (added_.empty()) return;
   std::printf("Nowe spolki:");
+  // The first session stored with its quote, not the first of the window's sessions it started in.
+  const size_t kept = firstKeptSession();
   for (const auto& [code, start] : added_)
-    std::printf(" %s (od %s)", shown(code).c_str(), dayText(sessions_[start]).c_str());
+    std::printf(" %s (od %s)", shown(code).c_str(),
+                dayText(sessions_[std::max(start, kept)]).c_str());
   std::printf("\n");
 }
 
@@ -819,7 +1044,9 @@ int Import::run() {
   std::string problem;
   if (!readSources(problem) || !mergeSeries(problem)) return fail(problem);
   findNewSessions();
-  if (sessions_.empty()) return reportNoNewSessions();
+  if (!calendarJoins(problem)) return fail(problem);
+  fillStoredGaps();
+  if (sessions_.empty() && !fedStoredSessions()) return reportNoNewSessions();
   if (!planNewCompanies(problem) || !counterHasRoom(problem)) return fail(problem);
   placeSessions();
   if (fedNoCompany()) return fail(fedNothing());

@@ -145,8 +145,86 @@ bool isZipArchive(std::string_view start) {
          ((start[2] == 3 && start[3] == 4) || (start[2] == 5 && start[3] == 6));
 }
 
+namespace {
+
+// The wanted members of an archive, found before any is read.
+struct WantedMembers {
+  std::vector<zip_uint64_t> sizes;
+  std::vector<bool> wanted;
+};
+
+// Which members to read and their sizes, so that too much is refused before any is read. An
+// archive without a single file is refused as an empty file is.
+bool findWanted(const ZipLibrary& zip, zip_t* archive, const std::string& path, size_t limit,
+                const ArchiveVisit& visit, size_t& budget, WantedMembers& found,
+                std::string& problem) {
+  const zip_int64_t count = zip.countEntries(archive, 0);
+  const auto total = static_cast<size_t>(count < 0 ? 0 : count);
+  found.sizes.assign(total, 0);
+  found.wanted.assign(total, false);
+  size_t files = 0;
+  for (zip_uint64_t index = 0; index < total; ++index) {
+    const char* name = zip.name(archive, index, 0);
+    if (name == nullptr) continue;
+    const std::string member = name;
+    if (member.empty() || member.back() == '/') continue;
+    ++files;
+    if (!visit.wanted(member)) continue;
+    zip_stat_t stat;
+    if (zip.stat(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+      problem = stringFormat("%s:%s: nie moge odczytac", path.c_str(), member.c_str());
+      return false;
+    }
+    if (stat.size > limit) {
+      problem = stringFormat("%s:%s: za duzy (wiecej niz %zu bajtow)", path.c_str(), member.c_str(),
+                             limit);
+      return false;
+    }
+    if (stat.size > budget) {
+      problem = stringFormat(
+          "%s: potrzebne pliki archiwum maja razem wiecej niz %zu MB (liczac wczesniejsze zrodla), "
+          "a tyle najwyzej czyta jeden import (przekroczone przy %s)",
+          path.c_str(), SOURCES_READ_LIMIT >> 20, member.c_str());
+      return false;
+    }
+    budget -= static_cast<size_t>(stat.size);
+    found.sizes[index] = stat.size;
+    found.wanted[index] = true;
+  }
+  if (files == 0) problem = stringFormat("%s: archiwum nie zawiera zadnego pliku", path.c_str());
+  return files > 0;
+}
+
+// One member's bytes, read to its end so that libzip checks its checksum and size.
+bool readMember(const ZipLibrary& zip, zip_t* archive, const std::string& path, zip_uint64_t index,
+                size_t size, std::vector<char>& bytes, std::string& problem) {
+  // Room for one byte more than recorded, so that a member longer than its record shows.
+  bytes.resize(size + 1);
+  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip.openMember(archive, index, 0),
+                                                         zip.closeMember);
+  size_t got = 0;
+  zip_int64_t step = file ? 1 : -1;
+  // Only the read that meets the member's end makes libzip compare its checksum and size.
+  while (step > 0 && got <= size) {
+    step = zip.read(file.get(), bytes.data() + got, bytes.size() - got);
+    if (step > 0) got += static_cast<size_t>(step);
+  }
+  const int code = step < 0 && file ? zip.errorCode(zip.memberError(file.get())) : 0;
+  const char* damage = code == ZIP_ER_CRC ? "suma kontrolna sie nie zgadza"
+                       : code == ZIP_ER_INCONS || (step >= 0 && got != size)
+                           ? "rozmiar nie zgadza sie z zapisanym"
+                       : step < 0 ? "nie moge odczytac"
+                                  : nullptr;
+  if (damage == nullptr) return true;
+  problem = stringFormat("%s:%s: %s (archiwum uszkodzone)", path.c_str(),
+                         zip.name(archive, index, 0), damage);
+  return false;
+}
+
+}  // namespace
+
 bool readArchive(int fd, const std::string& path, size_t limit, const ArchiveVisit& visit,
-                 std::string& problem) {
+                 size_t& budget, std::string& problem) {
   const ZipLibrary* zip = zipLibrary();
   if (zip == nullptr) {
     closeFile(fd);
@@ -167,67 +245,17 @@ bool readArchive(int fd, const std::string& path, size_t limit, const ArchiveVis
         stringFormat("nie moge otworzyc archiwum %s (uszkodzone albo to nie zip)", path.c_str());
     return false;
   }
-  const zip_int64_t count = zip->countEntries(archive.get(), 0);
-  const auto total = static_cast<size_t>(count < 0 ? 0 : count);
-  // First the wanted members and their sizes, so that too much is refused before any is read.
-  std::vector<zip_uint64_t> sizes(total);
-  std::vector<bool> wanted(total);
-  uint64_t sum = 0;
-  for (zip_uint64_t index = 0; index < total; ++index) {
-    const char* name = zip->name(archive.get(), index, 0);
-    if (name == nullptr) continue;
-    const std::string member = name;
-    if (member.empty() || member.back() == '/' || !visit.wanted(member)) continue;
-    zip_stat_t stat;
-    if (zip->stat(archive.get(), index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
-      problem = stringFormat("%s:%s: nie moge odczytac", path.c_str(), member.c_str());
-      return false;
-    }
-    if (stat.size > limit) {
-      problem = stringFormat("%s:%s: za duzy (wiecej niz %zu bajtow)", path.c_str(), member.c_str(),
-                             limit);
-      return false;
-    }
-    sum += stat.size;
-    if (sum > ARCHIVE_READ_LIMIT) {
-      problem = stringFormat(
-          "%s: potrzebne pliki archiwum maja razem wiecej niz %zu MB, a tyle najwyzej czytam z "
-          "jednego archiwum (przekroczone przy %s)",
-          path.c_str(), ARCHIVE_READ_LIMIT >> 20, member.c_str());
-      return false;
-    }
-    sizes[index] = stat.size;
-    wanted[index] = true;
-  }
+  WantedMembers found;
+  if (!findWanted(*zip, archive.get(), path, limit, visit, budget, found, problem)) return false;
+  const size_t total = found.wanted.size();
   std::vector<char> bytes;
   for (zip_uint64_t index = 0; index < total; ++index) {
     if (visit.progress) visit.progress(index, total);
-    if (!wanted[index]) continue;
-    const std::string member = zip->name(archive.get(), index, 0);
-    const auto size = static_cast<size_t>(sizes[index]);
-    // Room for one byte more than recorded, so that a member longer than its record shows.
-    bytes.resize(size + 1);
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip->openMember(archive.get(), index, 0),
-                                                           zip->closeMember);
-    size_t got = 0;
-    zip_int64_t step = file ? 1 : -1;
-    // Only the read that meets the member's end makes libzip compare its checksum and size.
-    while (step > 0 && got <= size) {
-      step = zip->read(file.get(), bytes.data() + got, bytes.size() - got);
-      if (step > 0) got += static_cast<size_t>(step);
-    }
-    const int code = step < 0 && file ? zip->errorCode(zip->memberError(file.get())) : 0;
-    const char* damage = code == ZIP_ER_CRC ? "suma kontrolna sie nie zgadza"
-                         : code == ZIP_ER_INCONS || (step >= 0 && got != size)
-                             ? "rozmiar nie zgadza sie z zapisanym"
-                         : step < 0 ? "nie moge odczytac"
-                                    : nullptr;
-    if (damage != nullptr) {
-      problem =
-          stringFormat("%s:%s: %s (archiwum uszkodzone)", path.c_str(), member.c_str(), damage);
+    if (!found.wanted[index]) continue;
+    const auto size = static_cast<size_t>(found.sizes[index]);
+    if (!readMember(*zip, archive.get(), path, index, size, bytes, problem)) return false;
+    if (!visit.take(zip->name(archive.get(), index, 0), std::string_view(bytes.data(), size)))
       return false;
-    }
-    if (!visit.take(member, std::string_view(bytes.data(), size))) return false;
   }
   if (visit.progress) visit.progress(total, total);
   return true;

@@ -10,9 +10,10 @@
 // True when a file's first bytes start as a zip archive does.
 bool isZipArchive(std::string_view start);
 
-// The most that the wanted members of one archive may hold together: a directory that lists one
-// member many times could otherwise make a small archive cost gigabytes under the folder lock.
-constexpr size_t ARCHIVE_READ_LIMIT = 256u << 20;
+// The most that one import reads from all its sources together (loose files and the wanted
+// members of every archive): a directory that lists one member many times, or a few archives of
+// a few kilobytes each, could otherwise cost gigabytes under the folder lock.
+constexpr size_t SOURCES_READ_LIMIT = 256u << 20;
 
 struct ArchiveVisit {
   // Whether to read the member with this name (its path inside the archive).
@@ -26,8 +27,8 @@ struct ArchiveVisit {
 // Walks the archive open on `fd` (always closed here), named `path` in messages, in its stored
 // order. Each wanted member is read to its end, so that its checksum and size are checked. False
 // with `problem` set (in Polish) when the archive cannot be opened, when two members share bytes,
-// when a member is larger than `limit` or the wanted ones together larger than
-// ARCHIVE_READ_LIMIT, or when a member cannot be read or is damaged; also when `take` returns
-// false (then `problem` is left as it was).
+// when it holds no file, when a member is larger than `limit` or the wanted ones together
+// larger than `budget` (which they are taken from), or when a member cannot be read or is
+// damaged; also when `take` returns false (then `problem` is left as it was).
 bool readArchive(int fd, const std::string& path, size_t limit, const ArchiveVisit& visit,
-                 std::string& problem);
+                 size_t& budget, std::string& problem);
