@@ -561,6 +561,13 @@ TEST(ImportRefusals, BadInputIsNamedAndNothingIsWritten) {
        "za duzo spolek: w bazie 25, nowych 1, a najwyzej 25 (pierwsza bez miejsca: NOWA)",
        1,
        manyCompanies(25)},
+      // The names decide: the third file is not read, though its rows are bad.
+      {"more new codes than room, refused before the rows of the next file",
+       {{"nowa.csv", POLISH + row}, {"nowb.csv", POLISH + row}, {"nowc.csv", POLISH + "\nx\n"}},
+       {"--add", "nowa.csv", "nowb.csv", "nowc.csv"},
+       "za duzo spolek: w bazie 24, nowych 2, a najwyzej 25 (pierwsza bez miejsca: NOWB)",
+       1,
+       manyCompanies(24)},
       {"the session counter would pass 32767",
        {{"alfa.csv", dailyRows(0, 2)}},
        {"alfa.csv"},
@@ -691,9 +698,14 @@ TEST(ImportRows, VolumesStoredRoundedAreCounted) {
     bool rounded;
   };
   const std::vector<Case> cases = {
-      {"16777216", 16777216.0f, false}, {"16777217", 16777216.0f, true},
-      {"23456789", 23456788.0f, true},  {"23456788", 23456788.0f, false},
+      {"16777216", 16777216.0f, false},
+      {"16777217", 16777216.0f, true},
+      {"23456789", 23456788.0f, true},
+      {"23456788", 23456788.0f, false},
       {"1250300.5", 1250300.5f, false},
+      // An adjusted download's fraction is stored as the nearest float, which is no rounding of a
+      // count.
+      {"940053.7512", 940053.75f, false},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.volume);
