@@ -140,7 +140,7 @@ class Import {
   bool mappedCodesStored(std::string& problem) const;
   bool newestStoredDay(std::string& problem);
   bool newestUndated(std::string& problem) const;
-  Resolution resolve(const std::string& ticker);
+  Resolution resolve(const std::string& ticker) const;
   // The sources: their rows, by code.
   bool readSources(std::string& problem);
   bool wantedMember(const std::string& member);
@@ -195,7 +195,6 @@ class Import {
   DatabaseChange change_;
   std::map<std::string, std::string> map_;  // source ticker -> code, both upper case
   std::map<std::string, int> companyOf_;    // code -> table index, for the database's companies
-  std::map<std::string, Resolution> resolved_;
   std::optional<Day> newest_;
   std::vector<std::string> sourceNames_;
   std::map<std::string, Series> series_;  // by code; the index under INDEX_TICKER
@@ -376,9 +375,8 @@ bool printableCode(const std::string& code) {
   return true;
 }
 
-Resolution Import::resolve(const std::string& ticker) {
-  auto known = resolved_.find(ticker);
-  if (known != resolved_.end()) return known->second;
+// Not kept: a bulk archive names hundreds of thousands of tickers, and the lookups are cheap.
+Resolution Import::resolve(const std::string& ticker) const {
   // A map's words name a blank with '_', as a file name does.
   auto mapped = map_.find(codeOfName(ticker));
   const std::string code = mapped == map_.end() ? ticker : mapped->second;
@@ -391,7 +389,6 @@ Resolution Import::resolve(const std::string& ticker) {
     resolution.target = Target::tooLong;
   else if (add_ && printableCode(code))
     resolution.target = Target::newCompany;
-  resolved_.emplace(ticker, resolution);
   return resolution;
 }
 
