@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -145,62 +146,78 @@ bool isZipArchive(std::string_view start) {
          ((start[2] == 3 && start[3] == 4) || (start[2] == 5 && start[3] == 6));
 }
 
-namespace {
+Archive::~Archive() {
+  if (archive != nullptr) zipLibrary()->close(archive);
+}
 
-// The wanted members of an archive, found before any is read.
-struct WantedMembers {
-  std::vector<zip_uint64_t> sizes;
-  std::vector<bool> wanted;
-};
+bool openArchive(int fd, const std::string& path, Archive& archive, std::string& problem) {
+  const ZipLibrary* zip = zipLibrary();
+  if (zip == nullptr) {
+    closeFile(fd);
+    problem = stringFormat("%s: do czytania archiwow potrzebna jest biblioteka %s", path.c_str(),
+                           zipLibraryName());
+    return false;
+  }
+  // Before libzip has it: from then on libzip owns the descriptor (and closes it).
+  if (!checkExtents(fd, path, problem)) {
+    closeFile(fd);
+    return false;
+  }
+  int error = 0;
+  archive.archive = zip->open(fd, 0, &error);
+  if (archive.archive == nullptr) {
+    // Not closed: libzip may already have closed it, and the run ends with this failure anyway.
+    problem =
+        stringFormat("nie moge otworzyc archiwum %s (uszkodzone albo to nie zip)", path.c_str());
+    return false;
+  }
+  const zip_int64_t count = zip->countEntries(archive.archive, 0);
+  archive.members = static_cast<size_t>(count < 0 ? 0 : count);
+  return true;
+}
 
-// Which members to read and their sizes, so that too much is refused before any is read. An
-// archive without a single file is refused as an empty file is.
-bool findWanted(const ZipLibrary& zip, zip_t* archive, const std::string& path, size_t limit,
-                const ArchiveVisit& visit, size_t& budget, WantedMembers& found,
-                std::string& problem) {
-  const zip_int64_t count = zip.countEntries(archive, 0);
-  const auto total = static_cast<size_t>(count < 0 ? 0 : count);
-  found.sizes.assign(total, 0);
-  found.wanted.assign(total, false);
-  size_t files = 0;
-  for (zip_uint64_t index = 0; index < total; ++index) {
-    const char* name = zip.name(archive, index, 0);
-    if (name == nullptr) continue;
-    const std::string member = name;
-    if (member.empty() || member.back() == '/') continue;
-    ++files;
-    if (!visit.wanted(member)) continue;
+const char* memberFile(const Archive& archive, size_t index) {
+  const char* name = zipLibrary()->name(archive.archive, index, 0);
+  if (name == nullptr || name[0] == '\0' || name[std::strlen(name) - 1] == '/') return nullptr;
+  return name;
+}
+
+bool measureMembers(const Archive& archive, const std::string& path,
+                    const std::vector<bool>& wanted, size_t limit, size_t& budget,
+                    std::vector<size_t>& sizes, std::string& problem) {
+  const ZipLibrary& zip = *zipLibrary();
+  sizes.assign(wanted.size(), 0);
+  for (size_t index = 0; index < wanted.size(); ++index) {
+    if (!wanted[index]) continue;
+    const char* member = zip.name(archive.archive, index, 0);
     zip_stat_t stat;
-    if (zip.stat(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
-      problem = stringFormat("%s:%s: nie moge odczytac", path.c_str(), member.c_str());
+    if (zip.stat(archive.archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+      problem = stringFormat("%s:%s: nie moge odczytac", path.c_str(), member);
       return false;
     }
     if (stat.size > limit) {
-      problem = stringFormat("%s:%s: za duzy (wiecej niz %zu bajtow)", path.c_str(), member.c_str(),
-                             limit);
+      problem = stringFormat("%s:%s: za duzy (wiecej niz %zu bajtow)", path.c_str(), member, limit);
       return false;
     }
     if (stat.size > budget) {
       problem = stringFormat(
           "%s: potrzebne pliki archiwum maja razem wiecej niz %zu MB (liczac wczesniejsze zrodla), "
           "a tyle najwyzej czyta jeden import (przekroczone przy %s)",
-          path.c_str(), SOURCES_READ_LIMIT >> 20, member.c_str());
+          path.c_str(), SOURCES_READ_LIMIT >> 20, member);
       return false;
     }
     budget -= static_cast<size_t>(stat.size);
-    found.sizes[index] = stat.size;
-    found.wanted[index] = true;
+    sizes[index] = static_cast<size_t>(stat.size);
   }
-  if (files == 0) problem = stringFormat("%s: archiwum nie zawiera zadnego pliku", path.c_str());
-  return files > 0;
+  return true;
 }
 
-// One member's bytes, read to its end so that libzip checks its checksum and size.
-bool readMember(const ZipLibrary& zip, zip_t* archive, const std::string& path, zip_uint64_t index,
-                size_t size, std::vector<char>& bytes, std::string& problem) {
+bool readMember(const Archive& archive, const std::string& path, size_t index, size_t size,
+                std::vector<char>& bytes, std::string& problem) {
+  const ZipLibrary& zip = *zipLibrary();
   // Room for one byte more than recorded, so that a member longer than its record shows.
   bytes.resize(size + 1);
-  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip.openMember(archive, index, 0),
+  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip.openMember(archive.archive, index, 0),
                                                          zip.closeMember);
   size_t got = 0;
   zip_int64_t step = file ? 1 : -1;
@@ -217,46 +234,6 @@ bool readMember(const ZipLibrary& zip, zip_t* archive, const std::string& path, 
                                   : nullptr;
   if (damage == nullptr) return true;
   problem = stringFormat("%s:%s: %s (archiwum uszkodzone)", path.c_str(),
-                         zip.name(archive, index, 0), damage);
+                         zip.name(archive.archive, index, 0), damage);
   return false;
-}
-
-}  // namespace
-
-bool readArchive(int fd, const std::string& path, size_t limit, const ArchiveVisit& visit,
-                 size_t& budget, std::string& problem) {
-  const ZipLibrary* zip = zipLibrary();
-  if (zip == nullptr) {
-    closeFile(fd);
-    problem = stringFormat("%s: do czytania archiwow potrzebna jest biblioteka %s", path.c_str(),
-                           zipLibraryName());
-    return false;
-  }
-  // Before libzip has it: from then on libzip owns the descriptor (and closes it).
-  if (!checkExtents(fd, path, problem)) {
-    closeFile(fd);
-    return false;
-  }
-  int error = 0;
-  std::unique_ptr<zip_t, int (*)(zip_t*)> archive(zip->open(fd, 0, &error), zip->close);
-  if (!archive) {
-    // Not closed: libzip may already have closed it, and the run ends with this failure anyway.
-    problem =
-        stringFormat("nie moge otworzyc archiwum %s (uszkodzone albo to nie zip)", path.c_str());
-    return false;
-  }
-  WantedMembers found;
-  if (!findWanted(*zip, archive.get(), path, limit, visit, budget, found, problem)) return false;
-  const size_t total = found.wanted.size();
-  std::vector<char> bytes;
-  for (zip_uint64_t index = 0; index < total; ++index) {
-    if (visit.progress) visit.progress(index, total);
-    if (!found.wanted[index]) continue;
-    const auto size = static_cast<size_t>(found.sizes[index]);
-    if (!readMember(*zip, archive.get(), path, index, size, bytes, problem)) return false;
-    if (!visit.take(zip->name(archive.get(), index, 0), std::string_view(bytes.data(), size)))
-      return false;
-  }
-  if (visit.progress) visit.progress(total, total);
-  return true;
 }
