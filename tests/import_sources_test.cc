@@ -70,6 +70,15 @@ size_t headerOf(const std::string& bytes, const std::string& signature, const st
   return 0;
 }
 
+// Runs `command` in `dir` with sh; false (the output reported) when it fails.
+bool madeByShell(const TempDir& dir, const std::string& command) {
+  int status = -1;
+  const std::string output =
+      commandOutput("cd '" + dir.path() + "' && " + command + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << output;
+  return status == 0;
+}
+
 RunResult importArchive(const TempDir& dir) {
   return runMoxdb(dir, {"import", "pobrane/notowania.zip"});
 }
@@ -167,17 +176,60 @@ TEST(ImportSources, AnArchiveThatClaimsMoreThanItHoldsIsRefusedBeforeItIsRead) {
   // A real archive whose wanted members hold more than 256 MB together: 17 sessions of 16 MB.
   TempDir big;
   big.write("MOX.DAT", builtDatabase(DATABASE));
-  int status = -1;
-  const std::string output = commandOutput(
-      "cd '" + big.path() +
-          "' && mkdir pobrane && cd pobrane && head -c 16777216 /dev/zero >zera && for day in "
-          "$(seq 10 26); do ln -s zera 202401$day.prn; done && zip -q -1 notowania.zip 2024*.prn "
-          "&& rm zera 2024*.prn 2>&1",
-      &status);
-  ASSERT_EQ(status, 0) << output;
+  ASSERT_TRUE(madeByShell(
+      big,
+      "mkdir pobrane && cd pobrane && head -c 16777216 /dev/zero >zera && for day in "
+      "$(seq 10 26); do ln -s zera 202401$day.prn; done && zip -q -1 notowania.zip 2024*.prn "
+      "&& rm zera 2024*.prn"));
   ASSERT_TRUE(unzipAccepts(big, "pobrane/notowania.zip"));
   expectRefused(big,
                 "pobrane/notowania.zip: potrzebne pliki archiwum maja razem wiecej niz 256 MB");
+}
+
+// An archive that gives the database nothing is refused as the same files loose are, naming the
+// tickers it holds; one without a single file, as an empty file is.
+TEST(ImportSources, AnArchiveThatFeedsNothingIsRefusedAsItsLooseFilesAre) {
+  SKIP_ON_WINDOWS("the archive is made by the zip command");
+  TempDir dir;
+  layOut(dir);
+  dir.write("pobrane/dane/pkn_d.csv", PKO);
+  dir.write("pobrane/dane/xyz.csv", PKO);
+  ASSERT_TRUE(madeByShell(dir, "cd pobrane && zip -q notowania.zip dane/pkn_d.csv dane/xyz.csv"));
+  const std::string named =
+      "zaden plik nie daje notowan spolkom z bazy MOX.DAT; pominiete tickery: PKN XYZ; podaj ich "
+      "kody w pliku --map";
+  expectRefused(dir, named);
+  RunResult loose = runMoxdb(dir, {"import", "pobrane/dane/pkn_d.csv", "pobrane/dane/xyz.csv"});
+  EXPECT_EQ(loose.status, 1);
+  EXPECT_NE(loose.output.find(named), std::string::npos) << loose.output;
+
+  // The end record alone: an archive of no member, as a packer writes it for an empty folder.
+  dir.write("pobrane/notowania.zip", std::string("PK\5\6") + std::string(18, '\0'));
+  expectRefused(dir, "pobrane/notowania.zip: archiwum nie zawiera zadnego pliku");
+}
+
+// The bound holds for all the sources of one import together, not for each archive: of two
+// archives of 144 MB of wanted members each (session files padded with blank lines), the second
+// is refused before any of its members is read.
+TEST(ImportSources, TheBoundOnWhatIsReadHoldsForAllSourcesTogether) {
+  SKIP_ON_WINDOWS("the archives are made by the zip command");
+  TempDir big;
+  big.write("MOX.DAT", builtDatabase(DATABASE));
+  ASSERT_TRUE(madeByShell(
+      big,
+      "{ echo XYZ,20240110,1,1,1,1,1; head -c 16777000 /dev/zero | tr '\\0' '\\n'; } >sesja && "
+      "for day in $(seq 10 18); do ln -s sesja 202401$day.prn; done && zip -q -1 pierwsze.zip "
+      "2024*.prn && rm sesja 2024*.prn && head -c 16777216 /dev/zero >zera && for day in $(seq "
+      "19 27); do ln -s zera 202401$day.prn; done && zip -q -1 drugie.zip 2024*.prn && rm zera "
+      "2024*.prn"));
+  const FileMap before = big.files();
+  RunResult result = runMoxdb(big, {"import", "pierwsze.zip", "drugie.zip"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.output.find("moxdb: drugie.zip: potrzebne pliki archiwum maja razem wiecej "
+                               "niz 256 MB (liczac wczesniejsze zrodla)"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(big.files(), before);
 }
 
 TEST(ImportSources, ALinkToARegularFileIsReadAndAnythingElseIsNamed) {

@@ -561,6 +561,13 @@ TEST(ImportRefusals, BadInputIsNamedAndNothingIsWritten) {
        "za duzo spolek: w bazie 25, nowych 1, a najwyzej 25 (pierwsza bez miejsca: NOWA)",
        1,
        manyCompanies(25)},
+      // The names decide: the third file is not read, though its rows are bad.
+      {"more new codes than room, refused before the rows of the next file",
+       {{"nowa.csv", POLISH + row}, {"nowb.csv", POLISH + row}, {"nowc.csv", POLISH + "\nx\n"}},
+       {"--add", "nowa.csv", "nowb.csv", "nowc.csv"},
+       "za duzo spolek: w bazie 24, nowych 2, a najwyzej 25 (pierwsza bez miejsca: NOWB)",
+       1,
+       manyCompanies(24)},
       {"the session counter would pass 32767",
        {{"alfa.csv", dailyRows(0, 2)}},
        {"alfa.csv"},
@@ -691,9 +698,14 @@ TEST(ImportRows, VolumesStoredRoundedAreCounted) {
     bool rounded;
   };
   const std::vector<Case> cases = {
-      {"16777216", 16777216.0f, false}, {"16777217", 16777216.0f, true},
-      {"23456789", 23456788.0f, true},  {"23456788", 23456788.0f, false},
+      {"16777216", 16777216.0f, false},
+      {"16777217", 16777216.0f, true},
+      {"23456789", 23456788.0f, true},
+      {"23456788", 23456788.0f, false},
       {"1250300.5", 1250300.5f, false},
+      // An adjusted download's fraction is stored as the nearest float, which is no rounding of a
+      // count.
+      {"940053.7512", 940053.75f, false},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.volume);
@@ -944,15 +956,48 @@ TEST(ImportArchive, AnArchiveGivesWhatItsLooseFilesGive) {
   EXPECT_EQ(packed.read("MOX.OLD"), loose.read("MOX.OLD"));
 }
 
+// A '_' in a name stands for a blank, as in the program's portfolio file; a browser's repeat
+// download keeps the ticker of the first.
 TEST(ImportArchive, TheTickerOfAFileIsItsNameAsTheDownloadGivesIt) {
   const std::vector<std::pair<const char*, const char*>> cases = {
-      {"pkn_d.csv", "PKN"},       {"PKN.txt", "PKN"},
-      {"pkn.mst", "PKN"},         {"data/daily/pl/wse stocks/pkn.txt", "PKN"},
-      {"dane\\PKN_D.CSV", "PKN"}, {"pkn", "PKN"},
-      {"wig20.txt", "WIG20"},     {"cd_projekt.csv", "CD_PROJEKT"},  // only "_d" is dropped
-      {"x_d.csv", "X"},           {"_d.csv", "_D"},                  // nothing would be left
+      {"pkn_d.csv", "PKN"},
+      {"PKN.txt", "PKN"},
+      {"pkn.mst", "PKN"},
+      {"data/daily/pl/wse stocks/pkn.txt", "PKN"},
+      {"dane\\PKN_D.CSV", "PKN"},
+      {"pkn", "PKN"},
+      {"wig20.txt", "WIG20"},
+      {"cd_projekt.csv", "CD PROJEKT"},
+      {"cd_projekt_d.csv", "CD PROJEKT"},
+      {"pzu_d (3).csv", "PZU"},
+      {"pzu_d(12).csv", "PZU"},
+      {"pzu (1).csv", "PZU"},
+      {"pzu_d (x).csv", "PZU D (X)"},  // no count of a repeat: the name as it is
+      {"pzu_d ().csv", "PZU D ()"},
+      {"(3).csv", "(3)"},  // nothing would be left
+      {"x_d.csv", "X"},
+      {"_d.csv", " D"},
   };
   for (const auto& [name, ticker] : cases) EXPECT_EQ(tickerOfName(name), ticker) << name;
+}
+
+// A code with a blank is named by a file with '_' and by a mapping line with '_'; neither could
+// name it before.
+TEST(ImportArchive, ACodeWithABlankIsNamedByFilesAndTheMap) {
+  TempDir dir;
+  buildDatabase(dir,
+                "company 101 code \"CD PROJEKT\" name Cdp\ncompany 102 code \"PZU SA\" name Pzu\n"
+                "session 1 label 2023-12-29 wig 1990\nquote \"CD PROJEKT\" 100 - 0 5\n"
+                "quote \"PZU SA\" 40 - 0 5\n");
+  dir.write("cd_projekt_d (2).csv", POLISH + "\n2024-01-02,1,1,1,101.5,7\n");
+  dir.write("pzu_d (3).csv", POLISH + "\n2024-01-02,1,1,1,41.5,8\n");
+  dir.write("map.txt", "pzu PZU_SA\n");
+  RunResult result =
+      runMoxdb(dir, {"import", "--map", "map.txt", "cd_projekt_d (2).csv", "pzu_d (3).csv"});
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(result.output.find("Pominiete"), std::string::npos) << result.output;
+  EXPECT_EQ(exported(dir, 2),
+            (std::vector<std::string>{"\tWIG\tCD PROJEKT\tPZU SA    ", "2\t0.0\t101.5\t41.5"}));
 }
 
 // A bulk download: one file per ticker in the many-ticker layout, under folders whose names hold

@@ -205,7 +205,7 @@ TEST(MoxdbArguments, EachCommandsHelpListsTheOptionsItTakes) {
       {"dump", {}},
       {"build", {"--force"}},
       {"check", {"--jumps"}},
-      {"import", {"--db", "--map", "--add", "--dry-run", "--after"}},
+      {"import", {"--db", "--map", "--add", "--dry-run", "--after", "--allow-gap"}},
       {"split", {"--db"}},
       {"show", {"--db", "--sessions", "--color"}},
       {"value", {"--db"}},

@@ -448,16 +448,28 @@ class Reader {
 
 }  // namespace
 
+std::string codeOfName(std::string_view name) {
+  std::string code(name);
+  for (char& ch : code) ch = ch == '_' ? ' ' : upperLetter(ch);
+  return code;
+}
+
 std::string tickerOfName(std::string_view path) {
   const size_t slash = path.find_last_of("/\\");
   if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
   const size_t dot = path.rfind('.');
   if (dot != std::string_view::npos && dot > 0) path = path.substr(0, dot);
+  // A browser's repeat download: "pzu_d (3).csv".
+  const size_t open = path.rfind('(');
+  if (open != std::string_view::npos && open > 0 && path.size() > open + 2 && path.back() == ')' &&
+      path.substr(open + 1, path.size() - open - 2).find_first_not_of("0123456789") ==
+          std::string_view::npos) {
+    path = path.substr(0, open);
+    if (path.size() > 1 && path.back() == ' ') path.remove_suffix(1);
+  }
   if (path.size() > 2 && path[path.size() - 2] == '_' && lowerLetter(path.back()) == 'd')
     path.remove_suffix(2);
-  std::string ticker(path);
-  for (char& ch : ticker) ch = upperLetter(ch);
-  return ticker;
+  return codeOfName(path);
 }
 
 bool readQuoteFile(const std::string& name, std::string_view fileName, std::string_view bytes,

@@ -32,9 +32,14 @@ struct QuoteFile {
   std::vector<QuoteRow> rows;
 };
 
+// A code as a name writes it: upper case, each '_' a blank (as in the program's portfolio file,
+// whose words cannot hold one). "cd_projekt" gives "CD PROJEKT".
+std::string codeOfName(std::string_view name);
+
 // The ticker a file or archive member is named for: the last part of its path (after the last
-// '/' or '\'), without its extension and a trailing "_d" or "_D", upper case:
-// "dane/pko_d.csv", "PKO.txt", "pko.mst" and "data/daily/pl/wse stocks/pko.txt" give "PKO".
+// '/' or '\'), without its extension, a trailing " (N)" or "(N)" of a repeated download and then
+// a trailing "_d" or "_D", through codeOfName: "dane/pko_d.csv", "PKO.txt", "pko_d (3).csv" and
+// "data/daily/pl/wse stocks/pko.txt" give "PKO".
 std::string tickerOfName(std::string_view path);
 
 // Reads one file. `name` is used in messages; `fileName` (the file's path, or the member's path

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -145,8 +146,11 @@ bool isZipArchive(std::string_view start) {
          ((start[2] == 3 && start[3] == 4) || (start[2] == 5 && start[3] == 6));
 }
 
-bool readArchive(int fd, const std::string& path, size_t limit, const ArchiveVisit& visit,
-                 std::string& problem) {
+Archive::~Archive() {
+  if (archive != nullptr) zipLibrary()->close(archive);
+}
+
+bool openArchive(int fd, const std::string& path, Archive& archive, std::string& problem) {
   const ZipLibrary* zip = zipLibrary();
   if (zip == nullptr) {
     closeFile(fd);
@@ -160,75 +164,76 @@ bool readArchive(int fd, const std::string& path, size_t limit, const ArchiveVis
     return false;
   }
   int error = 0;
-  std::unique_ptr<zip_t, int (*)(zip_t*)> archive(zip->open(fd, 0, &error), zip->close);
-  if (!archive) {
+  archive.archive = zip->open(fd, 0, &error);
+  if (archive.archive == nullptr) {
     // Not closed: libzip may already have closed it, and the run ends with this failure anyway.
     problem =
         stringFormat("nie moge otworzyc archiwum %s (uszkodzone albo to nie zip)", path.c_str());
     return false;
   }
-  const zip_int64_t count = zip->countEntries(archive.get(), 0);
-  const auto total = static_cast<size_t>(count < 0 ? 0 : count);
-  // First the wanted members and their sizes, so that too much is refused before any is read.
-  std::vector<zip_uint64_t> sizes(total);
-  std::vector<bool> wanted(total);
-  uint64_t sum = 0;
-  for (zip_uint64_t index = 0; index < total; ++index) {
-    const char* name = zip->name(archive.get(), index, 0);
-    if (name == nullptr) continue;
-    const std::string member = name;
-    if (member.empty() || member.back() == '/' || !visit.wanted(member)) continue;
+  const zip_int64_t count = zip->countEntries(archive.archive, 0);
+  archive.members = static_cast<size_t>(count < 0 ? 0 : count);
+  return true;
+}
+
+const char* memberFile(const Archive& archive, size_t index) {
+  const char* name = zipLibrary()->name(archive.archive, index, 0);
+  if (name == nullptr || name[0] == '\0' || name[std::strlen(name) - 1] == '/') return nullptr;
+  return name;
+}
+
+bool measureMembers(const Archive& archive, const std::string& path,
+                    const std::vector<bool>& wanted, size_t limit, size_t& budget,
+                    std::vector<size_t>& sizes, std::string& problem) {
+  const ZipLibrary& zip = *zipLibrary();
+  sizes.assign(wanted.size(), 0);
+  for (size_t index = 0; index < wanted.size(); ++index) {
+    if (!wanted[index]) continue;
+    const char* member = zip.name(archive.archive, index, 0);
     zip_stat_t stat;
-    if (zip->stat(archive.get(), index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
-      problem = stringFormat("%s:%s: nie moge odczytac", path.c_str(), member.c_str());
+    if (zip.stat(archive.archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+      problem = stringFormat("%s:%s: nie moge odczytac", path.c_str(), member);
       return false;
     }
     if (stat.size > limit) {
-      problem = stringFormat("%s:%s: za duzy (wiecej niz %zu bajtow)", path.c_str(), member.c_str(),
-                             limit);
+      problem = stringFormat("%s:%s: za duzy (wiecej niz %zu bajtow)", path.c_str(), member, limit);
       return false;
     }
-    sum += stat.size;
-    if (sum > ARCHIVE_READ_LIMIT) {
+    if (stat.size > budget) {
       problem = stringFormat(
-          "%s: potrzebne pliki archiwum maja razem wiecej niz %zu MB, a tyle najwyzej czytam z "
-          "jednego archiwum (przekroczone przy %s)",
-          path.c_str(), ARCHIVE_READ_LIMIT >> 20, member.c_str());
+          "%s: potrzebne pliki archiwum maja razem wiecej niz %zu MB (liczac wczesniejsze zrodla), "
+          "a tyle najwyzej czyta jeden import (przekroczone przy %s)",
+          path.c_str(), SOURCES_READ_LIMIT >> 20, member);
       return false;
     }
-    sizes[index] = stat.size;
-    wanted[index] = true;
+    budget -= static_cast<size_t>(stat.size);
+    sizes[index] = static_cast<size_t>(stat.size);
   }
-  std::vector<char> bytes;
-  for (zip_uint64_t index = 0; index < total; ++index) {
-    if (visit.progress) visit.progress(index, total);
-    if (!wanted[index]) continue;
-    const std::string member = zip->name(archive.get(), index, 0);
-    const auto size = static_cast<size_t>(sizes[index]);
-    // Room for one byte more than recorded, so that a member longer than its record shows.
-    bytes.resize(size + 1);
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip->openMember(archive.get(), index, 0),
-                                                           zip->closeMember);
-    size_t got = 0;
-    zip_int64_t step = file ? 1 : -1;
-    // Only the read that meets the member's end makes libzip compare its checksum and size.
-    while (step > 0 && got <= size) {
-      step = zip->read(file.get(), bytes.data() + got, bytes.size() - got);
-      if (step > 0) got += static_cast<size_t>(step);
-    }
-    const int code = step < 0 && file ? zip->errorCode(zip->memberError(file.get())) : 0;
-    const char* damage = code == ZIP_ER_CRC ? "suma kontrolna sie nie zgadza"
-                         : code == ZIP_ER_INCONS || (step >= 0 && got != size)
-                             ? "rozmiar nie zgadza sie z zapisanym"
-                         : step < 0 ? "nie moge odczytac"
-                                    : nullptr;
-    if (damage != nullptr) {
-      problem =
-          stringFormat("%s:%s: %s (archiwum uszkodzone)", path.c_str(), member.c_str(), damage);
-      return false;
-    }
-    if (!visit.take(member, std::string_view(bytes.data(), size))) return false;
-  }
-  if (visit.progress) visit.progress(total, total);
   return true;
+}
+
+bool readMember(const Archive& archive, const std::string& path, size_t index, size_t size,
+                std::vector<char>& bytes, std::string& problem) {
+  const ZipLibrary& zip = *zipLibrary();
+  // Room for one byte more than recorded, so that a member longer than its record shows.
+  bytes.resize(size + 1);
+  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip.openMember(archive.archive, index, 0),
+                                                         zip.closeMember);
+  size_t got = 0;
+  zip_int64_t step = file ? 1 : -1;
+  // Only the read that meets the member's end makes libzip compare its checksum and size.
+  while (step > 0 && got <= size) {
+    step = zip.read(file.get(), bytes.data() + got, bytes.size() - got);
+    if (step > 0) got += static_cast<size_t>(step);
+  }
+  const int code = step < 0 && file ? zip.errorCode(zip.memberError(file.get())) : 0;
+  const char* damage = code == ZIP_ER_CRC ? "suma kontrolna sie nie zgadza"
+                       : code == ZIP_ER_INCONS || (step >= 0 && got != size)
+                           ? "rozmiar nie zgadza sie z zapisanym"
+                       : step < 0 ? "nie moge odczytac"
+                                  : nullptr;
+  if (damage == nullptr) return true;
+  problem = stringFormat("%s:%s: %s (archiwum uszkodzone)", path.c_str(),
+                         zip.name(archive.archive, index, 0), damage);
+  return false;
 }

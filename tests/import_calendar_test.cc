@@ -1,0 +1,221 @@
+// moxdb import's calendar: which index dates become sessions when the company files end sooner or
+// start later, the stored sessions without data that a later file fills, and the new companies
+// whose rows never reach the sessions that stay.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "harness.h"
+
+namespace {
+
+using namespace std::chrono;
+
+const std::string POLISH = "Data,Otwarcie,Najwyzszy,Najnizszy,Zamkniecie,Wolumen";
+
+std::string iso(sys_days day) {
+  const year_month_day date{day};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return text;
+}
+
+// `count` working days from `first` on (weekends skipped, as the exchange does).
+std::vector<std::string> workingDays(sys_days first, int count) {
+  std::vector<std::string> dates;
+  for (sys_days day = first; static_cast<int>(dates.size()) < count; day += days{1})
+    if (weekday{day} != Saturday && weekday{day} != Sunday) dates.push_back(iso(day));
+  return dates;
+}
+
+// A daily download in the Polish form over `dates`, closes `close`, `close` + 1 ...
+std::string daily(const std::vector<std::string>& dates, double close) {
+  std::string text = POLISH + "\r\n";
+  for (const std::string& date : dates) {
+    char row[96];
+    std::snprintf(row, sizeof row, "%s,%.2f,%.2f,%.2f,%.2f,%d\r\n", date.c_str(), close, close + 1,
+                  close - 1, close, 1000 + static_cast<int>(close));
+    text += row;
+    close += 1;
+  }
+  return text;
+}
+
+std::vector<std::string> slice(const std::vector<std::string>& days, size_t from, size_t to) {
+  return std::vector<std::string>(days.begin() + static_cast<long>(from),
+                                  days.begin() + static_cast<long>(to));
+}
+
+bool says(const RunResult& result, const std::string& text) {
+  return result.output.find(text) != std::string::npos;
+}
+
+// The program's export from session `first`, its lines without CR LF.
+std::vector<std::string> exported(const TempDir& dir, int first) {
+  RunResult result = runIn(dir, "4OUT.TXT\n" + std::to_string(first) + "\n");
+  EXPECT_EQ(result.status, 0) << result.output;
+  return crlfLines(dir.read("OUT.TXT"));
+}
+
+const std::string TWO_COMPANIES =
+    "company 101 code ALFA name Alfa\ncompany 102 code BETA name Beta\n"
+    "session 1 label 2022-04-07 wig 60000\nquote ALFA 10 - 0 5\nquote BETA 20 - 0 5\n"
+    "session 2 label 2022-04-08 wig 60100\nquote ALFA 11 - 0 5\nquote BETA 21 - 0 5\n";
+
+// A WIG history downloaded two weeks after the company files: its last sessions wait for them,
+// and the later download both adds them and fills the sessions BETA's shorter file left empty.
+TEST(ImportCalendar, IndexSessionsAfterTheCompaniesWaitForTheirRows) {
+  const std::vector<std::string> days = workingDays(sys_days{2022y / April / 11}, 20);
+  TempDir dir;
+  buildDatabase(dir, TWO_COMPANIES);
+  dir.write("wig.csv", daily(days, 60000));
+  dir.write("alfa_d.csv", daily(slice(days, 0, 10), 12));
+  dir.write("beta_d.csv", daily(slice(days, 0, 8), 22));
+  RunResult first = runMoxdb(dir, {"import", "wig.csv", "alfa_d.csv", "beta_d.csv"});
+  ASSERT_EQ(first.status, 0) << first.output;
+  EXPECT_TRUE(says(first, "Nowe sesje: 10, od 2022-04-11 do 2022-04-22 (daty WIG)"))
+      << first.output;
+  EXPECT_TRUE(says(first, "BETA             8            0          2")) << first.output;
+  EXPECT_TRUE(says(first,
+                   "Sesje WIG po ostatniej dacie spolek (2022-04-22) zostawione na pozniej: 10, "
+                   "od 2022-04-25\n"))
+      << first.output;
+
+  dir.write("alfa_d.csv", daily(days, 12));
+  dir.write("beta_d.csv", daily(days, 22));
+  RunResult later = runMoxdb(dir, {"import", "--dry-run", "wig.csv", "alfa_d.csv", "beta_d.csv"});
+  ASSERT_EQ(later.status, 0) << later.output;
+  for (const RunResult& result :
+       {later, runMoxdb(dir, {"import", "wig.csv", "alfa_d.csv", "beta_d.csv"})}) {
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(says(result, "Nowe sesje: 10, od 2022-04-25 do 2022-05-06 (daty WIG)"))
+        << result.output;
+    EXPECT_TRUE(says(result, "Uzupelnione zapisane sesje bez danych: BETA 2\n")) << result.output;
+    EXPECT_FALSE(says(result, "zostawione na pozniej")) << result.output;
+  }
+  const std::vector<std::string> lines = exported(dir, 10);
+  ASSERT_EQ(lines.size(), 14u);
+  EXPECT_EQ(lines[1], "10\t60007.0\t19.0\t29.0");  // 2022-04-20, BETA's last row at first
+  EXPECT_EQ(lines[2], "11\t60008.0\t20.0\t30.0");  // filled by the later file
+  EXPECT_EQ(lines[13], "22\t60019.0\t31.0\t41.0");
+}
+
+// A session stored without a company's quote takes the quote a file has for its date; a carried
+// price is a quote and stays, and a file that only fills is written all the same.
+TEST(ImportCalendar, StoredSessionsWithoutDataAreFilledAndCarriedOnesKept) {
+  TempDir dir;
+  buildDatabase(dir,
+                "company 101 code ALFA name Alfa\ncompany 102 code BETA name Beta\n"
+                "session 1 label 02.01.24 wig 1\nquote ALFA 10 - 0 5\nquote BETA 0 - 0 0\n"
+                "session 2 label 2024-01-03 wig 1\nquote ALFA 11 - 0 5\nquote BETA 20 - 0 0\n"
+                "session 3 label \"sesja 3\" wig 1\nquote ALFA 12 - 0 5\nquote BETA 0 - 0 0\n"
+                "session 4 label 2024-01-05 wig 1\nquote ALFA 13 - 0 5\nquote BETA 0 - 0 0\n");
+  dir.write("beta.csv", POLISH +
+                            "\n2024-01-02,1,1,1,19.5,700\n2024-01-03,1,1,1,20.5,800\n"
+                            "2024-01-04,1,1,1,21.5,900\n2024-01-05,1,1,1,22.5,950\n");
+  const std::string before = dir.read("MOX.DAT");
+  RunResult dry = runMoxdb(dir, {"import", "--dry-run", "--after", "2024-01-05", "beta.csv"});
+  ASSERT_EQ(dry.status, 0) << dry.output;
+  EXPECT_TRUE(says(dry, "Nowe sesje: 0\nUzupelnione zapisane sesje bez danych: BETA 2\n"))
+      << dry.output;
+  EXPECT_EQ(dir.read("MOX.DAT"), before);
+  RunResult result = runMoxdb(dir, {"import", "--after", "2024-01-05", "beta.csv"});
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_TRUE(says(result, "Zapisano MOX.DAT")) << result.output;
+  EXPECT_EQ(
+      exported(dir, 1),
+      (std::vector<std::string>{"\tWIG\tALFA      \tBETA      ", "1\t1.0\t10.0\t19.5",
+                                "2\t1.0\t11.0\t20.0", "3\t1.0\t12.0\t0.0", "4\t1.0\t13.0\t22.5"}));
+  // Nothing left to fill: nothing is written.
+  EXPECT_TRUE(says(runMoxdb(dir, {"import", "--after", "2024-01-05", "beta.csv"}),
+                   "Brak nowych sesji po 2024-01-05; baza nie zostala zmieniona"));
+}
+
+// A database ending 2022-03-25 and an index that goes on only in 2023: the months between would
+// be skipped for good, so the import stops unless told they may be.
+TEST(ImportCalendar, AnIndexThatStartsLongAfterTheDatabaseIsRefusedUnlessAllowed) {
+  const std::string database =
+      "company 101 code ALFA name Alfa\n"
+      "session 1 label 24.03.22 wig 1\nquote ALFA 10 - 0 5\n"
+      "session 2 label 25.03.22 wig 1\nquote ALFA 11 - 0 5\n";
+  const std::vector<std::string> spring = workingDays(sys_days{2022y / March / 28}, 5);
+  const std::vector<std::string> winter = workingDays(sys_days{2023y / January / 2}, 5);
+  std::vector<std::string> alfa = spring;
+  alfa.insert(alfa.end(), winter.begin(), winter.end());
+  struct Case {
+    const char* name;
+    std::vector<std::string> wig;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"it starts the next week", workingDays(sys_days{2022y / April / 1}, 3), false},
+      {"it holds the newest stored date", {"2022-03-25", "2023-01-02"}, false},
+      {"it starts ten days later", workingDays(sys_days{2022y / April / 4}, 3), true},
+      {"it starts nine months later", winter, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TempDir dir;
+    buildDatabase(dir, database);
+    dir.write("wig.csv", daily(test.wig, 60000));
+    dir.write("alfa.csv", daily(alfa, 12));
+    const FileMap before = dir.files();
+    RunResult result = runMoxdb(dir, {"import", "wig.csv", "alfa.csv"});
+    EXPECT_EQ(result.status, test.refused ? 1 : 0) << result.output;
+    if (test.refused) {
+      EXPECT_TRUE(says(result,
+                       "moxdb: najnowsza data w bazie to 2022-03-25, a pierwsza pozniejsza "
+                       "data WIG w zrodlach to " +
+                           test.wig.front()))
+          << result.output;
+      EXPECT_TRUE(says(result, "--allow-gap")) << result.output;
+      EXPECT_EQ(dir.files(), before);
+    }
+  }
+  // Allowed, the rows the gap leaves out are counted as those after the index's end are.
+  TempDir dir;
+  buildDatabase(dir, database);
+  dir.write("wig.csv", daily(winter, 60000));
+  dir.write("alfa.csv", daily(alfa, 12));
+  RunResult allowed = runMoxdb(dir, {"import", "--allow-gap", "wig.csv", "alfa.csv"});
+  ASSERT_EQ(allowed.status, 0) << allowed.output;
+  EXPECT_TRUE(says(allowed, "Nowe sesje: 5, od 2023-01-02 do 2023-01-06 (daty WIG)"));
+  EXPECT_TRUE(says(allowed,
+                   "Pominiete wiersze przed pierwsza data WIG (2023-01-02): 5, od 2022-03-28: "
+                   "ALFA\n"))
+      << allowed.output;
+}
+
+// Of 400 new sessions the newest 300 stay. A history that ends among the oldest 100 would give a
+// company of 300 zeros; one that starts among them is stored from the first session that stays.
+TEST(ImportCalendar, ANewCompanyNeedsAQuoteInTheSessionsThatStay) {
+  const std::vector<std::string> days = workingDays(sys_days{2020y / January / 1}, 400);
+  TempDir dir;
+  buildDatabase(dir, "company 101 code ALFA name Alfa\n");
+  dir.write("wig.csv", daily(days, 50000));
+  dir.write("alfa.csv", daily(days, 10));
+  std::string kghm = "<TICKER>,<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>\n";
+  for (size_t i = 0; i < 50; ++i) {
+    std::string date = days[i];
+    date.erase(7, 1).erase(4, 1);
+    kghm += "KGHM," + date + ",100,101,99,100.5,3794\n";
+  }
+  dir.write("kghm.mst", kghm);
+  dir.write("nowa.csv", daily(slice(days, 50, 400), 5));
+  RunResult result =
+      runMoxdb(dir, {"import", "--add", "wig.csv", "alfa.csv", "kghm.mst", "nowa.csv"});
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_TRUE(says(result, "Nowe spolki: NOWA (od " + days[100] + ")\n")) << result.output;
+  EXPECT_TRUE(says(result, "Nie dodane spolki (brak notowan w sesjach, ktore zostaja w bazie, od " +
+                               days[100] + "): KGHM (notowania do " + days[49] + ")\n"))
+      << result.output;
+  ASSERT_EQ(runMoxdb(dir, {"check"}).status, 0);
+  load(dir.read("MOX.DAT"));
+  ASSERT_EQ(loaded.companyCount, 2);
+  EXPECT_EQ(loaded.companies[1].sessionSpan, 300);
+  EXPECT_EQ(loaded.priceTable[1][0], 55.0f);  // its 51st row, the first session kept
+}
+
+}  // namespace

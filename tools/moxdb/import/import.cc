@@ -1,0 +1,181 @@
+// moxdb import: today's end-of-day quote files into the database, in phases that each take the
+// value the last one returned: the sources read into series by code, the plan, the sessions
+// placed through the program's own window code, and the summary. The database is written once,
+// at the end, through the program's save and rotation.
+#include <algorithm>
+#include <optional>
+
+#include "tools/moxdb/common/codes_and_labels.h"
+#include "tools/moxdb/common/database_change.h"
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/import/summary.h"
+#include "tools/moxdb/readers/quote_files.h"
+#include "tools/moxdb/readers/session_date.h"
+
+namespace {
+
+QuoteDatabase database;
+
+// The text up to the next line end, taken off the front of `text` with the line end.
+std::string_view nextLine(std::string_view& text) {
+  const size_t end = text.find('\n');
+  const std::string_view line = text.substr(0, end);
+  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  return line;
+}
+
+// The words of a map line, without its comment.
+std::vector<std::string_view> mapWords(std::string_view line) {
+  line = line.substr(0, line.find('#'));
+  std::vector<std::string_view> words;
+  for (size_t at = 0; at < line.size();) {
+    at = line.find_first_not_of(" \t\r", at);
+    if (at == std::string_view::npos) break;
+    size_t stop = line.find_first_of(" \t\r", at);
+    if (stop == std::string_view::npos) stop = line.size();
+    words.push_back(line.substr(at, stop - at));
+    at = stop;
+  }
+  return words;
+}
+
+// One "TICKER CODE" line of the map file.
+bool addMapping(Tickers& tickers, const std::string& path, int number,
+                const std::vector<std::string_view>& words, std::string& problem) {
+  if (words.size() != 2) {
+    problem = stringFormat("%s:%d: oczekiwano \"TICKER KOD\"", path.c_str(), number);
+    return false;
+  }
+  if (words[1].size() > CODE_LENGTH) {
+    problem = stringFormat("%s:%d: kod \"%s\" ma wiecej niz %d znakow", path.c_str(), number,
+                           shownField(words[1]).c_str(), CODE_LENGTH);
+    return false;
+  }
+  const std::string ticker = codeOfName(words[0]);
+  if (tickers.map.count(ticker) > 0) {
+    problem = stringFormat("%s:%d: ticker %s podany drugi raz", path.c_str(), number,
+                           shownField(ticker).c_str());
+    return false;
+  }
+  tickers.map[ticker] = codeOfName(words[1]);
+  return true;
+}
+
+bool readMap(Tickers& tickers, const std::string& path, std::string& problem) {
+  std::vector<uint8_t> bytes;
+  if (!readInputFile(path, INPUT_LIMIT, bytes, problem)) return false;
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  for (int number = 1; !text.empty(); ++number) {
+    const std::vector<std::string_view> words = mapWords(nextLine(text));
+    if (!words.empty() && !addMapping(tickers, path, number, words, problem)) return false;
+  }
+  return true;
+}
+
+// Without --add, every code the map names is the index or a company of the database.
+bool mappedCodesStored(const Tickers& tickers, const std::string& name, std::string& problem) {
+  for (const auto& [ticker, code] : tickers.map) {
+    if (code != INDEX_TICKER && tickers.companyOf.count(code) == 0 && !tickers.add) {
+      problem = stringFormat("kod %s (dla %s w pliku --map) nie wystepuje w bazie %s", code.c_str(),
+                             ticker.c_str(), name.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+// The latest date that any stored label names, not the newest session's: the program's own
+// imports label a session by its results file, which may be older than sessions before it. So
+// no date that a stored session names is ever added again.
+std::optional<Day> latestLabelledDay() {
+  std::optional<Day> stored;
+  for (int row = 0; row < database.sessionCount; ++row)
+    if (std::optional<Date> date = labelDate(database.sessionLabels[static_cast<size_t>(row)]))
+      stored = std::max(stored.value_or(dayOf(*date)), dayOf(*date));
+  return stored;
+}
+
+// An undated newest session may be any day after the dated ones, so without --after no day is
+// known to be new.
+bool newestUndated(std::string& problem) {
+  if (database.sessionCount == 0) return false;
+  const LabelField& label = database.sessionLabels[static_cast<size_t>(database.sessionCount - 1)];
+  if (labelDate(label)) return false;
+  problem = stringFormat(
+      "etykieta najnowszej sesji (nr %d) \"%s\" nie jest data; podaj ja opcja --after "
+      "RRRR-MM-DD",
+      database.droppedCount + database.sessionCount, escapedLabel(label).c_str());
+  return true;
+}
+
+// The day after which sessions are new: --after, or the latest stored date.
+bool newestStoredDay(const Arguments& arguments, std::optional<Day>& newest, std::string& problem) {
+  const std::optional<Day> stored = latestLabelledDay();
+  const std::string after = arguments.text("--after");
+  if (!after.empty()) {
+    newest = dayOf(*isoDate(after));
+    if (stored && *newest < *stored) {
+      problem = stringFormat("--after %s jest wczesniej niz najpozniejsza data sesji w bazie (%s)",
+                             after.c_str(), dayText(*stored).c_str());
+      return false;
+    }
+    return true;
+  }
+  if (newestUndated(problem)) return false;
+  newest = stored;
+  return true;
+}
+
+// Locks the folder and loads the database; what its codes make of the tickers, and the day
+// after which sessions are new.
+bool loadDatabase(const Arguments& arguments, DatabaseChange& change, Tickers& tickers,
+                  std::optional<Day>& newest, std::string& problem) {
+  change = changeOf(arguments.text("--db"));
+  if (!lockAndLoad(change, database, tickers.add, problem)) {
+    if (!tickers.add && !change.existed) problem += " (nowa baze tworzy opcja --add)";
+    return false;
+  }
+  for (int c = 0; c < database.companyCount; ++c)
+    tickers.companyOf.emplace(trimmedCode(database.companyCodes[static_cast<size_t>(c)]), c);
+  return mappedCodesStored(tickers, change.current, problem) &&
+         newestStoredDay(arguments, newest, problem);
+}
+
+}  // namespace
+
+// Read the sources, plan, place, save, and report; nothing is written before every check has
+// passed.
+int runImport(const Arguments& arguments) {
+  Tickers tickers;
+  tickers.add = arguments.has("--add");
+  std::string problem;
+  const std::string mapPath = arguments.text("--map");
+  if (!mapPath.empty() && !readMap(tickers, mapPath, problem)) return fail(problem);
+  DatabaseChange change;
+  std::optional<Day> newest;
+  if (!loadDatabase(arguments, change, tickers, newest, problem)) return fail(problem);
+  const int droppedBefore = database.droppedCount;
+  Sources sources;
+  if (!readSources(tickers, {arguments.positional, change.current, database.companyCount}, sources,
+                   problem))
+    return fail(problem);
+  Plan plan;
+  if (!planImport(database, sources, {newest, arguments.has("--allow-gap")}, plan, problem))
+    return fail(problem);
+  if (plan.sessions.empty() && plan.fills.empty()) {
+    const Outcome outcome{database, change, tickers.add, newest,
+                          sources,  plan,   Placed{},    droppedBefore};
+    if (fedNoCompany(outcome)) return fail(fedNothing(outcome));
+    printNoNewSessions(outcome);
+    return STATUS_OK;
+  }
+  const Placed placed = placeSessions(database, sources.series, plan);
+  const Outcome outcome{database, change, tickers.add, newest,
+                        sources,  plan,   placed,      droppedBefore};
+  if (fedNoCompany(outcome)) return fail(fedNothing(outcome));
+  const bool write = !arguments.has("--dry-run");
+  if (write && !saveChange(change, database, problem)) return fail(problem);
+  printSummary(outcome, write);
+  return STATUS_OK;
+}
