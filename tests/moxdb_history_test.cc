@@ -98,8 +98,8 @@ TEST_F(History, SessionsValuedWithGapsMarkedAndTheStartWhereEveryHoldingHasAClos
   EXPECT_NE(run.output.find("licza sie od sesji 2026-12-09"), std::string::npos) << run.output;
   using Row = std::vector<std::string>;
   const Row rows[] = {
-      {"2026-12-07", "1000.00", "-", "-", "1000.00", "-", "*", "BETA", "0"},
-      {"2026-12-08", "1100.00", "-", "-", "1010.00", "+1.00", "*", "BETA", "0"},
+      {"2026-12-07", "1000.00", "-", "-", "1000.00", "-", "*", "BETA", "brak", "kursu"},
+      {"2026-12-08", "1100.00", "-", "-", "1010.00", "+1.00", "*", "BETA", "brak", "kursu"},
       {"2026-12-09", "2200.00", "-", "-", "1020.00", "+0.99"},
       {"2026-12-10", "2300.00", "+100.00", "+4.55", "1040.00", "+1.96", "*", "ALFA", "z",
        "2026-12-09"},
@@ -159,7 +159,7 @@ TEST_F(History, CsvIsThePerSessionSeries) {
   const std::vector<std::string> rows = lines(run.output);
   ASSERT_EQ(rows.size(), 10u) << run.output;
   EXPECT_EQ(rows[0], "date,value,change,change_percent,wig,wig_change_percent,estimated");
-  EXPECT_EQ(rows[1], "2026-12-07,1000.00,,,1000.00,,BETA 0");
+  EXPECT_EQ(rows[1], "2026-12-07,1000.00,,,1000.00,,BETA brak kursu");
   EXPECT_EQ(rows[3], "2026-12-09,2200.00,,,1020.00,0.99,");
   EXPECT_EQ(rows[4], "2026-12-10,2300.00,100.00,4.55,1040.00,1.96,ALFA z 2026-12-09");
   EXPECT_EQ(rows[5], "2026-12-11,1950.00,-350.00,-15.22,990.00,-4.81,");
@@ -189,7 +189,7 @@ TEST_F(History, BadCallsAndAPortfolioThatNeverHasEveryClose) {
        "ALFA 1\nGAMMA 5\n",
        0,
        "",
-       {"2026-12-17", "13.00", "-", "-", "1030.00", "+5.10", "*", "GAMMA", "0"}},
+       {"2026-12-17", "13.00", "-", "-", "1030.00", "+5.10", "*", "GAMMA", "brak", "kursu"}},
       {{"chart", "--portfolio"}, "ALFA 1\nGAMMA 5\n", 1, "portfel nie ma wartosci", {}},
       {{"chart", "--portfolio"}, "", 1, "MERKASTO.PFL: brak akcji w portfelu", {}},
       // Nothing held: worth 0 throughout, so no per cent and no fall either.

@@ -292,16 +292,18 @@ TEST(MoxdbValue, HoldingsWithPurchasePricesWeightsAndTotals) {
   TempDir dir;
   buildDatabase(dir, DATABASE_TEXT);
   dir.write("MERKASTO.PFL",
-            "ALFA 300 38.50\r\n"    // 12600.00, +600.00 (+5 %), cost 11550.00
-            "beta 100 30,00\r\n"    // 2000.00, -500.00 (-20 %), cost 3000.00
-            "NOWA 40000\r\n"        // 500000.00, no previous close; the program holds -25536
-            "BRAK 10\r\n"           // not in the database
-            "STARA 10 12.00\r\n");  // no close at the newest session
+            "ALFA 300 38.50\r\n"  // 12600.00, +600.00 (+5 %), cost 11550.00
+            "beta 100 30,00\r\n"  // 2000.00, -500.00 (-20 %), cost 3000.00
+            "NOWA 40000\r\n"      // 500000.00, no previous close; the program holds -25536
+            "BRAK 10\r\n"         // not in the database
+            "STARA 10 12.00\r\n"  // no close at the newest session: its last, 13.00
+            "PUSTA 5\r\n");       // never quoted
   RunResult run = runMoxdb(dir, {"value"}, apart());
   EXPECT_EQ(run.status, 1);  // an unknown code
   EXPECT_EQ(lines(run.output)[0], "Portfel MERKASTO.PFL, sesja 2026-12-22 (baza MOX.DAT)");
-  // Weights of 514600.00: 2.45, 0.39, 97.16. Totals: +100.00 on 14500.00 before (+0.69 %);
-  // cost 14550.00 of holdings with a close, worth 14600.00: +50.00 (+0.34 %).
+  // Weights of 514730.00: 2.45, 0.39, 97.14, 0.03. Totals: +100.00 on 14630.00 before
+  // (+0.68 %), STARA unchanged at the close it kept; cost 14670.00 of holdings with a close,
+  // worth 14730.00: +60.00 (+0.41 %).
   EXPECT_EQ(rowOf(run.output, "ALFA"),
             (std::vector<std::string>{"ALFA", "300", "42.00", "12600.00", "+600.00", "+5.00",
                                       "2.45", "38.50", "11550.00", "+1050.00", "+9.09"}));
@@ -309,21 +311,26 @@ TEST(MoxdbValue, HoldingsWithPurchasePricesWeightsAndTotals) {
             (std::vector<std::string>{"BETA", "100", "20.00", "2000.00", "-500.00", "-20.00",
                                       "0.39", "30.00", "3000.00", "-1000.00", "-33.33"}));
   EXPECT_EQ(rowOf(run.output, "NOWA"),
-            (std::vector<std::string>{"NOWA", "40000", "12.50", "500000.00", "-", "-", "97.16",
+            (std::vector<std::string>{"NOWA", "40000", "12.50", "500000.00", "-", "-", "97.14",
                                       "program", "liczy", "-25536"}));
-  EXPECT_EQ(rowOf(run.output, "STARA"),
-            (std::vector<std::string>{"STARA", "10", "-", "-", "-", "-", "-", "12.00", "120.00",
-                                      "-", "-", "brak", "kursu"}));
+  EXPECT_EQ(
+      rowOf(run.output, "STARA"),
+      (std::vector<std::string>{"STARA", "10", "13.00", "130.00", "+0.00", "+0.00", "0.03", "12.00",
+                                "120.00", "+10.00", "+8.33", "kurs", "z", "2026-12-21"}));
+  EXPECT_EQ(rowOf(run.output, "PUSTA"),
+            (std::vector<std::string>{"PUSTA", "5", "-", "-", "-", "-", "-", "brak", "kursu"}));
   EXPECT_EQ(rowOf(run.output, "Razem"),
-            (std::vector<std::string>{"Razem", "514600.00", "+100.00", "+0.69", "100.00",
-                                      "14550.00", "+50.00", "+0.34"}));
+            (std::vector<std::string>{"Razem", "514730.00", "+100.00", "+0.68", "100.00",
+                                      "14670.00", "+60.00", "+0.41"}));
   EXPECT_EQ(rowOf(run.output, "BRAK"), std::vector<std::string>{});
   EXPECT_NE(run.errors.find("moxdb: MERKASTO.PFL:4: spolka BRAK nie znajduje sie w bazie\n"),
             std::string::npos)
       << run.errors;
-  EXPECT_NE(run.errors.find("MERKASTO.PFL:5: spolka STARA nie ma kursu z sesji 2026-12-22"),
+  EXPECT_NE(run.errors.find("MERKASTO.PFL:6: spolka PUSTA nie ma kursu do sesji 2026-12-22; "
+                            "pominieta w sumie"),
             std::string::npos)
       << run.errors;
+  EXPECT_EQ(run.errors.find("STARA"), std::string::npos) << run.errors;
 }
 
 // Amounts come from the prices as shown (52.20, not the float 52.2000007...), exactly, rounded
