@@ -58,6 +58,20 @@ std::vector<Cell> seriesRow(const QuoteDatabase& db, const std::string& code,
   return row;
 }
 
+// A company whose code a later one has too: the code names the later one in every view.
+std::string shadowNotes(const QuoteDatabase& db) {
+  std::string notes;
+  for (int c = 0; c < db.companyCount; ++c) {
+    const char* code = db.companyCodes[c].data();
+    const int named = lastCompanyNamed(db, code, unpaddedLength(code, CODE_LENGTH));
+    if (named == c) continue;
+    notes += stringFormat("Kod %s nazywa spolke %d; spolka %d o tym samym kodzie jest pominieta.\n",
+                          shownCode(db, c).c_str(), db.companies[named].companyNumber,
+                          db.companies[c].companyNumber);
+  }
+  return notes;
+}
+
 }  // namespace
 
 TextTable showTable(const QuoteDatabase& db, int sessions) {
@@ -94,7 +108,7 @@ int runShow(const Arguments& arguments) {
     std::printf("%s: brak sesji\n", view.databasePath.c_str());
     return STATUS_OK;
   }
-  std::string text = showTable(db, sessions).render(view.terminal.colour);
+  std::string text = showTable(db, sessions).render(view.terminal.colour) + shadowNotes(db);
   if (programImportLabel(db.sessionLabels[db.sessionCount - 1])) text += PROGRAM_PRICES_NOTE;
   std::string problem;
   if (!writeOutput("", text, view.read, problem)) return fail(problem);
