@@ -223,6 +223,7 @@ TEST(OneValuation, ASuspendedShareCountsAtItsLastCloseInEveryView) {
 TEST(PortfolioMemory, TenThousandLinesOnThreeHundredSessionsStayUnderTwentyMegabytes) {
   SKIP_ON_WINDOWS("the peak is measured by /usr/bin/time of a POSIX system");
   if (!haveCommand("/usr/bin/time")) GTEST_SKIP() << "no /usr/bin/time";
+  if (UNDER_ASAN) GTEST_SKIP() << "the sanitizers' shadow memory is no measure of the program's";
   TempDir dir;
   std::string text;
   for (int c = 0; c < MAX_COMPANIES; ++c)

@@ -158,7 +158,7 @@ bool portfolioSection(const QuoteDatabase& db, const std::vector<Holding>& holdi
   html = htmlParagraph(
       "Akcje posiadane dziś (plik portfela nie zna wcześniejszych zmian), wycenione kursem "
       "zamknięcia każdej sesji; spółka bez kursu na sesji wyceniona ostatnim wcześniejszym "
-      "kursem, przed pierwszym liczona jako 0.");
+      "kursem, przed pierwszym („brak kursu”) pominięta w sumie.");
   if (holdings.empty()) {
     html += htmlParagraph("Portfel nie ma akcji spółek z bazy.", "note");
     return true;
