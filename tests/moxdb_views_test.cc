@@ -345,7 +345,7 @@ quote same 99 - 0 1
       {{"chart", "--portfolio", "--width", "60"}, 0, "99.00 +", "12.00 +"},
       {{"show"},
        0,
-       "Kod SAME nazywa spolke 102; spolka 101 o tym samym kodzie jest pominieta.",
+       "Kod SAME nazywa spolke 102; spolka 101 o tym samym kodzie jest przeslonieta.",
        "Kod same"},
       // Nothing is looked up by code: every company under its code as stored.
       {{"export", "--format", "csv"}, 0, "2026-12-22,SAME,12.00,1\n2026-12-22,same,99.00,1\n", ""},

@@ -65,9 +65,9 @@ std::string shadowNotes(const QuoteDatabase& db) {
     const char* code = db.companyCodes[c].data();
     const int named = lastCompanyNamed(db, code, unpaddedLength(code, CODE_LENGTH));
     if (named == c) continue;
-    notes += stringFormat("Kod %s nazywa spolke %d; spolka %d o tym samym kodzie jest pominieta.\n",
-                          shownCode(db, c).c_str(), db.companies[named].companyNumber,
-                          db.companies[c].companyNumber);
+    notes += stringFormat(
+        "Kod %s nazywa spolke %d; spolka %d o tym samym kodzie jest przeslonieta.\n",
+        shownCode(db, c).c_str(), db.companies[named].companyNumber, db.companies[c].companyNumber);
   }
   return notes;
 }

@@ -38,10 +38,6 @@ std::optional<SessionMove> extremeSession(const Amounts& series, size_t from, in
   return found;
 }
 
-}  // namespace
-
-namespace {
-
 // The held companies, each once, in the order the holdings first name them.
 std::vector<int> heldCompanies(const std::vector<Holding>& holdings) {
   std::array<bool, MAX_COMPANIES> held{};
