@@ -21,10 +21,32 @@ size_t unpaddedLength(const char* bytes, size_t count) {
   return count;
 }
 
-int lastCompanyWithCode(const QuoteDatabase& db, const char* code) {
+namespace {
+
+// The one rule of both lookups: the table searched from its end.
+template <typename Matches>
+int lastCompanyWhere(const QuoteDatabase& db, Matches matches) {
   for (int c = db.companyCount - 1; c >= 0; --c)
-    if (sameLetters(db.companyCodes[c].data(), code, CODE_LENGTH)) return c;
+    if (matches(db.companyCodes[c].data())) return c;
   return -1;
+}
+
+}  // namespace
+
+int lastCompanyWithCode(const QuoteDatabase& db, const char* code) {
+  return lastCompanyWhere(
+      db, [code](const char* stored) { return sameLetters(stored, code, CODE_LENGTH); });
+}
+
+int lastCompanyNamed(const QuoteDatabase& db, const char* typed, size_t length) {
+  return lastCompanyWhere(db, [typed, length](const char* stored) {
+    return unpaddedLength(stored, CODE_LENGTH) == length &&
+           sameLetters(stored, typed, static_cast<int>(length));
+  });
+}
+
+int sessionNumber(const QuoteDatabase& db, int row) {
+  return db.droppedCount + row + 1;
 }
 
 // A figure beyond the float range (an exponent in an index field can write one) is stored as an

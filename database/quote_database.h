@@ -90,9 +90,17 @@ LabelField sessionLabel(const char* characters, int count);
 // the end.
 size_t unpaddedLength(const char* bytes, size_t count);
 
-// The last company whose code is `code`'s ten characters, letters in either case: a later entry
-// of the same code shadows an earlier one. -1 without one.
+// Which company a code names, for the program and every view of its tool: the last one whose
+// code it is, letters in either case, so that a later entry of the same code shadows an earlier
+// one. -1 without one. `code` is ten characters, blank-padded, compared byte for byte as the
+// program's portfolio compares them.
 int lastCompanyWithCode(const QuoteDatabase& db, const char* code);
+// The same for a code as typed: without padding, and the stored code's padding (blanks or NULs)
+// ignored.
+int lastCompanyNamed(const QuoteDatabase& db, const char* typed, size_t length);
+
+// The number a session has over the database's life (1 for the first ever stored), of `row`.
+int sessionNumber(const QuoteDatabase& db, int row);
 
 // A double rounded to the float32 the tables store; beyond the float range, an infinity.
 float toFloat32(double value);

@@ -33,8 +33,8 @@ void openExportFile() {
 
 // The first session to write; with no stored session no answer is in range.
 int askFirstSession() {
-  const int first = quoteDatabase.droppedCount + 1;
-  const int last = quoteDatabase.droppedCount + quoteDatabase.sessionCount;
+  const int first = sessionNumber(quoteDatabase, 0);
+  const int last = sessionNumber(quoteDatabase, quoteDatabase.sessionCount - 1);
   for (;;) {
     consolePrint("\nBaza zawiera sesje o numerach od %d do %d", first, last);
     consolePrint("\nPodaj numer sesji od kt\xA2rej chcesz zaczac wypisywanie : ");
@@ -50,7 +50,7 @@ void writeTable(int firstRow) {
     textPrint(exportFile, "\t%s", db.companyCodes[c].data());
   textPrint(exportFile, "\n");
   for (int row = firstRow; row < db.sessionCount; ++row) {
-    textPrint(exportFile, "%d", db.droppedCount + row + 1);
+    textPrint(exportFile, "%d", sessionNumber(db, row));
     textPrintFixed(exportFile, "\t", static_cast<double>(db.wigTable[row]), 1);
     for (int c = 0; c < db.companyCount; ++c)
       textPrintFixed(exportFile, "\t", static_cast<double>(db.priceTable[c][row]), 1);

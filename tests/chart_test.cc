@@ -293,10 +293,10 @@ TEST_F(ChartTool, WrongCallsAndUnknownCodesAreRefused) {
       {{"chart", "ALFA", "GAMMA"}, 1, "GAMMA: brak kursow w pokazanych sesjach"},
       {{"chart", "--db", "NONE.DAT", "ALFA"}, 1, "nie moge otworzyc pliku NONE.DAT"},
       {{"chart", "--db", "MOX.txt", "ALFA"}, 1, "uszkodzony"},
-      {{"chart", "--svg", "./MOX.DAT", "ALFA"}, 1, "./MOX.DAT to baza"},
+      {{"chart", "--svg", "./MOX.DAT", "ALFA"}, 1, "nie zapisze wyniku na plik bazy MOX.DAT"},
       // The backup is the undo of the last change, and the new file the next one's first step.
-      {{"chart", "--svg", "MOX.OLD", "ALFA"}, 1, "MOX.OLD to baza"},
-      {{"chart", "--svg", "MOX.NEW", "ALFA"}, 1, "MOX.NEW to baza"},
+      {{"chart", "--svg", "MOX.OLD", "ALFA"}, 1, "nie zapisze wyniku na plik bazy MOX.OLD"},
+      {{"chart", "--svg", "MOX.NEW", "ALFA"}, 1, "nie zapisze wyniku na plik bazy MOX.NEW"},
       {{"chart", "--sessions", "1", "--svg", "x.svg", "ALFA", "BETA"}, 0, ""},
       {{"chart", "--sessions", "3", "--svg", "x.svg", "alfa", "BETA"}, 0, ""},
   };

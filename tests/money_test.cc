@@ -23,9 +23,18 @@ TEST(Money, PricesAsShownAndAsWritten) {
     float stored;
     const char* shown;
   };
-  const Case stored[] = {{52.2f, "52.20"},    {24.3f, "24.30"},      {0.0125f, "0.0125"},
-                         {41.125f, "41.125"}, {1e7f, "10000000.00"}, {0.0f, "0.00"},
-                         {-3.5f, "-3.50"}};
+  const Case stored[] = {{52.2f, "52.20"},
+                         {24.3f, "24.30"},
+                         {0.0125f, "0.0125"},
+                         {41.125f, "41.125"},
+                         {1e7f, "10000000.00"},
+                         {0.0f, "0.00"},
+                         {-3.5f, "-3.50"},
+                         {1e-5f, "0.00001"},
+                         // From 2^24 on, the shortest decimal, not every digit of the float.
+                         {1e11f, "100000000000.00"},
+                         {1.2345679e9f, "1234568000.00"},
+                         {16777216.0f, "16777216.00"}};
   for (const Case& c : stored) {
     SCOPED_TRACE(c.shown);
     EXPECT_EQ(shown(shownDecimal(c.stored)), c.shown);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "tools/moxdb/common/moxdb.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/portfolio/portfolio.h"
 #include "tools/moxdb/portfolio/portfolio_history.h"
@@ -98,8 +99,8 @@ TEST_F(History, SessionsValuedWithGapsMarkedAndTheStartWhereEveryHoldingHasAClos
   EXPECT_NE(run.output.find("licza sie od sesji 2026-12-09"), std::string::npos) << run.output;
   using Row = std::vector<std::string>;
   const Row rows[] = {
-      {"2026-12-07", "1000.00", "-", "-", "1000.00", "-", "*", "BETA", "0"},
-      {"2026-12-08", "1100.00", "-", "-", "1010.00", "+1.00", "*", "BETA", "0"},
+      {"2026-12-07", "1000.00", "-", "-", "1000.00", "-", "*", "BETA", "brak", "kursu"},
+      {"2026-12-08", "1100.00", "-", "-", "1010.00", "+1.00", "*", "BETA", "brak", "kursu"},
       {"2026-12-09", "2200.00", "-", "-", "1020.00", "+0.99"},
       {"2026-12-10", "2300.00", "+100.00", "+4.55", "1040.00", "+1.96", "*", "ALFA", "z",
        "2026-12-09"},
@@ -159,10 +160,101 @@ TEST_F(History, CsvIsThePerSessionSeries) {
   const std::vector<std::string> rows = lines(run.output);
   ASSERT_EQ(rows.size(), 10u) << run.output;
   EXPECT_EQ(rows[0], "date,value,change,change_percent,wig,wig_change_percent,estimated");
-  EXPECT_EQ(rows[1], "2026-12-07,1000.00,,,1000.00,,BETA 0");
+  EXPECT_EQ(rows[1], "2026-12-07,1000.00,,,1000.00,,BETA brak kursu");
   EXPECT_EQ(rows[3], "2026-12-09,2200.00,,,1020.00,0.99,");
   EXPECT_EQ(rows[4], "2026-12-10,2300.00,100.00,4.55,1040.00,1.96,ALFA z 2026-12-09");
   EXPECT_EQ(rows[5], "2026-12-11,1950.00,-350.00,-15.22,990.00,-4.81,");
+}
+
+// A suspended share: SUSP's closes stop after 2026-11-05, 25 sessions before the newest, and
+// every view values it at that last close, dated, in its total: value and the report's table
+// at the newest session, history at every session, the chart's scale and the report's chart.
+TEST(OneValuation, ASuspendedShareCountsAtItsLastCloseInEveryView) {
+  TempDir dir;
+  std::string text = "company 101 code ALFA\ncompany 102 code SUSP\n";
+  std::vector<std::string> expected;  // history's value at each session
+  for (int row = 0; row < 30; ++row) {
+    text += stringFormat("session %d label \"2026-11-%02d\" wig 1000\n", row + 1, row + 1);
+    text += stringFormat("quote ALFA %d - 0 1\nquote SUSP %d - 0 %d\n", 10 + row, row < 5 ? 50 : 0,
+                         row < 5 ? 1 : 0);
+    expected.push_back(stringFormat("%d.00", 100 * (10 + row) + 20 * 50));
+  }
+  buildDatabase(dir, text);
+  dir.write("MERKASTO.PFL", "ALFA 100\r\nSUSP 20\r\n");
+
+  RunResult value = runMoxdb(dir, {"value"}, apart());
+  ASSERT_EQ(value.status, 0) << value.errors;
+  EXPECT_EQ(value.errors, "");
+  EXPECT_EQ(rowOf(value.output, {"SUSP"}),
+            (std::vector<std::string>{"SUSP", "20", "50.00", "1000.00", "+0.00", "+0.00", "20.41",
+                                      "kurs", "z", "2026-11-05"}))
+      << value.output;
+  EXPECT_EQ(rowOf(value.output, {"Razem"})[1], expected.back()) << value.output;
+
+  RunResult history = runMoxdb(dir, {"history", "--format", "csv"}, apart());
+  ASSERT_EQ(history.status, 0) << history.errors;
+  const std::vector<std::string> rows = lines(history.output);
+  ASSERT_EQ(rows.size(), 31u) << history.output;
+  for (size_t row = 0; row < expected.size(); ++row) {
+    SCOPED_TRACE(rows[row + 1]);
+    const std::string& line = rows[row + 1];
+    const size_t comma = line.find(',');
+    EXPECT_EQ(line.substr(comma + 1, line.find(',', comma + 1) - comma - 1), expected[row]);
+  }
+  EXPECT_EQ(rows[30], "2026-11-30,4900.00,100.00,2.08,1000.00,0.00,SUSP z 2026-11-05");
+
+  // The line rises to its newest session, so the scale's top is that session's value.
+  RunResult chart = runMoxdb(dir, {"chart", "--portfolio", "--width", "60"}, {"LC_ALL=C"});
+  ASSERT_EQ(chart.status, 0) << chart.output;
+  EXPECT_EQ(chart.output.rfind(expected.back() + " +", 0), 0u) << chart.output;
+
+  RunResult report = runMoxdb(dir, {"report"}, apart());
+  ASSERT_EQ(report.status, 0) << report.errors;
+  const std::string page = dir.read("merkasto.html");
+  EXPECT_NE(page.find("<td>Razem</td><td class=\"n\"></td><td class=\"n\"></td><td "
+                      "class=\"n\">4900.00</td>"),
+            std::string::npos);
+  EXPECT_NE(page.find("do 4900.00 zł (2026-11-30)"), std::string::npos);
+  EXPECT_NE(page.find("kurs z 2026-11-05"), std::string::npos);
+}
+
+// A long portfolio on a full window: the views keep its lines and a fixed record per session,
+// not every line's valuation at every session (some 24 KB a line, 240 MB for these 10 000).
+TEST(PortfolioMemory, TenThousandLinesOnThreeHundredSessionsStayUnderTwentyMegabytes) {
+  SKIP_ON_WINDOWS("the peak is measured by /usr/bin/time of a POSIX system");
+  if (!haveCommand("/usr/bin/time")) GTEST_SKIP() << "no /usr/bin/time";
+  if (UNDER_ASAN) GTEST_SKIP() << "the sanitizers' shadow memory is no measure of the program's";
+  TempDir dir;
+  std::string text;
+  for (int c = 0; c < MAX_COMPANIES; ++c)
+    text += stringFormat("company %d code K%02d\n", 101 + c, c);
+  for (int row = 0; row < MAX_SESSIONS; ++row) {
+    text += stringFormat("session %d wig 1000\n", row + 1);
+    for (int c = 0; c < MAX_COMPANIES; ++c)
+      text += stringFormat("quote K%02d %d.%02d - 0 1\n", c, 10 + c, row % 100);
+  }
+  buildDatabase(dir, text);
+  std::string portfolio;
+  for (int line = 0; line < 10000; ++line)
+    portfolio += stringFormat("K%02d %d\r\n", line % MAX_COMPANIES, 1 + line % 997);
+  dir.write("MERKASTO.PFL", portfolio);
+
+  for (const std::string command :
+       {"value", "history", "history --format csv", "chart --portfolio --svg p.svg", "report"}) {
+    SCOPED_TRACE(command);
+    RunOptions options = apart();
+    options.timeoutSeconds = 60;
+    options.arguments = {"-v", MOXDB_BINARY};
+    std::istringstream words(command);
+    for (std::string word; words >> word;) options.arguments.push_back(word);
+    RunResult run = runIn(dir, "", options, "/usr/bin/time");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::string label = "Maximum resident set size (kbytes): ";
+    const size_t at = run.errors.find(label);
+    ASSERT_NE(at, std::string::npos) << run.errors;
+    const long kilobytes = std::stol(run.errors.substr(at + label.size()));
+    EXPECT_LT(kilobytes, 20 * 1024) << command;
+  }
 }
 
 TEST_F(History, BadCallsAndAPortfolioThatNeverHasEveryClose) {
@@ -189,7 +281,7 @@ TEST_F(History, BadCallsAndAPortfolioThatNeverHasEveryClose) {
        "ALFA 1\nGAMMA 5\n",
        0,
        "",
-       {"2026-12-17", "13.00", "-", "-", "1030.00", "+5.10", "*", "GAMMA", "0"}},
+       {"2026-12-17", "13.00", "-", "-", "1030.00", "+5.10", "*", "GAMMA", "brak", "kursu"}},
       {{"chart", "--portfolio"}, "ALFA 1\nGAMMA 5\n", 1, "portfel nie ma wartosci", {}},
       {{"chart", "--portfolio"}, "", 1, "MERKASTO.PFL: brak akcji w portfelu", {}},
       // Nothing held: worth 0 throughout, so no per cent and no fall either.

@@ -17,7 +17,7 @@ std::string figure(float value) {
 }
 
 // Sessions 21..25 (20 dropped). BETA's values begin at session 23; Dup and DUP share a code
-// when case is ignored and hold no values.
+// when case is ignored and hold no values, and the code names the later, DUP.
 const char* const LABELS[] = {"02.01.97", "1997-01-03", "06/01/1997", "07.01.97", "SESJA 25"};
 const std::vector<float> ALFA = {45.6f, 46.7f, 10.1f, 3.3f, 0.7f};
 const std::vector<float> BETA = {7.3f, 123.45f, 1.1f};  // sessions 23..25
@@ -147,7 +147,7 @@ TEST(MoxdbSplit, RefusalsSayWhyAndChangeNothing) {
       {{"105", "23", "10"}, 1, "moxdb: nie ma spolki 105; spolki w bazie: ALFA (101), BETA"},
       {{"dup", "23", "10"},
        1,
-       "moxdb: kod dup maja spolki o numerach 103 104; podaj numer zamiast kodu\n"},
+       "moxdb: spolka DUP (104) nie ma cen do sesji 23 wlacznie; nic nie zmieniono\n"},
       {{"ALFA", "20", "10"}, 1, "moxdb: nie ma sesji numer 20; sesje w bazie: 21..25\n"},
       {{"ALFA", "26", "10"}, 1, "moxdb: nie ma sesji numer 26; sesje w bazie: 21..25\n"},
       {{"ALFA", "4294967319", "10"}, 1, "moxdb: nie ma sesji numer 4294967319; sesje"},

@@ -286,22 +286,108 @@ TEST(MoxdbShow, RefusesBadOptionsAndDatabases) {
   }
 }
 
+// A close of 2^24 or more shows as the shortest decimal that reads back to it in every view
+// that shows prices, as the docs promise, not as the float's every digit (99999997952.00).
+TEST(MoxdbViews, ALargePriceShowsAsItsShortestDecimalEverywhere) {
+  TempDir dir;
+  buildDatabase(dir, R"(
+company 101 code ALFA
+session 1 label "2026-12-21" wig 1000
+quote ALFA 5e10 - 0 1
+session 2 label "2026-12-22" wig 1000
+quote ALFA 1e11 - 0 1
+)");
+  dir.write("MERKASTO.PFL", "ALFA 1\r\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {{"show"}, " 100000000000.00 "},
+      {{"value"}, " 100000000000.00 "},
+      {{"export", "--format", "csv"}, "2026-12-22,ALFA,100000000000.00,1\n"},
+      {{"export", "--format", "ledger"}, "P 2026-12-22 ALFA 100000000000.00 PLN\n"},
+      {{"check", "--jumps"}, "50000000000.00 -> sesja 2 (2026-12-22) 100000000000.00, czynnik 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    RunResult run = runMoxdb(dir, c.arguments, apart());
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("99999997952"), std::string::npos) << run.output;
+  }
+}
+
+// Two companies with one code: the code names the later one (99.00) in every view that takes
+// a code, as the program's portfolio does; show says so, and export, which takes no code, writes
+// each under its code as stored.
+TEST(MoxdbViews, OneCodeNamesTheSameCompanyInEveryView) {
+  const std::string database = builtDatabase(R"(
+company 101 code SAME name Pierwsza
+company 102 code same name Druga
+session 1 label "2026-12-21" wig 1000
+quote SAME 11 - 0 1
+quote same 98 - 0 1
+session 2 label "2026-12-22" wig 1000
+quote SAME 12 - 0 1
+quote same 99 - 0 1
+)");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string shown;  // in the output, or for the report in its page
+    std::string notShown;
+  };
+  const Case cases[] = {
+      {{"value"}, 0, "99.00", "12.00"},
+      {{"history", "--format", "csv"}, 0, "\n2026-12-22,99.00,1.00,1.02,", ",12.00,"},
+      {{"chart", "--width", "60", "SAME"}, 0, "99.00 +", "12.00 +"},
+      {{"chart", "--portfolio", "--width", "60"}, 0, "99.00 +", "12.00 +"},
+      {{"show"},
+       0,
+       "Kod SAME nazywa spolke 102; spolka 101 o tym samym kodzie jest przeslonieta.",
+       "Kod same"},
+      // Nothing is looked up by code: every company under its code as stored.
+      {{"export", "--format", "csv"}, 0, "2026-12-22,SAME,12.00,1\n2026-12-22,same,99.00,1\n", ""},
+      {{"split", "SAME", "1", "2"}, 0, "Split same (102)", "(101)"},
+      {{"report"},
+       0,
+       "<td>Razem</td><td class=\"n\"></td><td class=\"n\"></td><td class=\"n\">99.00",
+       "class=\"n\">12.00</td><td class=\"n\">12.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments.back());
+    TempDir dir;
+    dir.write("MOX.DAT", database);
+    dir.write("MERKASTO.PFL", "SAME 1\r\n");
+    RunResult run = runMoxdb(dir, c.arguments, {"LC_ALL=C"});
+    EXPECT_EQ(run.status, c.status) << run.output;
+    const std::string seen = c.arguments[0] == "report" ? dir.read("merkasto.html") : run.output;
+    EXPECT_NE(seen.find(c.shown), std::string::npos) << seen;
+    if (!c.notShown.empty()) {
+      EXPECT_EQ(seen.find(c.notShown), std::string::npos) << seen;
+    }
+  }
+}
+
 // ---- value --------------------------------------------------------------------------------
 
 TEST(MoxdbValue, HoldingsWithPurchasePricesWeightsAndTotals) {
   TempDir dir;
   buildDatabase(dir, DATABASE_TEXT);
   dir.write("MERKASTO.PFL",
-            "ALFA 300 38.50\r\n"    // 12600.00, +600.00 (+5 %), cost 11550.00
-            "beta 100 30,00\r\n"    // 2000.00, -500.00 (-20 %), cost 3000.00
-            "NOWA 40000\r\n"        // 500000.00, no previous close; the program holds -25536
-            "BRAK 10\r\n"           // not in the database
-            "STARA 10 12.00\r\n");  // no close at the newest session
+            "ALFA 300 38.50\r\n"  // 12600.00, +600.00 (+5 %), cost 11550.00
+            "beta 100 30,00\r\n"  // 2000.00, -500.00 (-20 %), cost 3000.00
+            "NOWA 40000\r\n"      // 500000.00, no previous close; the program holds -25536
+            "BRAK 10\r\n"         // not in the database
+            "STARA 10 12.00\r\n"  // no close at the newest session: its last, 13.00
+            "PUSTA 5\r\n");       // never quoted
   RunResult run = runMoxdb(dir, {"value"}, apart());
   EXPECT_EQ(run.status, 1);  // an unknown code
   EXPECT_EQ(lines(run.output)[0], "Portfel MERKASTO.PFL, sesja 2026-12-22 (baza MOX.DAT)");
-  // Weights of 514600.00: 2.45, 0.39, 97.16. Totals: +100.00 on 14500.00 before (+0.69 %);
-  // cost 14550.00 of holdings with a close, worth 14600.00: +50.00 (+0.34 %).
+  // Weights of 514730.00: 2.45, 0.39, 97.14, 0.03. Totals: +100.00 on 14630.00 before
+  // (+0.68 %), STARA unchanged at the close it kept; cost 14670.00 of holdings with a close,
+  // worth 14730.00: +60.00 (+0.41 %).
   EXPECT_EQ(rowOf(run.output, "ALFA"),
             (std::vector<std::string>{"ALFA", "300", "42.00", "12600.00", "+600.00", "+5.00",
                                       "2.45", "38.50", "11550.00", "+1050.00", "+9.09"}));
@@ -309,21 +395,26 @@ TEST(MoxdbValue, HoldingsWithPurchasePricesWeightsAndTotals) {
             (std::vector<std::string>{"BETA", "100", "20.00", "2000.00", "-500.00", "-20.00",
                                       "0.39", "30.00", "3000.00", "-1000.00", "-33.33"}));
   EXPECT_EQ(rowOf(run.output, "NOWA"),
-            (std::vector<std::string>{"NOWA", "40000", "12.50", "500000.00", "-", "-", "97.16",
+            (std::vector<std::string>{"NOWA", "40000", "12.50", "500000.00", "-", "-", "97.14",
                                       "program", "liczy", "-25536"}));
-  EXPECT_EQ(rowOf(run.output, "STARA"),
-            (std::vector<std::string>{"STARA", "10", "-", "-", "-", "-", "-", "12.00", "120.00",
-                                      "-", "-", "brak", "kursu"}));
+  EXPECT_EQ(
+      rowOf(run.output, "STARA"),
+      (std::vector<std::string>{"STARA", "10", "13.00", "130.00", "+0.00", "+0.00", "0.03", "12.00",
+                                "120.00", "+10.00", "+8.33", "kurs", "z", "2026-12-21"}));
+  EXPECT_EQ(rowOf(run.output, "PUSTA"),
+            (std::vector<std::string>{"PUSTA", "5", "-", "-", "-", "-", "-", "brak", "kursu"}));
   EXPECT_EQ(rowOf(run.output, "Razem"),
-            (std::vector<std::string>{"Razem", "514600.00", "+100.00", "+0.69", "100.00",
-                                      "14550.00", "+50.00", "+0.34"}));
+            (std::vector<std::string>{"Razem", "514730.00", "+100.00", "+0.68", "100.00",
+                                      "14670.00", "+60.00", "+0.41"}));
   EXPECT_EQ(rowOf(run.output, "BRAK"), std::vector<std::string>{});
   EXPECT_NE(run.errors.find("moxdb: MERKASTO.PFL:4: spolka BRAK nie znajduje sie w bazie\n"),
             std::string::npos)
       << run.errors;
-  EXPECT_NE(run.errors.find("MERKASTO.PFL:5: spolka STARA nie ma kursu z sesji 2026-12-22"),
+  EXPECT_NE(run.errors.find("MERKASTO.PFL:6: spolka PUSTA nie ma kursu do sesji 2026-12-22; "
+                            "pominieta w sumie"),
             std::string::npos)
       << run.errors;
+  EXPECT_EQ(run.errors.find("STARA"), std::string::npos) << run.errors;
 }
 
 // Amounts come from the prices as shown (52.20, not the float 52.2000007...), exactly, rounded
@@ -739,6 +830,44 @@ TEST(MoxdbExport, RefusesNamesThatWouldMixOrCannotBeWritten) {
       }
     }
   }
+}
+
+// A text field that a spreadsheet would take for a formula (a label "=1+1,"x", codes starting
+// with '@', '+' or '-') is quoted with a ' before it; numbers, negative ones too, stay numbers.
+TEST(MoxdbCsv, FormulaTextIsNeutralisedAndNumbersStayNumbers) {
+  TempDir dir;
+  buildDatabase(dir, R"db(
+company 101 code ALFA
+company 102 code "@B" first 2 span 1
+company 103 code "+C" first 2 span 1
+company 104 code "-D" first 2 span 1
+company 105 code "=SUM(A1)" first 2 span 1
+session 1 label "=1+1,\"x" wig 1000
+quote ALFA 10 - 0 1
+session 2 label "2026-12-22" wig 1010
+quote ALFA 8 - 0 1
+quote "@B" 5 - 0 2
+quote "+C" 6 - 0 3
+quote "-D" 7 - 0 4
+quote "=SUM(A1)" 9 - 0 5
+)db");
+  dir.write("MERKASTO.PFL", "ALFA 100\r\n");
+  RunResult history = runMoxdb(dir, {"history", "--format", "csv"}, apart());
+  ASSERT_EQ(history.status, 0) << history.errors;
+  EXPECT_EQ(
+      lines(history.output),
+      (std::vector<std::string>{"date,value,change,change_percent,wig,wig_change_percent,estimated",
+                                "\"'=1+1,\"\"x\",1000.00,,,1000.00,,",
+                                "2026-12-22,800.00,-200.00,-20.00,1010.00,1.00,"}));
+  RunResult exported = runMoxdb(dir, {"export", "--format", "csv"}, apart());
+  ASSERT_EQ(exported.status, 0) << exported.errors;
+  EXPECT_EQ(exported.output,
+            "date,code,close,volume\n"
+            "2026-12-22,ALFA,8.00,1\n"
+            "2026-12-22,\"'@B\",5.00,2\n"
+            "2026-12-22,\"'+C\",6.00,3\n"
+            "2026-12-22,\"'-D\",7.00,4\n"
+            "2026-12-22,\"'=SUM(A1)\",9.00,5\n");
 }
 
 TEST(MoxdbExport, BeancountNamesFollowItsRules) {

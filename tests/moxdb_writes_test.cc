@@ -150,9 +150,7 @@ TEST(MoxdbOutputNames, ExportAndChartRefuseEveryNameThatLeadsToADatabaseFile) {
                             : moxdb(dir, {"chart", "--svg", name, "ALFA"});
         if (c.refused) {
           EXPECT_EQ(run.status, 1);
-          EXPECT_TRUE(contains(run.errors, command == "export" ? "nie zapisze wyniku na plik bazy"
-                                                               : "to baza, nie plik na wykres"))
-              << run.errors;
+          EXPECT_TRUE(contains(run.errors, "nie zapisze wyniku na plik bazy")) << run.errors;
           EXPECT_EQ(dir.files(), before);
         } else {
           EXPECT_EQ(run.status, 0) << run.errors;
@@ -179,6 +177,43 @@ TEST(MoxdbOutputNames, TheProgramAndMoxdbRefuseTheSameNames) {
           moxdb(toolDir, {"export", "--format", "csv", "--output", placed(c.name, toolDir)});
       EXPECT_EQ(program.status, c.refused ? 1 : 0) << program.output;
       EXPECT_EQ(tool.status, program.status) << tool.errors;
+    }
+  }
+}
+
+// Every output refuses the portfolio a view reads, under any spelling or link, and the user's
+// portfolio beside the database even where the view does not read it; a picture over the
+// portfolio it has just read would lose the holdings.
+TEST(MoxdbOutputNames, EveryOutputRefusesThePortfolio) {
+  struct Case {
+    std::vector<std::string> arguments;  // "{out}" stands for the output's name
+    const char* portfolio;               // where the holdings are
+  };
+  const Case cases[] = {
+      {{"chart", "--portfolio", "--svg", "{out}"}, "MERKASTO.PFL"},
+      {{"chart", "--portfolio", "--svg", "{out}", "mine.pfl"}, "mine.pfl"},
+      {{"chart", "--svg", "{out}", "ALFA"}, "MERKASTO.PFL"},
+      {{"export", "--format", "csv", "--output", "{out}"}, "MERKASTO.PFL"},
+      {{"report", "--output", "{out}"}, "MERKASTO.PFL"},
+      {{"report", "--output", "{out}", "mine.pfl"}, "mine.pfl"},
+  };
+  const std::string holdings = "ALFA 100\r\n";
+  for (const Case& c : cases) {
+    for (const std::string spelling : {"", "./", "sub/../", "{dir}/", "link"}) {
+      TempDir dir;
+      dir.write("MOX.DAT", builtDatabase(DATABASE_TEXT));
+      dir.write(c.portfolio, holdings);
+      makeFolder(dir, "sub");
+      makeLink(dir, c.portfolio, "link");
+      const std::string name = spelling == "link" ? "link" : placed(spelling, dir) + c.portfolio;
+      std::vector<std::string> arguments = c.arguments;
+      for (std::string& word : arguments)
+        if (word == "{out}") word = name;
+      SCOPED_TRACE(words(arguments));
+      RunResult run = moxdb(dir, arguments);
+      EXPECT_EQ(run.status, 1) << run.errors;
+      EXPECT_TRUE(contains(run.errors, "nie zapisze wyniku na plik portfela")) << run.errors;
+      EXPECT_EQ(dir.read(c.portfolio), holdings);
     }
   }
 }

@@ -307,14 +307,14 @@ TEST_F(ReportTool, WrongCallsAndTheDatabaseOrPortfolioAsOutputAreRefused) {
       {{"report", "A.PFL", "B.PFL"}, 2, "za duzo argumentow"},
       {{"report", "--db", "NONE.DAT"}, 1, "nie moge otworzyc pliku NONE.DAT"},
       {{"report", "--db", "MOX.txt"}, 1, "uszkodzony"},
-      {{"report", "--output", "MOX.DAT"}, 1, "nie zapisze raportu na plik bazy MOX.DAT"},
-      {{"report", "--output", "./MOX.DAT"}, 1, "nie zapisze raportu na plik bazy MOX.DAT"},
+      {{"report", "--output", "MOX.DAT"}, 1, "nie zapisze wyniku na plik bazy MOX.DAT"},
+      {{"report", "--output", "./MOX.DAT"}, 1, "nie zapisze wyniku na plik bazy MOX.DAT"},
       // The backup is the undo of the last change, and the new file the next one's first step.
-      {{"report", "--output", "MOX.OLD"}, 1, "nie zapisze raportu na plik bazy MOX.OLD"},
-      {{"report", "--output", "MOX.NEW"}, 1, "nie zapisze raportu na plik bazy MOX.NEW"},
+      {{"report", "--output", "MOX.OLD"}, 1, "nie zapisze wyniku na plik bazy MOX.OLD"},
+      {{"report", "--output", "MOX.NEW"}, 1, "nie zapisze wyniku na plik bazy MOX.NEW"},
       {{"report", "--output", "./MERKASTO.PFL"},
        1,
-       "nie zapisze raportu na plik portfela MERKASTO.PFL"},
+       "nie zapisze wyniku na plik portfela MERKASTO.PFL"},
   };
   const FileMap before = dir_.files();
   for (const Case& c : cases) {

@@ -193,6 +193,34 @@ TEST(WindowsNames, ATypedNameWithLettersBeyondAsciiIsTheFileOfThatNameAndIsShown
 
 // The Polish pages through the platform's own tables, in this process: the bytes a console
 // set to that page delivers name the file whose UTF-16 name has those letters.
+// Windows opens a name in any case and without its trailing dots as the same file, so each of
+// these is the portfolio, and no output may replace it: the one a view reads, or the user's
+// beside the database where the view reads none.
+TEST(WindowsNames, EveryOutputRefusesThePortfolioUnderAnySpelling) {
+  const std::string holdings = "ALFA 1\r\n";
+  for (const std::string name : {"merkasto.pfl", "MERKASTO.PFL.", ".\\Merkasto.Pfl"}) {
+    for (const std::vector<std::string>& command :
+         std::vector<std::vector<std::string>>{{"chart", "ALFA", "--svg"},
+                                               {"chart", "--portfolio", "--svg"},
+                                               {"export", "--format", "csv", "--output"},
+                                               {"report", "--output"}}) {
+      TempDir dir;
+      buildDatabase(dir,
+                    "company 101 code ALFA\nsession 1 label \"2026-12-22\" wig 1000\n"
+                    "quote ALFA 10 - 0 1\n");
+      dir.write("MERKASTO.PFL", holdings);
+      std::vector<std::string> arguments = command;
+      arguments.push_back(name);
+      SCOPED_TRACE(command[0] + " " + name);
+      RunResult run = runMoxdb(dir, arguments);
+      EXPECT_EQ(run.status, 1) << run.output;
+      EXPECT_NE(run.output.find("nie zapisze wyniku na plik portfela"), std::string::npos)
+          << run.output;
+      EXPECT_EQ(dir.read("MERKASTO.PFL"), holdings);
+    }
+  }
+}
+
 TEST(WindowsNames, PolishCodePagesNameTheFilesOfTheirLetters) {
   const struct {
     unsigned page;

@@ -10,6 +10,7 @@
 #include "tools/moxdb/common/codes_and_labels.h"
 #include "tools/moxdb/common/damage.h"
 #include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/readers/session_date.h"
 
 namespace {
@@ -27,7 +28,7 @@ void warnRepeatedDates(const QuoteDatabase& db) {
     if (rows.size() < 2) continue;
     std::string sessions;
     for (int row : rows)
-      sessions += stringFormat("%s%d (%s)", sessions.empty() ? "" : ", ", db.droppedCount + row + 1,
+      sessions += stringFormat("%s%d (%s)", sessions.empty() ? "" : ", ", sessionNumber(db, row),
                                escapedLabel(db.sessionLabels[static_cast<size_t>(row)]).c_str());
     const Date date{day};
     std::printf("uwaga: sesje %s to ten sam dzien %s\n", sessions.c_str(), isoText(date).c_str());
@@ -57,21 +58,22 @@ void listJumps(const QuoteDatabase& db) {
     int previous = -1;  // the last row with a price; rows without one (0) are passed over
     for (int row = record.firstSession - 1; row < record.firstSession - 1 + record.sessionSpan;
          ++row) {
+      if (!isPrice(prices[static_cast<size_t>(row)])) continue;
       const double price = prices[static_cast<size_t>(row)];
-      if (!(price > 0) || !std::isfinite(price)) continue;
       const int factor =
           previous < 0 ? 0 : splitFactor(prices[static_cast<size_t>(previous)], price);
       if (factor != 0) {
-        const int session = db.droppedCount + previous + 1;
+        const int session = sessionNumber(db, previous);
         std::printf(
-            "skok: %s (%d): sesja %d (%s) %.2f -> sesja %d (%s) %.2f, czynnik %s%d"
+            "skok: %s (%d): sesja %d (%s) %s -> sesja %d (%s) %s, czynnik %s%d"
             " (niezapisany split? moxdb split %d %d %s%d)\n",
             escapedCode(db, c).c_str(), FIRST_COMPANY_NUMBER + c, session,
             escapedLabel(db.sessionLabels[static_cast<size_t>(previous)]).c_str(),
-            static_cast<double>(prices[static_cast<size_t>(previous)]), db.droppedCount + row + 1,
-            escapedLabel(db.sessionLabels[static_cast<size_t>(row)]).c_str(), price,
-            factor < 0 ? "1/" : "", std::abs(factor), FIRST_COMPANY_NUMBER + c, session,
-            factor > 0 ? "1/" : "", std::abs(factor));
+            priceText(prices[static_cast<size_t>(previous)]).c_str(), sessionNumber(db, row),
+            escapedLabel(db.sessionLabels[static_cast<size_t>(row)]).c_str(),
+            priceText(prices[static_cast<size_t>(row)]).c_str(), factor < 0 ? "1/" : "",
+            std::abs(factor), FIRST_COMPANY_NUMBER + c, session, factor > 0 ? "1/" : "",
+            std::abs(factor));
         ++found;
       }
       previous = row;
@@ -102,7 +104,7 @@ int runCheck(const Arguments& arguments) {
   const QuoteDatabase& db = fileDatabase;
   std::printf("%s: poprawny: %d spolek, %d sesji", path.c_str(), db.companyCount, db.sessionCount);
   if (db.sessionCount > 0)
-    std::printf(" (numery %d..%d)", db.droppedCount + 1, db.droppedCount + db.sessionCount);
+    std::printf(" (numery %d..%d)", sessionNumber(db, 0), sessionNumber(db, db.sessionCount - 1));
   size_t extra = bytes.size() - result.used;
   if (extra > 0) std::printf(", %zu bajtow za danymi (program je pomija)", extra);
   std::printf("\n");

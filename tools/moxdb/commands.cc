@@ -91,7 +91,9 @@ const Command COMMANDS[] = {
      "bazy PLIK (domyslnie MOX.DAT): liczba akcji, kurs, wartosc, zmiana od poprzedniej sesji\n"
      "(zl i %), udzial w calosci, sumy. Wiersz moze podac cene zakupu po liczbie akcji\n"
      "(PKOBP 300 38.50 albo 38,50): wtedy tez koszt i zysk. Liczba akcji, ktora program\n"
-     "zawinalby (ponad 32767), jest oznaczona; spolki spoza bazy sa wymienione (status 1).\n",
+     "zawinalby (ponad 32767), jest oznaczona; spolki spoza bazy sa wymienione (status 1).\n"
+     "Spolka bez kursu na ostatniej sesji jest wyceniona swoim ostatnim kursem (\"kurs z\n"
+     "DATA\"); bez zadnego kursu: \"brak kursu\", poza suma.\n",
      {DATABASE},
      {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO},
      runValue},
@@ -102,7 +104,8 @@ const Command COMMANDS[] = {
      "zwrotu z 1, 5, 20 i 60 sesji i z calego okna, portfela i WIG obok siebie, najwiekszy\n"
      "spadek od szczytu, najlepsza i najgorsza sesja. Spolka bez kursu na sesji jest\n"
      "wyceniona ostatnim wczesniejszym kursem (wiersz oznaczony *), przed pierwszym kursem\n"
-     "liczy sie 0; zmiany i stopy zwrotu licza sie od pierwszej sesji z kursem kazdej spolki.\n"
+     "pominieta w sumie; zmiany i stopy zwrotu licza sie od pierwszej sesji z kursem kazdej\n"
+     "spolki.\n"
      "--format csv: sam szereg sesji (date,value,change,change_percent,wig,\n"
      "wig_change_percent,estimated) dla arkusza.\n",
      {DATABASE, choiceOption("--format", "text|csv", "postac wyniku", "text")},

@@ -20,6 +20,7 @@ int runDump(const Arguments& arguments) {
     return fail(stringFormat("%s: uszkodzony: %s", path.c_str(),
                              describeDamage(check, fileDatabase, bytes.size()).c_str()));
   std::vector<uint8_t> tail(bytes.begin() + static_cast<long>(check.used), bytes.end());
-  if (!writeOutput("", databaseText(fileDatabase, tail), problem)) return fail(problem);
+  if (!writeOutput("", databaseText(fileDatabase, tail), ReadFiles{path, {}}, problem))
+    return fail(problem);
   return STATUS_OK;
 }

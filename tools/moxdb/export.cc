@@ -8,14 +8,12 @@
 
 #include "tools/moxdb/common/commodity_name.h"
 #include "tools/moxdb/common/moxdb.h"
-#include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/common/view.h"
 #include "tools/moxdb/pictures/text_table.h"
 #include "tools/moxdb/readers/session_date.h"
 
 namespace {
-
-QuoteDatabase exportDatabase;  // some 190 KB, too much for a stack
 
 const char* const CURRENCY = "PLN";
 
@@ -43,28 +41,20 @@ std::string beancountString(std::string text) {
   return text;
 }
 
-}  // namespace
-
-int runExport(const Arguments& arguments) {
-  const auto format = static_cast<Format>(arguments.choice("--format"));
-  const std::optional<Date> from = arguments.date("--from");
-  const std::string path = arguments.text("--db");
-  const std::string output = arguments.text("--output");
-  std::string problem;
-  if (!output.empty())
-    if (auto own = databaseFileNamed(output, path))
-      return fail(stringFormat("nie zapisze wyniku na plik bazy %s", own->c_str()));
-
-  QuoteDatabase& db = exportDatabase;
-  if (!loadQuotes(path, db, problem)) return fail(problem);
-
-  // Rows outside a company's window read 0, as does a session it was not quoted in: neither is
-  // a price, and neither is exported.
+// The stored closes to export, dated, and how many sessions are left out and why.
+struct Selection {
   std::vector<Price> prices;
-  std::vector<bool> exported(static_cast<size_t>(db.companyCount), false);
-  std::vector<Date> firstDate(static_cast<size_t>(db.companyCount));
-  int undated = 0;
-  int fromProgram = 0;
+  std::vector<bool> exported;   // by company
+  std::vector<Date> firstDate;  // of an exported company's first price
+};
+
+// Rows outside a company's window read 0, as does a session it was not quoted in: neither is
+// a price, and neither is exported.
+Selection selectPrices(const QuoteDatabase& db, const std::optional<Date>& from) {
+  Selection chosen;
+  chosen.exported.assign(static_cast<size_t>(db.companyCount), false);
+  chosen.firstDate.resize(static_cast<size_t>(db.companyCount));
+  int undated = 0, fromProgram = 0;
   for (int row = 0; row < db.sessionCount; ++row) {
     const std::optional<Date> date = labelDate(db.sessionLabels[row]);
     if (!date) {
@@ -76,9 +66,10 @@ int runExport(const Arguments& arguments) {
     for (int c = 0; c < db.companyCount; ++c) {
       if (!isPrice(closeAt(db, c, row))) continue;
       const auto index = static_cast<size_t>(c);
-      if (!exported[index] || *date < firstDate[index]) firstDate[index] = *date;
-      exported[index] = true;
-      prices.push_back({*date, row, c});
+      if (!chosen.exported[index] || *date < chosen.firstDate[index])
+        chosen.firstDate[index] = *date;
+      chosen.exported[index] = true;
+      chosen.prices.push_back({*date, row, c});
     }
   }
   if (undated > 0)
@@ -87,52 +78,63 @@ int runExport(const Arguments& arguments) {
   if (fromProgram > 0)
     std::fprintf(stderr, "moxdb: sesje z importu programu (kursy: cena notowana / 1000): %d\n",
                  fromProgram);
+  return chosen;
+}
 
-  // One name a company; two companies under one name would mix their prices.
-  std::vector<std::string> names(static_cast<size_t>(db.companyCount));
+bool refused(const std::string& message) {
+  fail(message);
+  return false;
+}
+
+// One name a company; two companies under one name would mix their prices. False with the
+// failure printed.
+bool commodityNames(const QuoteDatabase& db, Format format, const Selection& chosen,
+                    std::vector<std::string>& names) {
+  names.assign(static_cast<size_t>(db.companyCount), "");
   for (int c = 0; c < db.companyCount; ++c) {
     const auto index = static_cast<size_t>(c);
-    if (!exported[index]) continue;
+    if (!chosen.exported[index]) continue;
     const std::string code = trimmedText(db.companyCodes[c].data(), CODE_LENGTH);
-    std::optional<std::string> name;
-    if (format == Format::csv) {
-      name = code;
-    } else if (format == Format::ledger) {
-      name = ledgerCommodity(code);
-    } else {
-      name = beancountCommodity(code);
-    }
+    const std::optional<std::string> name = format == Format::csv      ? code
+                                            : format == Format::ledger ? ledgerCommodity(code)
+                                                                       : beancountCommodity(code);
     const int number = db.companies[c].companyNumber;
     if (!name || name->empty())
-      return fail(stringFormat("kodu spolki %d \"%s\" nie da sie zapisac jako nazwy towaru", number,
-                               shownCode(db, c).c_str()));
+      return refused(stringFormat("kodu spolki %d \"%s\" nie da sie zapisac jako nazwy towaru",
+                                  number, shownCode(db, c).c_str()));
     if (format != Format::csv && *name == CURRENCY)
-      return fail(stringFormat("kod spolki %d \"%s\" to nazwa waluty %s", number,
-                               shownCode(db, c).c_str(), CURRENCY));
+      return refused(stringFormat("kod spolki %d \"%s\" to nazwa waluty %s", number,
+                                  shownCode(db, c).c_str(), CURRENCY));
     for (int other = 0; other < c; ++other) {
       if (names[static_cast<size_t>(other)] != *name) continue;
-      return fail(stringFormat("spolki %d \"%s\" i %d \"%s\" mialyby ten sam kod %s",
-                               db.companies[other].companyNumber, shownCode(db, other).c_str(),
-                               number, shownCode(db, c).c_str(), name->c_str()));
+      return refused(stringFormat("spolki %d \"%s\" i %d \"%s\" mialyby ten sam kod %s",
+                                  db.companies[other].companyNumber, shownCode(db, other).c_str(),
+                                  number, shownCode(db, c).c_str(), name->c_str()));
     }
     names[index] = *name;
   }
+  return true;
+}
 
-  std::string text;
-  if (format == Format::csv) text = "date,code,close,volume\n";
-  if (format == Format::beancount) {
-    text = stringFormat("option \"operating_currency\" \"%s\"\n\n", CURRENCY);
-    for (int c = 0; c < db.companyCount; ++c) {
-      const auto index = static_cast<size_t>(c);
-      if (!exported[index]) continue;
-      text += isoText(firstDate[index]) + " commodity " + names[index] + "\n";
-      text += "  code: \"" + beancountString(shownCode(db, c)) + "\"\n";
-      const std::string name = shownName(db, c);
-      if (!name.empty()) text += "  name: \"" + beancountString(name) + "\"\n";
-    }
-    if (!prices.empty()) text += "\n";
+std::string beancountHeader(const QuoteDatabase& db, const Selection& chosen,
+                            const std::vector<std::string>& names) {
+  std::string text = stringFormat("option \"operating_currency\" \"%s\"\n\n", CURRENCY);
+  for (int c = 0; c < db.companyCount; ++c) {
+    const auto index = static_cast<size_t>(c);
+    if (!chosen.exported[index]) continue;
+    text += isoText(chosen.firstDate[index]) + " commodity " + names[index] + "\n";
+    text += "  code: \"" + beancountString(shownCode(db, c)) + "\"\n";
+    const std::string name = shownName(db, c);
+    if (!name.empty()) text += "  name: \"" + beancountString(name) + "\"\n";
   }
-  for (const Price& price : prices) {
+  if (!chosen.prices.empty()) text += "\n";
+  return text;
+}
+
+std::string priceLines(const QuoteDatabase& db, Format format, const Selection& chosen,
+                       const std::vector<std::string>& names) {
+  std::string text;
+  for (const Price& price : chosen.prices) {
     const std::string& name = names[static_cast<size_t>(price.company)];
     const std::string date = isoText(price.date);
     const std::string close = priceText(closeAt(db, price.company, price.row));
@@ -145,6 +147,25 @@ int runExport(const Arguments& arguments) {
       text += date + " price " + name + " " + close + " " + CURRENCY + "\n";
     }
   }
-  if (!writeOutput(output, text, problem)) return fail(problem);
+  return text;
+}
+
+}  // namespace
+
+int runExport(const Arguments& arguments) {
+  const auto format = static_cast<Format>(arguments.choice("--format"));
+  View view;
+  if (!openView(arguments, {}, view)) return view.status;
+  const QuoteDatabase& db = view.db;
+  const Selection chosen = selectPrices(db, arguments.date("--from"));
+  std::vector<std::string> names;
+  if (!commodityNames(db, format, chosen, names)) return STATUS_FAILED;
+
+  std::string text = format == Format::csv         ? "date,code,close,volume\n"
+                     : format == Format::beancount ? beancountHeader(db, chosen, names)
+                                                   : std::string();
+  text += priceLines(db, format, chosen, names);
+  std::string problem;
+  if (!writeOutput(arguments.text("--output"), text, view.read, problem)) return fail(problem);
   return STATUS_OK;
 }

@@ -9,8 +9,8 @@
 
 #include "database/quote_database.h"
 #include "tools/moxdb/common/moxdb.h"
-#include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/common/view.h"
 #include "tools/moxdb/pictures/text_table.h"
 #include "tools/moxdb/portfolio/money.h"
 #include "tools/moxdb/portfolio/portfolio.h"
@@ -18,24 +18,22 @@
 
 namespace {
 
-QuoteDatabase historyDatabase;  // some 190 KB, too much for a stack
-
 Cell percentCell(const std::optional<Hundredths>& percent) {
   if (!percent) return {"-"};
   return {hundredthsText(*percent), toneOf(*percent)};
 }
 
-// The holdings valued otherwise than at the session's own close: "NOWA 0" before its first
-// close, "STARA z 2026-12-18" at an earlier one.
-std::string estimatedText(const QuoteDatabase& db, const std::vector<Holding>& holdings,
+// The companies valued otherwise than at the session's own close: "STARA z 2026-12-18" at an
+// earlier one, "NOWA brak kursu" without any yet (outside the total).
+std::string estimatedText(const QuoteDatabase& db, const PortfolioHistory& history,
                           const HistoryPoint& point) {
   std::string text;
-  for (size_t i = 0; i < holdings.size(); ++i) {
-    const ValuedHolding& line = point.valuation.lines[i];
-    if (line.priceRow == point.row) continue;
+  for (size_t i = 0; i < history.companies.size(); ++i) {
+    const int priceRow = point.priceRows[i];
+    if (priceRow == point.row) continue;
     if (!text.empty()) text += ", ";
-    text += shownCode(db, holdings[i].company);
-    text += line.priced ? " z " + sessionText(db, line.priceRow) : std::string(" 0");
+    text += shownCode(db, history.companies[i]);
+    text += priceRow >= 0 ? " z " + sessionMark(db, priceRow) : std::string(" brak kursu");
   }
   return text;
 }
@@ -45,13 +43,12 @@ std::string reachText(int reach) {
   return stringFormat("%d %s", reach, reach == 1 ? "sesja" : (reach < 5 ? "sesje" : "sesji"));
 }
 
-std::string csvText(const QuoteDatabase& db, const std::vector<Holding>& holdings,
-                    const PortfolioHistory& history, const Amounts& portfolio, const Amounts& wig) {
+std::string csvText(const QuoteDatabase& db, const PortfolioHistory& history,
+                    const Amounts& portfolio, const Amounts& wig) {
   std::string text = "date,value,change,change_percent,wig,wig_change_percent,estimated\n";
   for (size_t i = 0; i < history.points.size(); ++i) {
     const HistoryPoint& point = history.points[i];
-    text +=
-        csvField(sessionText(db, point.row)) + "," + moneyText(point.valuation.total.value) + ",";
+    text += csvField(sessionText(db, point.row)) + "," + moneyText(point.value) + ",";
     const auto change = i > 0 ? returnBetween(portfolio, i - 1, i) : std::nullopt;
     if (change)
       text += moneyText(*portfolio[i] - *portfolio[i - 1]) + "," + hundredthsText(*change, false);
@@ -60,21 +57,20 @@ std::string csvText(const QuoteDatabase& db, const std::vector<Holding>& holding
     text += "," + (point.wig ? decimalText(*point.wig, false) : std::string()) + ",";
     if (const auto wigChange = i > 0 ? returnBetween(wig, i - 1, i) : std::nullopt)
       text += hundredthsText(*wigChange, false);
-    text += "," + csvField(estimatedText(db, holdings, point)) + "\n";
+    text += "," + csvField(estimatedText(db, history, point)) + "\n";
   }
   return text;
 }
 
-std::string sessionsTable(const QuoteDatabase& db, const std::vector<Holding>& holdings,
-                          const PortfolioHistory& history, const Amounts& portfolio,
-                          const Amounts& wig) {
+std::string sessionsTable(const QuoteDatabase& db, const PortfolioHistory& history,
+                          const Amounts& portfolio, const Amounts& wig) {
   TextTable table;
   table.rightAligned = {false, true, true, true, true, true, false};
   table.rows.push_back(
       {{"Sesja"}, {"Wartosc"}, {"Zmiana"}, {"Zm. %"}, {"WIG"}, {"WIG %"}, {"Uwagi"}});
   for (size_t i = 0; i < history.points.size(); ++i) {
     const HistoryPoint& point = history.points[i];
-    std::vector<Cell> row{{sessionText(db, point.row)}, {moneyText(point.valuation.total.value)}};
+    std::vector<Cell> row{{sessionText(db, point.row)}, {moneyText(point.value)}};
     const auto change = i > 0 ? returnBetween(portfolio, i - 1, i) : std::nullopt;
     if (change) {
       const Grosze amount = *portfolio[i] - *portfolio[i - 1];
@@ -85,7 +81,7 @@ std::string sessionsTable(const QuoteDatabase& db, const std::vector<Holding>& h
     row.push_back(percentCell(change));
     row.push_back({point.wig ? decimalText(*point.wig, false) : "-"});
     row.push_back(percentCell(i > 0 ? returnBetween(wig, i - 1, i) : std::nullopt));
-    const std::string remark = estimatedText(db, holdings, point);
+    const std::string remark = estimatedText(db, history, point);
     row.push_back({remark.empty() ? "" : "* " + remark});
     table.rows.push_back(row);
   }
@@ -151,51 +147,49 @@ TextTable movesTable(const QuoteDatabase& db, const PortfolioHistory& history,
   return moves;
 }
 
-int runHistory(const Arguments& arguments) {
-  const std::string format = arguments.text("--format");
-  const std::string portfolioPath = arguments.operand(0);
-  const std::string path = arguments.text("--db");
-  std::string problem;
-  QuoteDatabase& db = historyDatabase;
-  if (!loadQuotes(path, db, problem)) return fail(problem);
+namespace {
 
-  std::vector<Holding> holdings;
-  std::vector<PortfolioProblem> problems;
-  if (!readPortfolio(portfolioPath, db, holdings, problems, problem)) return fail(problem);
-  const int status = printProblems(problems);
+std::string historyText(const View& view, const PortfolioHistory& history, const Amounts& portfolio,
+                        const Amounts& wig) {
+  const QuoteDatabase& db = view.db;
+  std::string text = stringFormat(
+      "Portfel %s, baza %s: akcje posiadane dzis (plik nie zna wczesniejszych zmian)\n"
+      "wycenione kursem zamkniecia kazdej sesji.\n",
+      view.holdingsPath.c_str(), view.databasePath.c_str());
+  text +=
+      "* spolka bez kursu na sesji wyceniona ostatnim wczesniejszym kursem (\"z DATA\"),\n"
+      "  spolka bez zadnego kursu do sesji (\"brak kursu\") pominieta w sumie.\n";
+  if (history.start >= 0)
+    text += stringFormat(
+        "Zmiany i stopy zwrotu licza sie od sesji %s, pierwszej z kursem kazdej spolki.\n",
+        sessionText(db, history.start).c_str());
+  else
+    text += "Nie ma sesji z kursem kazdej spolki portfela: brak zmian i stop zwrotu.\n";
+  text += "\n" + sessionsTable(db, history, portfolio, wig) + "\n" +
+          returnsTable(db, history, portfolio, wig).render(false) + "\n" +
+          movesTable(db, history, portfolio, wig).render(false);
+  if (programImportLabel(db.sessionLabels[db.sessionCount - 1])) text += PROGRAM_VALUES_NOTE;
+  return text;
+}
+
+}  // namespace
+
+int runHistory(const Arguments& arguments) {
+  View view;
+  if (!openView(arguments, {.holdings = HoldingsSource::portfolio}, view)) return view.status;
+  const QuoteDatabase& db = view.db;
   if (db.sessionCount == 0) {
-    std::printf("%s: brak sesji\n", path.c_str());
-    return status;
+    std::printf("%s: brak sesji\n", view.databasePath.c_str());
+    return view.status;
   }
-  const PortfolioHistory history = portfolioHistory(holdings, db);
-  if (!history.fits)
-    return fail(stringFormat("%s: kwoty portfela nie mieszcza sie w zakresie liczb moxdb",
-                             portfolioPath.c_str()));
+  const PortfolioHistory history = portfolioHistory(view.holdings, db);
+  if (!history.fits) return holdingsTooLarge(view);
   const Amounts portfolio = portfolioAmounts(history);
   const Amounts wig = wigAmounts(history);
-
-  std::string text;
-  if (format == "csv") {
-    text = csvText(db, holdings, history, portfolio, wig);
-  } else {
-    text = stringFormat(
-        "Portfel %s, baza %s: akcje posiadane dzis (plik nie zna wczesniejszych zmian)\n"
-        "wycenione kursem zamkniecia kazdej sesji.\n",
-        portfolioPath.c_str(), path.c_str());
-    text +=
-        "* spolka bez kursu na sesji wyceniona ostatnim wczesniejszym kursem (\"z DATA\"),\n"
-        "  przed pierwszym kursem liczona jako 0.\n";
-    if (history.start >= 0)
-      text += stringFormat(
-          "Zmiany i stopy zwrotu licza sie od sesji %s, pierwszej z kursem kazdej spolki.\n",
-          sessionText(db, history.start).c_str());
-    else
-      text += "Nie ma sesji z kursem kazdej spolki portfela: brak zmian i stop zwrotu.\n";
-    text += "\n" + sessionsTable(db, holdings, history, portfolio, wig) + "\n" +
-            returnsTable(db, history, portfolio, wig).render(false) + "\n" +
-            movesTable(db, history, portfolio, wig).render(false);
-    if (programImportLabel(db.sessionLabels[db.sessionCount - 1])) text += PROGRAM_VALUES_NOTE;
-  }
-  if (!writeOutput("", text, problem)) return fail(problem);
-  return status;
+  const std::string text = arguments.text("--format") == "csv"
+                               ? csvText(db, history, portfolio, wig)
+                               : historyText(view, history, portfolio, wig);
+  std::string problem;
+  if (!writeOutput("", text, view.read, problem)) return fail(problem);
+  return view.status;
 }

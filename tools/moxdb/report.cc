@@ -3,7 +3,6 @@
 // the commands that show them elsewhere; here they are only laid out.
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -13,8 +12,8 @@
 
 #include "database/quote_database.h"
 #include "tools/moxdb/common/moxdb.h"
-#include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/common/view.h"
 #include "tools/moxdb/history.h"
 #include "tools/moxdb/pictures/chart_picture.h"
 #include "tools/moxdb/pictures/markup.h"
@@ -26,8 +25,6 @@
 #include "tools/moxdb/value.h"
 
 namespace {
-
-QuoteDatabase reportDatabase;  // some 190 KB, too much for a stack
 
 const char* const DEFAULT_OUTPUT = "merkasto.html";
 constexpr double NO_VALUE = std::numeric_limits<double>::quiet_NaN();
@@ -80,16 +77,9 @@ std::string counted(int n, const char* one, const char* few, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : isFew ? few : many);
 }
 
-// The session's date, or its label as it stands, or its number for an empty label.
-std::string dateOf(const QuoteDatabase& db, int row) {
-  std::string text = sessionText(db, row);
-  if (text.empty()) return "#" + std::to_string(db.droppedCount + row + 1);
-  return text;
-}
-
 std::vector<std::string> windowDates(const QuoteDatabase& db) {
   std::vector<std::string> dates;
-  for (int row = 0; row < db.sessionCount; ++row) dates.push_back(dateOf(db, row));
+  for (int row = 0; row < db.sessionCount; ++row) dates.push_back(sessionMark(db, row));
   return dates;
 }
 
@@ -170,7 +160,7 @@ bool portfolioSection(const QuoteDatabase& db, const std::vector<Holding>& holdi
   html = htmlParagraph(
       "Akcje posiadane dziś (plik portfela nie zna wcześniejszych zmian), wycenione kursem "
       "zamknięcia każdej sesji; spółka bez kursu na sesji wyceniona ostatnim wcześniejszym "
-      "kursem, przed pierwszym liczona jako 0.");
+      "kursem, przed pierwszym („brak kursu”) pominięta w sumie.");
   if (holdings.empty()) {
     html += htmlParagraph("Portfel nie ma akcji spółek z bazy.", "note");
     return true;
@@ -181,8 +171,8 @@ bool portfolioSection(const QuoteDatabase& db, const std::vector<Holding>& holdi
     return true;
   }
   const auto start = static_cast<size_t>(history.start);
-  html += htmlParagraph("Zmiany i stopy zwrotu liczą się od sesji " + dateOf(db, history.start) +
-                        ", pierwszej z kursem każdej spółki.");
+  html += htmlParagraph("Zmiany i stopy zwrotu liczą się od sesji " +
+                        sessionMark(db, history.start) + ", pierwszej z kursem każdej spółki.");
 
   const Amounts values = portfolioAmounts(history);
   const Amounts wigs = wigAmounts(history);
@@ -191,7 +181,7 @@ bool portfolioSection(const QuoteDatabase& db, const std::vector<Holding>& holdi
   std::vector<double> amounts, indices;  // from the start on, for their extremes
   for (size_t i = start; i < history.points.size(); ++i) {
     const HistoryPoint& point = history.points[i];
-    chart.dates.push_back(dateOf(db, point.row));
+    chart.dates.push_back(sessionMark(db, point.row));
     const float index = wigAt(db, point.row);
     wig.values.push_back(isPrice(index) ? index : NO_VALUE);
     amounts.push_back(values[i] ? static_cast<double>(*values[i]) : NO_VALUE);
@@ -240,38 +230,55 @@ bool portfolioSection(const QuoteDatabase& db, const std::vector<Holding>& holdi
   return true;
 }
 
-// Whether `output` is the file at `other`, under any spelling or link.
-bool sameFile(const std::string& output, const std::string& other) {
-  std::error_code error;
-  return output == other || (std::filesystem::equivalent(output, other, error) && !error);
+// The portfolio as value reads and values it, and against WIG; its complaints went where
+// value's go, and go onto the page too. Without the default file the page simply has no
+// portfolio. False when the amounts do not fit.
+bool portfolioSections(const View& view, bool programPrices, std::vector<PageSection>& sections) {
+  const QuoteDatabase& db = view.db;
+  const std::string& portfolio = view.holdingsPath;
+  if (!view.hasHoldings) {
+    sections.push_back(
+        {"portfel", "Portfel", htmlParagraph("Brak pliku portfela " + portfolio + ".", "note")});
+    return true;
+  }
+  const int newest = db.sessionCount - 1;
+  const Valuation valuation = valueHoldings(view.holdings, db, newest);
+  if (!valuation.fits) return false;
+  std::string valued = htmlTable(
+      withPolishHeadings(valueTable(db, view.holdings, valuation)),
+      "Portfel " + portfolio + " wyceniony kursami sesji " + sessionMark(db, newest), true);
+  if (programPrices) valued += htmlParagraph(lineText(PROGRAM_VALUES_NOTE), "note");
+  // Value's complaints go where value's go, and onto the page under the table.
+  const std::vector<PortfolioProblem> unpriced =
+      unpricedProblems(portfolio, db, view.holdings, valuation);
+  printProblems(unpriced);
+  for (const PortfolioProblem& p : view.problems) valued += htmlParagraph(p.text, "note");
+  for (const PortfolioProblem& p : unpriced) valued += htmlParagraph(p.text, "note");
+  sections.push_back({"portfel", "Portfel", valued});
+  std::string against;
+  if (!portfolioSection(db, view.holdings, portfolio, against)) return false;
+  sections.push_back({"na-tle-wig", "Portfel na tle WIG", against});
+  return true;
 }
 
 }  // namespace
 
 int runReport(const Arguments& arguments) {
-  const std::string path = arguments.text("--db");
-  const std::string output =
-      arguments.has("--output") ? arguments.text("--output") : DEFAULT_OUTPUT;
-  const bool portfolioNamed = !arguments.positional.empty();
-  const std::string portfolio = arguments.operand(0);
-  std::string problem;
-  if (auto own = databaseFileNamed(output, path))
-    return fail(stringFormat("nie zapisze raportu na plik bazy %s", own->c_str()));
-  if (sameFile(output, portfolio))
-    return fail(stringFormat("nie zapisze raportu na plik portfela %s", portfolio.c_str()));
-
-  QuoteDatabase& db = reportDatabase;
-  if (!loadQuotes(path, db, problem)) return fail(problem);
-  if (db.sessionCount <= 0) return fail(stringFormat("%s: brak sesji", path.c_str()));
+  View view;
+  const ViewNeeds needs{
+      .holdings = HoldingsSource::portfolio, .holdingsMayBeMissing = true, .sessions = true};
+  if (!openView(arguments, needs, view)) return view.status;
+  const QuoteDatabase& db = view.db;
+  const std::string& path = view.databasePath;
 
   const int newest = db.sessionCount - 1;
   const bool programPrices = programImportLabel(db.sessionLabels[newest]);
-  const std::string title = "Raport bazy " + path + ", sesja " + dateOf(db, newest);
+  const std::string title = "Raport bazy " + path + ", sesja " + sessionMark(db, newest);
   const float wig = wigAt(db, newest);
   const std::string lead =
       "Baza " + path + ": " + counted(db.companyCount, "spółka", "spółki", "spółek") + ", " +
-      counted(db.sessionCount, "sesja", "sesje", "sesji") + ", od " + dateOf(db, 0) + " do " +
-      dateOf(db, newest) + ". Najnowsza sesja: " + dateOf(db, newest) + ", WIG " +
+      counted(db.sessionCount, "sesja", "sesje", "sesji") + ", od " + sessionMark(db, 0) + " do " +
+      sessionMark(db, newest) + ". Najnowsza sesja: " + sessionMark(db, newest) + ", WIG " +
       (isPrice(wig) ? priceText(wig) : std::string("bez notowania")) + ".";
 
   std::vector<PageSection> sections;
@@ -279,39 +286,14 @@ int runReport(const Arguments& arguments) {
       htmlTable(withPolishHeadings(showTable(db, DEFAULT_SESSIONS)), "Ostatni kurs każdej spółki");
   if (programPrices) quotes += htmlParagraph(lineText(PROGRAM_PRICES_NOTE), "note");
   sections.push_back({"notowania", "Notowania", quotes});
-
-  // The portfolio as value reads and values it; its complaints go where value's go, and onto
-  // the page. Without the default file the page simply has no portfolio.
-  int status = STATUS_OK;
-  std::vector<Holding> holdings;
-  std::vector<PortfolioProblem> problems;
-  const bool havePortfolio = portfolioNamed || std::filesystem::exists(portfolio);
-  if (havePortfolio && !readPortfolio(portfolio, db, holdings, problems, problem))
-    return fail(problem);
-  const std::string tooLarge =
-      stringFormat("%s: kwoty portfela nie mieszcza sie w zakresie liczb moxdb", portfolio.c_str());
-  if (havePortfolio) {
-    const Valuation valuation = valueHoldings(holdings, db, newest, MissingPrice::leftOut);
-    if (!valuation.fits) return fail(tooLarge);
-    std::string valued =
-        htmlTable(withPolishHeadings(valueTable(db, holdings, valuation)),
-                  "Portfel " + portfolio + " wyceniony kursami sesji " + dateOf(db, newest), true);
-    if (programPrices) valued += htmlParagraph(lineText(PROGRAM_VALUES_NOTE), "note");
-    for (PortfolioProblem& p : unpricedProblems(portfolio, db, holdings, valuation))
-      problems.push_back(std::move(p));
-    status = printProblems(problems);
-    for (const PortfolioProblem& p : problems) valued += htmlParagraph(p.text, "note");
-    sections.push_back({"portfel", "Portfel", valued});
-    std::string against;
-    if (!portfolioSection(db, holdings, portfolio, against)) return fail(tooLarge);
-    sections.push_back({"na-tle-wig", "Portfel na tle WIG", against});
-  } else {
-    sections.push_back(
-        {"portfel", "Portfel", htmlParagraph("Brak pliku portfela " + portfolio + ".", "note")});
-  }
+  if (!portfolioSections(view, programPrices, sections)) return holdingsTooLarge(view);
   sections.push_back({"spolki", "Spółki w oknie sesji", companiesSection(db)});
 
-  if (!writeOutput(output, htmlPage(title, lead, sections), problem)) return fail(problem);
+  const std::string output =
+      arguments.has("--output") ? arguments.text("--output") : DEFAULT_OUTPUT;
+  std::string problem;
+  if (!writeOutput(output, htmlPage(title, lead, sections), view.read, problem))
+    return fail(problem);
   std::printf("Zapisano %s\n", output.c_str());
-  return status;
+  return view.status;
 }

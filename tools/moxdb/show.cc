@@ -4,18 +4,14 @@
 #include "tools/moxdb/show.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 
-#include "platform/output_kind.h"
 #include "tools/moxdb/common/moxdb.h"
-#include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/common/view.h"
 #include "tools/moxdb/portfolio/money.h"
 
 namespace {
-
-QuoteDatabase showDatabase;  // some 190 KB, too much for a stack
 
 // The change from the close at `earlier` to `close`, in zl when `money` (with as many decimals
 // as the prices show) or else in per cent, exact on the prices as shown; "-" without a close
@@ -62,6 +58,20 @@ std::vector<Cell> seriesRow(const QuoteDatabase& db, const std::string& code,
   return row;
 }
 
+// A company whose code a later one has too: the code names the later one in every view.
+std::string shadowNotes(const QuoteDatabase& db) {
+  std::string notes;
+  for (int c = 0; c < db.companyCount; ++c) {
+    const char* code = db.companyCodes[c].data();
+    const int named = lastCompanyNamed(db, code, unpaddedLength(code, CODE_LENGTH));
+    if (named == c) continue;
+    notes += stringFormat(
+        "Kod %s nazywa spolke %d; spolka %d o tym samym kodzie jest przeslonieta.\n",
+        shownCode(db, c).c_str(), db.companies[named].companyNumber, db.companies[c].companyNumber);
+  }
+  return notes;
+}
+
 }  // namespace
 
 TextTable showTable(const QuoteDatabase& db, int sessions) {
@@ -91,20 +101,16 @@ TextTable showTable(const QuoteDatabase& db, int sessions) {
 int runShow(const Arguments& arguments) {
   const int sessions =
       arguments.has("--sessions") ? arguments.number("--sessions") : DEFAULT_SESSIONS;
-  const auto mode = static_cast<ColourMode>(arguments.choice("--color"));
-  const std::string path = arguments.text("--db");
-  std::string problem;
-  QuoteDatabase& db = showDatabase;
-  if (!loadQuotes(path, db, problem)) return fail(problem);
+  View view;
+  if (!openView(arguments, {.terminal = true}, view)) return view.status;
+  const QuoteDatabase& db = view.db;
   if (db.sessionCount == 0) {
-    std::printf("%s: brak sesji\n", path.c_str());
+    std::printf("%s: brak sesji\n", view.databasePath.c_str());
     return STATUS_OK;
   }
-  const TextTable table = showTable(db, sessions);
-  const bool colour =
-      colourWanted(mode, terminalShowsColour(stdout), std::getenv("NO_COLOR"), std::getenv("TERM"));
-  std::string text = table.render(colour);
+  std::string text = showTable(db, sessions).render(view.terminal.colour) + shadowNotes(db);
   if (programImportLabel(db.sessionLabels[db.sessionCount - 1])) text += PROGRAM_PRICES_NOTE;
-  if (!writeOutput("", text, problem)) return fail(problem);
+  std::string problem;
+  if (!writeOutput("", text, view.read, problem)) return fail(problem);
   return STATUS_OK;
 }

@@ -41,20 +41,12 @@ std::string companyList(const QuoteDatabase& db) {
   return list.empty() ? "baza nie ma spolek" : "spolki w bazie: " + list;
 }
 
-// The company's table index, or -1 with `problem` set. A code is matched first; a number
-// 101.. names the company by its place in the table, as the menu's split does.
+// The company's table index, or -1 with `problem` set. A code names the company it names in
+// every view (an earlier one of the same code is reached by its number); a number 101.. names
+// the company by its place in the table, as the menu's split does.
 int findCompany(const QuoteDatabase& db, const std::string& typed, std::string& problem) {
-  std::vector<int> matches;
-  for (int c = 0; c < db.companyCount; ++c)
-    if (codeMatches(db, c, typed)) matches.push_back(c);
-  if (matches.size() == 1) return matches[0];
-  if (matches.size() > 1) {
-    std::string numbers;
-    for (int c : matches) numbers += stringFormat(" %d", FIRST_COMPANY_NUMBER + c);
-    problem = stringFormat("kod %s maja spolki o numerach%s; podaj numer zamiast kodu",
-                           typed.c_str(), numbers.c_str());
-    return -1;
-  }
+  const int named = lastCompanyNamed(db, typed.data(), typed.size());
+  if (named >= 0) return named;
   const std::optional<long> number = splitPart(typed);
   if (number && *number >= FIRST_COMPANY_NUMBER && *number < FIRST_COMPANY_NUMBER + db.companyCount)
     return static_cast<int>(*number - FIRST_COMPANY_NUMBER);
@@ -64,8 +56,8 @@ int findCompany(const QuoteDatabase& db, const std::string& typed, std::string& 
 
 std::string sessionRange(const QuoteDatabase& db) {
   if (db.sessionCount == 0) return "baza nie ma sesji";
-  return stringFormat("sesje w bazie: %d..%d", db.droppedCount + 1,
-                      db.droppedCount + db.sessionCount);
+  return stringFormat("sesje w bazie: %d..%d", sessionNumber(db, 0),
+                      sessionNumber(db, db.sessionCount - 1));
 }
 
 // A DATE of digits only names a session by its number; any other names a day.
@@ -97,7 +89,7 @@ int rowsThrough(const QuoteDatabase& db, const std::string& typed, std::string& 
                            isoText(date).c_str(), sessionRange(db).c_str());
   } else {
     std::string numbers;
-    for (int row : rows) numbers += stringFormat(" %d", db.droppedCount + row);
+    for (int row : rows) numbers += stringFormat(" %d", sessionNumber(db, row - 1));
     problem = stringFormat("date %s maja sesje%s; podaj numer sesji", isoText(date).c_str(),
                            numbers.c_str());
   }
@@ -153,7 +145,7 @@ int runSplit(const Arguments& arguments) {
 
   const std::string who =
       stringFormat("%s (%d)", escapedCode(db, company).c_str(), FIRST_COMPANY_NUMBER + company);
-  const int lastSession = db.droppedCount + rows;
+  const int lastSession = sessionNumber(db, rows - 1);
   const int divided = splitPrices(db, company, rows, ratio);
   if (divided == 0)
     return fail(stringFormat("spolka %s nie ma cen do sesji %d wlacznie; nic nie zmieniono",

@@ -7,14 +7,12 @@
 
 #include "database/quote_database.h"
 #include "tools/moxdb/common/moxdb.h"
-#include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/common/view.h"
 #include "tools/moxdb/portfolio/money.h"
 #include "tools/moxdb/portfolio/portfolio.h"
 
 namespace {
-
-QuoteDatabase valueDatabase;  // some 190 KB, too much for a stack
 
 // A share of the whole, unsigned ("2.45"); "-" without a whole.
 std::string weightText(Grosze part, Grosze whole) {
@@ -44,11 +42,18 @@ bool countDiffers(const HoldingLine& holding) {
   return static_cast<uint64_t>(holding.programCount) != holding.count;
 }
 
-ValueColumns columnsOf(const std::vector<Holding>& holdings, const Valuation& valuation) {
+// Valued at an earlier close than the newest session's.
+bool stale(const QuoteDatabase& db, const ValuedHolding& v) {
+  return v.priced && v.priceRow != db.sessionCount - 1;
+}
+
+ValueColumns columnsOf(const QuoteDatabase& db, const std::vector<Holding>& holdings,
+                       const Valuation& valuation) {
   ValueColumns columns;
   for (size_t i = 0; i < holdings.size(); ++i) {
+    const ValuedHolding& v = valuation.lines[i];
     if (holdings[i].holding.purchase) columns.purchase = true;
-    if (countDiffers(holdings[i].holding) || !valuation.lines[i].priced) columns.remark = true;
+    if (countDiffers(holdings[i].holding) || !v.priced || stale(db, v)) columns.remark = true;
   }
   return columns;
 }
@@ -75,9 +80,10 @@ std::vector<Cell> headingRow(ValueColumns columns, TextTable& table) {
   return heading;
 }
 
-std::string remarkOf(const HoldingLine& h, const ValuedHolding& v) {
+std::string remarkOf(const QuoteDatabase& db, const HoldingLine& h, const ValuedHolding& v) {
   std::string remark;
   if (!v.priced) remark = "brak kursu";
+  if (stale(db, v)) remark = "kurs z " + sessionMark(db, v.priceRow);
   if (countDiffers(h)) {
     if (!remark.empty()) remark += "; ";
     remark += stringFormat("program liczy %d", h.programCount);
@@ -108,7 +114,7 @@ std::vector<Cell> holdingRow(const QuoteDatabase& db, const Holding& holding,
       for (int k = 0; k < 4; ++k) row.push_back({""});
     }
   }
-  if (columns.remark) row.push_back({remarkOf(h, v)});
+  if (columns.remark) row.push_back({remarkOf(db, h, v)});
   return row;
 }
 
@@ -135,7 +141,7 @@ std::vector<PortfolioProblem> unpricedProblems(const std::string& portfolio,
   for (size_t i = 0; i < holdings.size(); ++i) {
     if (valuation.lines[i].priced) continue;
     problems.push_back(
-        {stringFormat("%s:%d: spolka %s nie ma kursu z sesji %s; pominieta w sumie",
+        {stringFormat("%s:%d: spolka %s nie ma kursu do sesji %s; pominieta w sumie",
                       portfolio.c_str(), holdings[i].line,
                       shownCode(db, holdings[i].company).c_str(), newestSessionText(db).c_str()),
          false});
@@ -145,7 +151,7 @@ std::vector<PortfolioProblem> unpricedProblems(const std::string& portfolio,
 
 TextTable valueTable(const QuoteDatabase& db, const std::vector<Holding>& holdings,
                      const Valuation& valuation) {
-  const ValueColumns columns = columnsOf(holdings, valuation);
+  const ValueColumns columns = columnsOf(db, holdings, valuation);
   TextTable table;
   table.rows.push_back(headingRow(columns, table));
   for (size_t i = 0; i < holdings.size(); ++i)
@@ -155,28 +161,19 @@ TextTable valueTable(const QuoteDatabase& db, const std::vector<Holding>& holdin
 }
 
 int runValue(const Arguments& arguments) {
-  const std::string portfolio = arguments.operand(0);
-  const std::string path = arguments.text("--db");
-  std::string problem;
-  QuoteDatabase& db = valueDatabase;
-  if (!loadQuotes(path, db, problem)) return fail(problem);
-
-  std::vector<Holding> holdings;
-  std::vector<PortfolioProblem> problems;
-  if (!readPortfolio(portfolio, db, holdings, problems, problem)) return fail(problem);
-  const int status = printProblems(problems);
-
+  View view;
+  if (!openView(arguments, {.holdings = HoldingsSource::portfolio}, view)) return view.status;
+  const QuoteDatabase& db = view.db;
   const int newest = db.sessionCount - 1;
-  const Valuation valuation = valueHoldings(holdings, db, newest, MissingPrice::leftOut);
-  if (!valuation.fits)
-    return fail(stringFormat("%s: kwoty portfela nie mieszcza sie w zakresie liczb moxdb",
-                             portfolio.c_str()));
-  printProblems(unpricedProblems(portfolio, db, holdings, valuation));
+  const Valuation valuation = valueHoldings(view.holdings, db, newest);
+  if (!valuation.fits) return holdingsTooLarge(view);
+  printProblems(unpricedProblems(view.holdingsPath, db, view.holdings, valuation));
 
-  std::string text = stringFormat("Portfel %s, sesja %s (baza %s)\n\n", portfolio.c_str(),
-                                  newestSessionText(db).c_str(), path.c_str());
-  text += valueTable(db, holdings, valuation).render(false);
+  std::string text = stringFormat("Portfel %s, sesja %s (baza %s)\n\n", view.holdingsPath.c_str(),
+                                  newestSessionText(db).c_str(), view.databasePath.c_str());
+  text += valueTable(db, view.holdings, valuation).render(false);
   if (newest >= 0 && programImportLabel(db.sessionLabels[newest])) text += PROGRAM_VALUES_NOTE;
-  if (!writeOutput("", text, problem)) return fail(problem);
-  return status;
+  std::string problem;
+  if (!writeOutput("", text, view.read, problem)) return fail(problem);
+  return view.status;
 }

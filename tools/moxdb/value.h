@@ -9,7 +9,8 @@
 #include "tools/moxdb/portfolio/portfolio.h"
 
 // The heading, one row per holding and the totals ("Razem") last, of the holdings as
-// valueHoldings valued them at the newest session (MissingPrice::leftOut).
+// valueHoldings valued them at the newest session; a holding valued at an earlier close is
+// marked with its date ("kurs z 2026-12-18"), one without any close "brak kursu".
 TextTable valueTable(const QuoteDatabase& db, const std::vector<Holding>& holdings,
                      const Valuation& valuation);
 

@@ -20,10 +20,3 @@ std::string escapedLabel(const LabelField& label) {
   size_t length = label.bytes[0] > CODE_LENGTH ? CODE_LENGTH : label.bytes[0];
   return escapeBytes(label.bytes.data() + 1, length);
 }
-
-bool codeMatches(const QuoteDatabase& db, int company, std::string_view typed) {
-  const size_t length = codeLength(db, company);
-  if (typed.size() != length) return false;
-  return sameLetters(db.companyCodes[static_cast<size_t>(company)].data(), typed.data(),
-                     static_cast<int>(length));
-}

@@ -1,5 +1,5 @@
-// Company codes and session labels as the tool's messages show them and as its arguments name
-// them.
+// Company codes and session labels as the tool's messages show them. Which company a typed code
+// names is database/'s lastCompanyNamed.
 #pragma once
 
 #include <string>
@@ -12,7 +12,3 @@
 std::string escapedCode(const QuoteDatabase& db, int company);
 // The label's characters (as many as its length byte counts, at most ten), escaped likewise.
 std::string escapedLabel(const LabelField& label);
-
-// Whether a typed code names the stored one: letters compared ignoring case, as the program
-// compares codes, and the blanks (or zero bytes) padding the stored code ignored.
-bool codeMatches(const QuoteDatabase& db, int company, std::string_view typed);

@@ -6,7 +6,23 @@
 #include "tools/moxdb/common/database_change.h"
 #include "tools/moxdb/common/moxdb.h"
 
-bool writeOutput(const std::string& path, const std::string& text, std::string& problem) {
+namespace {
+
+// The refusal when `path` leads to a file the command reads.
+std::optional<std::string> readFileNamed(const std::string& path, const ReadFiles& read) {
+  if (!read.database.empty())
+    if (auto own = databaseFileNamed(path, read.database))
+      return stringFormat("nie zapisze wyniku na plik bazy %s", own->c_str());
+  for (const ReadFiles::Other& other : read.others)
+    if (leadsToFile(path.c_str(), other.path.c_str()))
+      return stringFormat("nie zapisze wyniku na plik %s %s", other.what, other.path.c_str());
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool writeOutput(const std::string& path, const std::string& text, const ReadFiles& read,
+                 std::string& problem) {
   if (path.empty()) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -14,6 +30,10 @@ bool writeOutput(const std::string& path, const std::string& text, std::string& 
       return false;
     }
     return true;
+  }
+  if (auto refusal = readFileNamed(path, read)) {
+    problem = *refusal;
+    return false;
   }
   const FileStatus status =
       writeOutputFile(path.c_str(), reinterpret_cast<const uint8_t*>(text.data()), text.size());

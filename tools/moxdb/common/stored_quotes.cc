@@ -71,6 +71,12 @@ std::string sessionText(const QuoteDatabase& db, int row) {
   return shownText(reinterpret_cast<const char*>(label.bytes.data() + 1), length);
 }
 
+std::string sessionMark(const QuoteDatabase& db, int row) {
+  std::string text = sessionText(db, row);
+  if (text.empty()) return "#" + std::to_string(sessionNumber(db, row));
+  return text;
+}
+
 bool programImportLabel(const LabelField& label) {
   if (!labelDate(label)) return false;
   const size_t length = label.bytes[0];
@@ -83,16 +89,33 @@ const char* const PROGRAM_VALUES_NOTE =
     "Sesja z importu programu: kursy jak w bazie (cena notowana / 1000), kwoty w tysiacach.\n";
 
 std::string priceText(float value) {
+  if (!std::isfinite(value)) return value != value ? "nan" : (value < 0 ? "-inf" : "inf");
+  // The shortest digits that read back, from the scientific form: the fixed form's own shortest
+  // text keeps every digit of a float of 2^24 or more (99999997952 for 1e11).
   char text[64];
-  auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-  if (error != std::errc()) return stringFormat("%.2f", static_cast<double>(value));
-  std::string shown(text, end);
-  if (!std::isfinite(value)) return shown;
-  size_t point = shown.find('.');
-  if (point == std::string::npos) {
-    shown += ".00";
-  } else if (shown.size() - point - 1 < 2) {
-    shown.append(2 - (shown.size() - point - 1), '0');
+  const auto written =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+  const std::string_view form(text, static_cast<size_t>(written.ptr - text));
+  const size_t e = form.find('e');
+  const bool negative = form[0] == '-';
+  std::string digits;
+  for (char ch : form.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
+    if (ch != '.') digits += ch;
+  int exponent = 0;
+  std::from_chars(form.data() + e + (form[e + 1] == '+' ? 2 : 1), form.data() + form.size(),
+                  exponent);
+  // The point sits after digit exponent + 1.
+  const int point = exponent + 1;
+  std::string whole, fraction;
+  if (point <= 0) {
+    whole = "0";
+    fraction = std::string(static_cast<size_t>(-point), '0') + digits;
+  } else if (static_cast<size_t>(point) >= digits.size()) {
+    whole = digits + std::string(static_cast<size_t>(point) - digits.size(), '0');
+  } else {
+    whole = digits.substr(0, static_cast<size_t>(point));
+    fraction = digits.substr(static_cast<size_t>(point));
   }
-  return shown;
+  if (fraction.size() < 2) fraction.append(2 - fraction.size(), '0');
+  return (negative ? "-" : "") + whole + "." + fraction;
 }

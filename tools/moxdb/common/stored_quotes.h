@@ -30,6 +30,8 @@ std::string shownCode(const QuoteDatabase& db, int c);
 std::string shownName(const QuoteDatabase& db, int c);
 // The session's date as YYYY-MM-DD, or its label's text when the label is no date.
 std::string sessionText(const QuoteDatabase& db, int row);
+// The same where a session must be told by something: "#N", its number, for an empty label.
+std::string sessionMark(const QuoteDatabase& db, int row);
 
 // Whether the label has the form of the program's own imports (a date other than YYYY-MM-DD,
 // the form moxdb gives its sessions): their prices are stored as the quoted price / 1000.
@@ -38,6 +40,7 @@ bool programImportLabel(const LabelField& label);
 extern const char* const PROGRAM_PRICES_NOTE;
 extern const char* const PROGRAM_VALUES_NOTE;
 
-// A stored price with at least two decimals, more only when the stored float needs them to read
-// back (0.0125): the shortest text that gives the same float.
+// A stored price as every view shows it: the shortest decimal that reads back to the stored float
+// (1e11 as 100000000000.00, not as the float's exact 99999997952), with at least two decimals,
+// more only when the float needs them (0.0125).
 std::string priceText(float value);

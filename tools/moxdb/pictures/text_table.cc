@@ -1,6 +1,7 @@
 #include "tools/moxdb/pictures/text_table.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 const char* const GREEN = "\x1b[32m";
@@ -38,8 +39,12 @@ std::string TextTable::render(bool colour) const {
 }
 
 std::string csvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
+  // A spreadsheet reads a text that starts so as a formula, quoted or not; a leading ' makes
+  // it text again.
+  const bool formula =
+      !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+  if (!formula && text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = formula ? "\"'" : "\"";
   for (char ch : text) {
     if (ch == '"') quoted += '"';
     quoted += ch;

@@ -18,7 +18,9 @@ struct TextTable {
   std::string render(bool colour) const;
 };
 
-// A field of a CSV row, quoted (its quotes doubled) only when it holds ',', '"' or a line end.
+// A text field of a CSV row, quoted (its quotes doubled) only when it holds ',', '"' or a line
+// end; one that starts with '=', '+', '-', '@', a tab or a CR, which a spreadsheet would take for
+// a formula, is quoted with a ' put before it. Numbers are written as they are, not through this.
 std::string csvField(const std::string& text);
 
 // The tone of a change: its sign, or 0 for none.

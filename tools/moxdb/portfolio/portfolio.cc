@@ -13,22 +13,6 @@ bool hasText(const char* piece, int length) {
   return false;
 }
 
-// The close that values company `c` at `row`, and its session; nullopt without one. A close
-// too large to be shown in 18 digits makes the valuation unsound.
-std::optional<Decimal> priceFor(const QuoteDatabase& db, int c, int row, MissingPrice missing,
-                                int& priceRow, Valuation& valuation) {
-  for (priceRow = row; priceRow >= 0; --priceRow) {
-    const float close = closeAt(db, c, priceRow);
-    if (isPrice(close)) {
-      const auto shown = shownDecimal(close);
-      if (!shown) valuation.fits = false;
-      return shown;
-    }
-    if (missing == MissingPrice::leftOut) break;
-  }
-  return std::nullopt;
-}
-
 // Adds `amount` to `total`, or marks the valuation unsound.
 void add(Valuation& valuation, Grosze& total, Grosze amount) {
   const auto sum = sumGrosze(total, amount);
@@ -109,24 +93,47 @@ int printProblems(const std::vector<PortfolioProblem>& problems) {
   return status;
 }
 
+std::optional<ValuingClose> valuingClose(const QuoteDatabase& db, int c, int row, bool& fits) {
+  for (int priceRow = row; priceRow >= 0; --priceRow) {
+    const float close = closeAt(db, c, priceRow);
+    if (!isPrice(close)) continue;
+    // A close too large to be shown in 18 digits makes the valuation unsound.
+    const auto shown = shownDecimal(close);
+    if (!shown) fits = false;
+    return ValuingClose{priceRow, shown.value_or(Decimal{})};
+  }
+  return std::nullopt;
+}
+
+Grosze worthAt(const ValuingClose& close, uint64_t count, bool& fits) {
+  const auto value = amountGrosze(count, close.price);
+  if (!value) fits = false;
+  return value.value_or(0);
+}
+
+std::optional<HoldingWorth> holdingValue(const QuoteDatabase& db, int c, uint64_t count, int row,
+                                         bool& fits) {
+  const auto close = valuingClose(db, c, row, fits);
+  if (!close) return std::nullopt;
+  return HoldingWorth{worthAt(*close, count, fits), *close};
+}
+
 namespace {
 
-// The holding's value at the session before `row` (by the same rule) and the change since.
-void valueChange(const Holding& entry, const QuoteDatabase& db, int row, MissingPrice missing,
-                 ValuedHolding& line, Valuation& valuation) {
-  int beforeRow = -1;
-  const auto previous = priceFor(db, entry.company, row - 1, missing, beforeRow, valuation);
-  if (!previous) return;
-  const auto before = amountGrosze(entry.holding.count, *previous);
-  const auto change = differenceGrosze(line.value, before.value_or(0));
-  if (!before || !change) valuation.fits = false;
+// The holding's value at the session before (by the same rule) and the change since.
+void valueChange(const Holding& entry, const QuoteDatabase& db, int row, ValuedHolding& line,
+                 Valuation& valuation) {
+  const auto before = holdingValue(db, entry.company, entry.holding.count, row - 1, valuation.fits);
+  if (!before) return;
+  const auto change = differenceGrosze(line.value, before->value);
+  if (!change) valuation.fits = false;
   line.hasChange = true;
-  line.before = before.value_or(0);
+  line.before = before->value;
   line.change = change.value_or(0);
 }
 
 ValuedHolding valueHolding(const Holding& entry, const QuoteDatabase& db, int row,
-                           MissingPrice missing, Valuation& valuation) {
+                           Valuation& valuation) {
   const HoldingLine& holding = entry.holding;
   ValuedHolding line;
   if (holding.purchase) {
@@ -135,16 +142,13 @@ ValuedHolding valueHolding(const Holding& entry, const QuoteDatabase& db, int ro
     line.hasCost = true;
     line.cost = cost.value_or(0);
   }
-  int priceRow = -1;
-  const auto price = priceFor(db, entry.company, row, missing, priceRow, valuation);
-  if (!price) return line;
-  const auto value = amountGrosze(holding.count, *price);
-  if (!value) valuation.fits = false;
+  const auto worth = holdingValue(db, entry.company, holding.count, row, valuation.fits);
+  if (!worth) return line;
   line.priced = true;
-  line.priceRow = priceRow;
-  line.price = *price;
-  line.value = value.value_or(0);
-  valueChange(entry, db, row, missing, line, valuation);
+  line.priceRow = worth->close.row;
+  line.price = worth->close.price;
+  line.value = worth->value;
+  valueChange(entry, db, row, line, valuation);
   if (line.hasCost) {
     const auto gain = differenceGrosze(line.value, line.cost);
     if (!gain) valuation.fits = false;
@@ -171,11 +175,10 @@ void addToTotal(const ValuedHolding& line, Valuation& valuation) {
 
 }  // namespace
 
-Valuation valueHoldings(const std::vector<Holding>& holdings, const QuoteDatabase& db, int row,
-                        MissingPrice missing) {
+Valuation valueHoldings(const std::vector<Holding>& holdings, const QuoteDatabase& db, int row) {
   Valuation valuation;
   for (const Holding& entry : holdings) {
-    const ValuedHolding line = valueHolding(entry, db, row, missing, valuation);
+    const ValuedHolding line = valueHolding(entry, db, row, valuation);
     addToTotal(line, valuation);
     valuation.lines.push_back(line);
   }

@@ -31,10 +31,28 @@ bool readPortfolio(const std::string& path, const QuoteDatabase& db, std::vector
 // Each problem on standard error after "moxdb: "; STATUS_FAILED when one is an error.
 int printProblems(const std::vector<PortfolioProblem>& problems);
 
-// What a holding without a close at the session is worth: nothing, left out of the totals (as
-// value shows the newest session), or its last close before it (as a series over sessions must;
-// before its first close it is worth 0).
-enum class MissingPrice { leftOut, lastKnown };
+// The one valuation rule of every view (value, history, chart --portfolio, the report) and of
+// anything else that values holdings at a session: a holding is valued at its company's close at
+// the session, or else at its last close before it in the window, marked with that close's
+// session; without any close up to the session it is "brak kursu" and outside every total.
+struct ValuingClose {
+  int row = -1;   // the session of the close: the one asked for, or an earlier one
+  Decimal price;  // as the views show it
+};
+// The close that values company `c` at session `row`; none without one up to it. `fits` is set
+// false when the close is beyond moxdb's numbers.
+std::optional<ValuingClose> valuingClose(const QuoteDatabase& db, int c, int row, bool& fits);
+// `count` shares at that close in grosze, rounded once; `fits` false (and 0) when it does not
+// fit.
+Grosze worthAt(const ValuingClose& close, uint64_t count, bool& fits);
+
+struct HoldingWorth {
+  Grosze value = 0;
+  ValuingClose close;
+};
+// What `count` shares of company `c` are worth at session `row`, by the rule above.
+std::optional<HoldingWorth> holdingValue(const QuoteDatabase& db, int c, uint64_t count, int row,
+                                         bool& fits);
 
 // The amounts of one holding or of the whole.
 struct Worth {
@@ -51,8 +69,8 @@ struct Worth {
 };
 
 struct ValuedHolding : Worth {
-  bool priced = false;  // it has a price to be valued at
-  int priceRow = -1;    // the session of that price: the row itself, or earlier for lastKnown
+  bool priced = false;  // it has a close to be valued at
+  int priceRow = -1;    // the session of that close: the row itself, or an earlier one
   Decimal price;        // as the views show it
 };
 
@@ -63,5 +81,5 @@ struct Valuation {
   bool fits = true;
 };
 
-Valuation valueHoldings(const std::vector<Holding>& holdings, const QuoteDatabase& db, int row,
-                        MissingPrice missing);
+// Every holding at session `row` by the rule above; the change against the session before.
+Valuation valueHoldings(const std::vector<Holding>& holdings, const QuoteDatabase& db, int row);

@@ -1,5 +1,6 @@
 #include "tools/moxdb/portfolio/portfolio_history.h"
 
+#include <array>
 #include <limits>
 
 #include "tools/moxdb/common/stored_quotes.h"
@@ -37,36 +38,61 @@ std::optional<SessionMove> extremeSession(const Amounts& series, size_t from, in
   return found;
 }
 
+// The held companies, each once, in the order the holdings first name them.
+std::vector<int> heldCompanies(const std::vector<Holding>& holdings) {
+  std::array<bool, MAX_COMPANIES> held{};
+  std::vector<int> companies;
+  for (const Holding& entry : holdings) {
+    if (held[static_cast<size_t>(entry.company)]) continue;
+    held[static_cast<size_t>(entry.company)] = true;
+    companies.push_back(entry.company);
+  }
+  return companies;
+}
+
+// The point of session `row`: each company's close found once, then every line valued at it,
+// so that the total is the one value sums, line by line.
+HistoryPoint pointAt(const std::vector<Holding>& holdings, const QuoteDatabase& db,
+                     const std::vector<int>& companies, int row, bool& fits) {
+  HistoryPoint point;
+  point.row = row;
+  point.priceRows.fill(-1);
+  std::array<std::optional<ValuingClose>, MAX_COMPANIES> closes;
+  for (size_t i = 0; i < companies.size(); ++i) {
+    closes[static_cast<size_t>(companies[i])] = valuingClose(db, companies[i], row, fits);
+    const auto& close = closes[static_cast<size_t>(companies[i])];
+    if (close) point.priceRows[i] = static_cast<int16_t>(close->row);
+    point.complete = point.complete && close.has_value();
+  }
+  for (const Holding& entry : holdings) {
+    const auto& close = closes[static_cast<size_t>(entry.company)];
+    if (!close) continue;
+    const auto sum = sumGrosze(point.value, worthAt(*close, entry.holding.count, fits));
+    if (!sum) fits = false;
+    point.value = sum.value_or(0);
+  }
+  const float wig = wigAt(db, row);
+  if (isPrice(wig)) point.wig = shownDecimal(wig);
+  return point;
+}
+
 }  // namespace
 
 PortfolioHistory portfolioHistory(const std::vector<Holding>& holdings, const QuoteDatabase& db) {
   PortfolioHistory history;
+  history.companies = heldCompanies(holdings);
   for (int row = 0; row < db.sessionCount; ++row) {
-    HistoryPoint point;
-    point.row = row;
-    point.valuation = valueHoldings(holdings, db, row, MissingPrice::lastKnown);
-    if (!point.valuation.fits) history.fits = false;
-    const float wig = wigAt(db, row);
-    if (isPrice(wig)) point.wig = shownDecimal(wig);
-    bool complete = true;
-    for (const ValuedHolding& line : point.valuation.lines) complete = complete && line.priced;
-    if (complete && history.start < 0) history.start = row;
-    history.points.push_back(point);
+    history.points.push_back(pointAt(holdings, db, history.companies, row, history.fits));
+    if (history.points.back().complete && history.start < 0) history.start = row;
   }
   return history;
-}
-
-bool estimated(const HistoryPoint& point) {
-  for (const ValuedHolding& line : point.valuation.lines)
-    if (line.priceRow != point.row) return true;
-  return false;
 }
 
 Amounts portfolioAmounts(const PortfolioHistory& history) {
   Amounts amounts(history.points.size());
   if (history.start < 0 || !history.fits) return amounts;
   for (size_t i = static_cast<size_t>(history.start); i < history.points.size(); ++i)
-    amounts[i] = history.points[i].valuation.total.value;
+    amounts[i] = history.points[i].value;
   return amounts;
 }
 

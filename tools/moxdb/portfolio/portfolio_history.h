@@ -3,6 +3,7 @@
 // history, chart --portfolio and the report show the same figures.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -12,15 +13,22 @@
 #include "tools/moxdb/portfolio/money.h"
 #include "tools/moxdb/portfolio/portfolio.h"
 
+// One session, in a fixed size whatever the number of holding lines: a long portfolio keeps
+// only its lines and these.
 struct HistoryPoint {
   int row = 0;  // the session
-  // The holdings at their last close at or before the session (0 before their first); a line
-  // whose priceRow is not `row` was valued so.
-  Valuation valuation;
+  // The holdings valued by the one rule (valuingClose): the sum of the lines as value sums them,
+  // over the lines that have a close up to the session.
+  Grosze value = 0;
+  bool complete = true;  // every holding has a close up to the session
+  // For each of PortfolioHistory::companies, the session of the close that valued it: `row`, an
+  // earlier one, or -1 without any.
+  std::array<int16_t, MAX_COMPANIES> priceRows{};
   std::optional<Decimal> wig;  // as shown; none without a WIG at the session
 };
 
 struct PortfolioHistory {
+  std::vector<int> companies;        // the held companies, each once, in the file's order
   std::vector<HistoryPoint> points;  // one per stored session, oldest first
   // The first point at which every holding has a close; the returns count from there. -1 when
   // some holding never has one.
@@ -29,9 +37,6 @@ struct PortfolioHistory {
 };
 
 PortfolioHistory portfolioHistory(const std::vector<Holding>& holdings, const QuoteDatabase& db);
-
-// Whether the point values some holding at an earlier close or at 0.
-bool estimated(const HistoryPoint& point);
 
 // A series in one unit (grosze; the WIG in its finest decimal), none where it has no value.
 using Amounts = std::vector<std::optional<int64_t>>;

@@ -105,7 +105,7 @@ std::string databaseText(const QuoteDatabase& db, const std::vector<uint8_t>& ta
     text += "\n";
   }
   for (int row = 0; row < db.sessionCount; ++row) {
-    text += stringFormat("\nsession %d", db.droppedCount + row + 1);
+    text += stringFormat("\nsession %d", sessionNumber(db, row));
     text += fieldText(db.sessionLabels[row], '\0', "label", "len");
     text += " wig " + figureText(db.wigTable[row]) + "\n";
     for (int c = 0; c < db.companyCount; ++c) {
@@ -565,7 +565,7 @@ void fillDatabase(const ParsedText& parsed, QuoteDatabase& db) {
   }
   for (int row = 0; row < db.sessionCount; ++row) {
     const SessionText& session = parsed.sessionLines[static_cast<size_t>(row)];
-    const long expected = db.droppedCount + row + 1L;
+    const long expected = sessionNumber(db, row);
     if (session.number != expected)
       throw TextError{session.line,
                       stringFormat("sesja ma numer %ld, a kolejna to %ld (dropped %d + %d)",

@@ -1,0 +1,83 @@
+#include "tools/moxdb/common/view.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/files.h"
+#include "platform/output_kind.h"
+#include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/pictures/text_table.h"
+
+namespace {
+
+QuoteDatabase viewedDatabase;  // some 190 KB, too much for a stack
+
+// The program's portfolio beside the database: the user's, whatever the view reads.
+const char* const PORTFOLIO_NAME = "MERKASTO.PFL";
+
+std::string besideDatabase(const std::string& databasePath, const char* name) {
+  const size_t slash = databasePath.rfind('/');
+  return (slash == std::string::npos ? std::string() : databasePath.substr(0, slash + 1)) + name;
+}
+
+int terminalWidth() {
+  int columns = terminalColumns(stdout);
+  if (columns > 0) return columns;
+  const char* variable = std::getenv("COLUMNS");
+  if (variable != nullptr && wholeNumber(variable, 1, 10000, columns)) return columns;
+  return 80;
+}
+
+Terminal terminalOf(const Arguments& arguments) {
+  Terminal terminal;
+  const auto mode = static_cast<ColourMode>(arguments.choice("--color"));
+  terminal.width = terminalWidth();
+  terminal.utf8 = textIsUtf8();
+  terminal.colour =
+      colourWanted(mode, terminalShowsColour(stdout), std::getenv("NO_COLOR"), std::getenv("TERM"));
+  return terminal;
+}
+
+bool readPortfolioFile(const Arguments& arguments, bool mayBeMissing, View& view) {
+  view.holdingsPath = arguments.operand(0);
+  view.read.others.push_back({view.holdingsPath, "portfela"});
+  if (mayBeMissing && arguments.positional.empty() && !fileExists(view.holdingsPath.c_str()))
+    return true;
+  std::string problem;
+  if (!readPortfolio(view.holdingsPath, view.db, view.holdings, view.problems, problem)) {
+    view.status = fail(problem);
+    return false;
+  }
+  view.hasHoldings = true;
+  view.status = printProblems(view.problems);
+  return true;
+}
+
+}  // namespace
+
+View::View() : db(viewedDatabase) {}
+
+bool openView(const Arguments& arguments, const ViewNeeds& needs, View& view) {
+  view.databasePath = arguments.text("--db");
+  view.read.database = view.databasePath;
+  view.read.others.push_back({besideDatabase(view.databasePath, PORTFOLIO_NAME), "portfela"});
+  std::string problem;
+  if (!loadQuotes(view.databasePath, viewedDatabase, problem)) {
+    view.status = fail(problem);
+    return false;
+  }
+  if (needs.sessions && view.db.sessionCount <= 0) {
+    view.status = fail(stringFormat("%s: brak sesji", view.databasePath.c_str()));
+    return false;
+  }
+  if (needs.holdings == HoldingsSource::portfolio &&
+      !readPortfolioFile(arguments, needs.holdingsMayBeMissing, view))
+    return false;
+  if (needs.terminal) view.terminal = terminalOf(arguments);
+  return true;
+}
+
+int holdingsTooLarge(const View& view) {
+  return fail(stringFormat("%s: kwoty portfela nie mieszcza sie w zakresie liczb moxdb",
+                           view.holdingsPath.c_str()));
+}

@@ -1,0 +1,52 @@
+// One door for the views: the database loaded once into one place, the holdings read once with
+// their problems printed once, the terminal's width, character set and colour decided once, and
+// the files read handed on so that no output of the view can replace one of them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "database/quote_database.h"
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/output_file.h"
+#include "tools/moxdb/portfolio/portfolio.h"
+
+// Where a view's holdings come from. A second source (a journal of trades) is read beside the
+// portfolio file, by a reader of its own, into the same holdings.
+enum class HoldingsSource { none, portfolio };
+
+struct ViewNeeds {
+  HoldingsSource holdings = HoldingsSource::none;
+  // The holdings file is the command's operand; when it was not typed and its default file is
+  // missing, the view goes on without holdings (the report) instead of failing.
+  bool holdingsMayBeMissing = false;
+  bool sessions = false;  // a database without sessions is refused ("brak sesji")
+  bool terminal = false;  // the command declares --color (and perhaps --ascii)
+};
+
+struct Terminal {
+  int width = 80;  // the terminal's columns, else COLUMNS, else 80
+  bool utf8 = false;
+  bool colour = false;
+};
+
+struct View {
+  std::string databasePath;
+  const QuoteDatabase& db;
+  bool hasHoldings = false;
+  std::string holdingsPath;
+  std::vector<Holding> holdings;
+  std::vector<PortfolioProblem> problems;  // already printed
+  int status = STATUS_OK;  // STATUS_FAILED once a holdings problem is an error, or the view failed
+  Terminal terminal;
+  ReadFiles read;  // what every output of the view refuses to replace
+
+  View();
+};
+
+// Opens the view the command's arguments ask for. False, with the message printed and the exit
+// status in `view.status`, when the view cannot be shown.
+bool openView(const Arguments& arguments, const ViewNeeds& needs, View& view);
+
+// The message and status for holdings whose amounts go beyond moxdb's numbers.
+int holdingsTooLarge(const View& view);
