@@ -255,12 +255,12 @@ std::vector<std::vector<int>> cellCounts(const std::string& html) {
   return counts;
 }
 
-// BETA has no close at the newest session, and the program reads ALFA's count as 100: value
+// BETA has no close anywhere in the window, and the program reads ALFA's count as 100: value
 // complains of the one and remarks on both in its Uwagi column, which its total row lacks.
 TEST_F(ReportTool, ValuesComplaintsStandUnderItsTableAndEveryRowFillsItsTable) {
   std::string fixture = FIXTURE;
-  const std::string lastBeta = "quote BETA 45";
-  fixture.replace(fixture.rfind(lastBeta), lastBeta.size(), "quote BETA 0");
+  for (const std::string beta : {"quote BETA 50", "quote BETA 49", "quote BETA 45"})
+    fixture.replace(fixture.find(beta), beta.size(), "quote BETA 0");
   dir_.write("MOX.txt", fixture);
   RunResult built = runMoxdb(dir_, {"build", "--force", "MOX.txt", "MOX.DAT"});
   ASSERT_EQ(built.status, 0) << built.output;
@@ -269,8 +269,9 @@ TEST_F(ReportTool, ValuesComplaintsStandUnderItsTableAndEveryRowFillsItsTable) {
   apart.errors = ErrorOutput::apart;
   RunResult value = runMoxdb(dir_, {"value", "MIXED.PFL"}, apart);
   ASSERT_EQ(value.status, 0) << value.errors;
-  EXPECT_EQ(value.errors,
-            "moxdb: MIXED.PFL:2: spolka BETA nie ma kursu z sesji 2026-01-09; pominieta w sumie\n");
+  EXPECT_EQ(
+      value.errors,
+      "moxdb: MIXED.PFL:2: spolka BETA nie ma kursu do sesji 2026-01-09; pominieta w sumie\n");
   RunResult report = runMoxdb(dir_, {"report", "MIXED.PFL", "--output", "mixed.html"}, apart);
   ASSERT_EQ(report.status, 0) << report.errors;
   EXPECT_EQ(report.output, "Zapisano mixed.html\n");
@@ -280,14 +281,20 @@ TEST_F(ReportTool, ValuesComplaintsStandUnderItsTableAndEveryRowFillsItsTable) {
   const size_t section = page.find("<section id=\"portfel\">");
   const size_t table = page.find("</table>", section);
   const size_t note = page.find(
-      "<p class=\"note\">MIXED.PFL:2: spolka BETA nie ma kursu z sesji 2026-01-09; pominieta w "
+      "<p class=\"note\">MIXED.PFL:2: spolka BETA nie ma kursu do sesji 2026-01-09; pominieta w "
       "sumie</p>");
   ASSERT_NE(section, std::string::npos);
   EXPECT_LT(table, note) << "under the table";
   EXPECT_LT(note, page.find("</section>", section)) << "in the table's section";
   EXPECT_NE(page.find("<td>brak kursu</td>"), std::string::npos);
 
-  const std::vector<std::vector<int>> counts = cellCounts(page);
+  // Every table of a page with the portfolio's chart and returns: BETA priced again.
+  dir_.write("MOX.txt", FIXTURE);
+  built = runMoxdb(dir_, {"build", "--force", "MOX.txt", "MOX.DAT"});
+  ASSERT_EQ(built.status, 0) << built.output;
+  report = runMoxdb(dir_, {"report", "MIXED.PFL", "--output", "mixed.html"}, apart);
+  ASSERT_EQ(report.status, 0) << report.errors;
+  const std::vector<std::vector<int>> counts = cellCounts(dir_.read("mixed.html"));
   ASSERT_EQ(counts.size(), 4u);
   EXPECT_EQ(counts[1].front(), 12) << "Uwagi after the purchase columns";
   for (const std::vector<int>& rows : counts)
