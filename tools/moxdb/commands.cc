@@ -14,6 +14,11 @@ const Option COLOUR =
     choiceOption("--color", "auto|always|never", "kolory: na terminalu, zawsze albo nigdy", "auto")
         .shownAttached();
 
+// The investor's journal of trades, beside the database unless told otherwise.
+const Option JOURNAL =
+    fileOption("--journal", "DZIENNIK", "dziennik (domyslnie transakcje.csv obok bazy)");
+const Option TEXT_OR_CSV = choiceOption("--format", "text|csv", "postac wyniku", "text");
+
 const Command COMMANDS[] = {
     {"dump",
      "baza (domyslnie MOX.DAT) jako tekst na standardowe wyjscie",
@@ -159,6 +164,43 @@ const Command COMMANDS[] = {
      {DATABASE, fileOption("--output", "WYNIK", "plik strony (domyslnie merkasto.html)")},
      {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO},
      runReport},
+    {"journal",
+     "dziennik transakcji (transakcje.csv): sprawdzenie i posiadane akcje",
+     "Sprawdza dziennik DZIENNIK (domyslnie transakcje.csv obok bazy): naglowek Data, Rodzaj,\n"
+     "Kod, Liczba, Cena, Prowizja, Kwota, Uwagi (dowolna kolejnosc); rodzaje kupno, sprzedaz,\n"
+     "dywidenda, podzial. Zly wiersz: plik:wiersz:kolumna i co jest zle, nic nie wypisuje.\n"
+     "Potem na spolke: liczba akcji, sredni koszt akcji, koszt, wartosc na ostatniej sesji,\n"
+     "zysk niezrealizowany, zyski zrealizowane i dywidendy roku ostatniej sesji. Ostrzega o\n"
+     "podziale, ktorego kursy w bazie nie pokazuja przeliczonych.\n"
+     "--write-pfl: zapisuje te akcje jako PORTFEL (domyslnie MERKASTO.PFL): kod, liczba,\n"
+     "sredni koszt jako cena zakupu; poprzedni zostaje w PORTFEL.OLD. Liczby ponad 32767,\n"
+     "ktorej program nie odczyta, nie zapisze.\n",
+     {DATABASE, JOURNAL, flagOption("--write-pfl", "zapisuje posiadane akcje do PORTFEL")},
+     {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO},
+     runJournal},
+    {"gains",
+     "zyski zrealizowane roku z dziennika: FIFO, z prowizjami, do zeznania",
+     "Z dziennika (domyslnie transakcje.csv obok bazy) jeden wiersz na sprzedaz roku RRRR\n"
+     "(domyslnie roku ostatniej sesji bazy): data, kod, liczba, przychod, koszt, prowizja,\n"
+     "zysk; potem Przychod, Koszty uzyskania przychodu, Dochod albo Strata, Podstawa\n"
+     "opodatkowania (do pelnego zl) i Podatek 19%. Koszt sprzedanych akcji liczy sie FIFO,\n"
+     "najstarsze partie najpierw, prowizje kupna i sprzedazy sa kosztem, rok to rok daty\n"
+     "transakcji. To sprawdzenie, nie porada: rozstrzyga roczne zestawienie od maklera.\n"
+     "--format csv: date,code,count,proceeds,cost,fees,gain.\n",
+     {DATABASE, JOURNAL, numberOption("--year", "RRRR", "rok zeznania", 1900, 9999), TEXT_OR_CSV},
+     {},
+     runGains},
+    {"returns",
+     "stopy zwrotu z dziennika (TWR, IRR) obok zmiany WIG",
+     "Wycenia akcje z dziennika (domyslnie transakcje.csv obok bazy) na kazdej sesji bazy i\n"
+     "podaje stope czasowa (TWR: r = (V + S + D) / (V_poprz + B) - 1 sesja po sesji) i\n"
+     "roczna stope wewnetrzna przeplywow (IRR, '-' gdy jej nie ma) obok zmiany WIG: od\n"
+     "pierwszej sesji okna, od ostatniej sesji przed pierwszym wierszem dziennika i od\n"
+     "ostatniej sesji poprzedniego roku, do najnowszej.\n"
+     "--format csv: period,start,end,twr_percent,irr_percent,wig_percent.\n",
+     {DATABASE, JOURNAL, TEXT_OR_CSV},
+     {},
+     runReturns},
 };
 
 }  // namespace

@@ -187,3 +187,6 @@ int runExport(const Arguments& arguments);
 int runChart(const Arguments& arguments);
 int runImport(const Arguments& arguments);
 int runReport(const Arguments& arguments);
+int runGains(const Arguments& arguments);
+int runReturns(const Arguments& arguments);
+int runJournal(const Arguments& arguments);

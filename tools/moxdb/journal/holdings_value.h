@@ -1,0 +1,34 @@
+// What the journal's holdings are worth at a session, by the valuation rule of the views: a
+// holding without a close at the session is valued at its last close in the window (marked
+// with that close's session), one never quoted in the window is outside the total.
+#pragma once
+
+#include <optional>
+
+#include "database/quote_database.h"
+#include "tools/moxdb/journal/lots.h"
+
+struct SessionClose {
+  Decimal price;  // as the views show it
+  int row = -1;   // the session of that close: `row` itself or earlier
+};
+
+// The one rule, kept here alone, for the views' own to replace.
+std::optional<SessionClose> closeAtOrBefore(const QuoteDatabase& db, int company, int row);
+
+// The company a position names, as the portfolio file names it; -1 when the database lacks it.
+int companyOf(const QuoteDatabase& db, const Position& position);
+
+struct PositionWorth {
+  bool priced = false;
+  SessionClose close;
+  Grosze value = 0;
+};
+
+struct HoldingsWorth {
+  Grosze value = 0;  // the sum of the priced positions
+  bool fits = true;  // false when an amount would not fit in 64 bits of grosze
+};
+
+PositionWorth positionWorth(const QuoteDatabase& db, const Position& position, int row, bool& fits);
+HoldingsWorth holdingsWorth(const QuoteDatabase& db, const Ledger& ledger, int row);

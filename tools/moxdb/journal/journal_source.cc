@@ -1,0 +1,36 @@
+#include "tools/moxdb/journal/journal_source.h"
+
+#include "platform/files.h"
+#include "tools/moxdb/common/stored_quotes.h"
+
+namespace {
+
+QuoteDatabase yearDatabase;  // too large for a stack
+
+}  // namespace
+
+std::string journalPath(const Arguments& arguments, const std::string& database) {
+  if (arguments.has("--journal")) return arguments.text("--journal");
+  const size_t slash = database.find_last_of('/');
+  return slash == std::string::npos ? JOURNAL_NAME : database.substr(0, slash + 1) + JOURNAL_NAME;
+}
+
+bool readJournal(const std::string& path, Journal& journal, std::string& problem) {
+  journal.path = path;
+  std::vector<uint8_t> bytes;
+  if (!readInputFile(path, INPUT_LIMIT, bytes, problem)) return false;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!parseJournal(text, path, journal.entries, problem)) return false;
+  Ledger ledger;
+  return applyAll(journal.entries, path, ledger, problem);
+}
+
+int reportedYear(const std::string& databasePath, const Journal& journal) {
+  std::string problem;
+  if (fileExists(databasePath.c_str()) && loadQuotes(databasePath, yearDatabase, problem))
+    for (int row = yearDatabase.sessionCount - 1; row >= 0; --row)
+      if (auto date = labelDate(yearDatabase.sessionLabels[static_cast<size_t>(row)]))
+        return static_cast<int>(date->year());
+  if (journal.entries.empty()) return 0;
+  return static_cast<int>(journal.entries.back().date.year());
+}

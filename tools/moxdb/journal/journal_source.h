@@ -1,0 +1,27 @@
+// Where a command finds the journal and how it reads it: the whole file checked, every entry
+// replayed, before the command prints anything.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/journal/lots.h"
+
+struct Journal {
+  std::string path;
+  std::vector<JournalEntry> entries;
+};
+
+// --journal, else transakcje.csv beside the database.
+std::string journalPath(const Arguments& arguments, const std::string& databasePath);
+
+// Reads and checks the journal at `path`: false with `problem` set for a file that cannot be
+// read, is larger than the tools read, or has a bad line. The replay of every entry is checked
+// too, so that a command can apply them afterwards without failing half-way.
+bool readJournal(const std::string& path, Journal& journal, std::string& problem);
+
+// The year a command reports on when not told: that of the newest dated session of the database
+// at `databasePath` when there is one, else that of the journal's newest entry.
+int reportedYear(const std::string& databasePath, const Journal& journal);
