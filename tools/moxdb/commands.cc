@@ -118,11 +118,14 @@ const Command COMMANDS[] = {
      "  ledger     P 2026-12-23 PKOBP 41.80 PLN (hledger, Ledger)\n"
      "  beancount  2026-12-23 price PKOBP 41.80 PLN\n"
      "Na standardowe wyjscie albo do pliku WYNIK. Sesje, ktorych etykieta nie jest data, sa\n"
-     "pominiete (jedno ostrzezenie), tak samo sesje bez kursu spolki (kurs 0).\n",
+     "pominiete (jedno ostrzezenie), tak samo sesje bez kursu spolki (kurs 0).\n"
+     "beancount z dziennikiem (transakcje.csv obok bazy albo --journal): takze transakcje,\n"
+     "partie FIFO po koszcie, prowizje (Expenses:Prowizje), dywidendy i zyski zrealizowane\n"
+     "(Income:Zyski:Gains, rownie moxdb gains).\n",
      // In the order of export's Format.
      {choiceOption("--format", "csv|ledger|beancount", "postac wyniku").mandatory(),
       dateOption("--from", "tylko sesje od tego dnia"), DATABASE,
-      textOption("--output", "WYNIK", "plik wyniku (bez tej opcji standardowe wyjscie)")},
+      textOption("--output", "WYNIK", "plik wyniku (bez tej opcji standardowe wyjscie)"), JOURNAL},
      {},
      runExport},
     {"chart",

@@ -10,6 +10,7 @@
 #include "tools/moxdb/common/moxdb.h"
 #include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/journal/beancount_journal.h"
 #include "tools/moxdb/pictures/text_table.h"
 #include "tools/moxdb/readers/session_date.h"
 
@@ -145,6 +146,8 @@ int runExport(const Arguments& arguments) {
       text += date + " price " + name + " " + close + " " + CURRENCY + "\n";
     }
   }
+  if (format == Format::beancount && !appendJournalBeancount(arguments, path, text, problem))
+    return fail(problem);
   if (!writeOutput(output, text, problem)) return fail(problem);
   return STATUS_OK;
 }

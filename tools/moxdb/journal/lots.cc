@@ -35,7 +35,7 @@ bool applySale(const JournalEntry& entry, const std::string& name, Position& pos
     const uint64_t part = left < lot.count ? left : lot.count;
     // The last shares of a lot take what is left of its cost, so it is used up exactly.
     const Grosze taken = part == lot.count ? lot.cost : shareOfCost(lot.cost, part, lot.count);
-    sale.taken.push_back({lot.date, part, taken});
+    sale.taken.push_back({lot.date, lot.line, part, taken});
     sale.cost += taken;
     lot.count -= part;
     lot.cost -= taken;
@@ -118,6 +118,11 @@ bool applyThrough(const std::vector<JournalEntry>& entries, const std::string& n
     if (!apply(entry, name, ledger, problem)) return false;
   }
   return true;
+}
+
+bool applyNext(const std::vector<JournalEntry>& entries, const std::string& name, Ledger& ledger,
+               std::string& problem) {
+  return apply(entries[ledger.applied++], name, ledger, problem);
 }
 
 bool applyAll(const std::vector<JournalEntry>& entries, const std::string& name, Ledger& ledger,

@@ -25,6 +25,7 @@ struct Position {
 // What one sale took from one lot.
 struct LotTaken {
   Date lotDate;
+  int lotLine = 0;     // the buy's line, which names the lot
   uint64_t count = 0;  // in the units of the sale's date
   Grosze cost = 0;
 };
@@ -48,6 +49,9 @@ struct Ledger {
 // or a split that would leave a fraction of a share.
 bool applyThrough(const std::vector<JournalEntry>& entries, const std::string& name, Date through,
                   Ledger& ledger, std::string& problem);
+// The next entry alone.
+bool applyNext(const std::vector<JournalEntry>& entries, const std::string& name, Ledger& ledger,
+               std::string& problem);
 // All of them.
 bool applyAll(const std::vector<JournalEntry>& entries, const std::string& name, Ledger& ledger,
               std::string& problem);
