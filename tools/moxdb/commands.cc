@@ -42,9 +42,11 @@ const Command COMMANDS[] = {
      "Sprawdza, czy program wczyta baze PLIK (domyslnie MOX.DAT); jesli nie, mowi dlaczego.\n"
      "Ostrzega, gdy etykiety kilku sesji wskazuja ten sam dzien (sesja wczytana dwa razy?).\n"
      "--jumps: wypisuje zmiany ceny zamkniecia z sesji na sesje o czynnik bliski 2, 3, 4, 5\n"
-     "albo 10 (lub ich odwrotnosci, do 3%), zwykly znak niezapisanego splitu.\n"
+     "albo 10 (lub ich odwrotnosci, do 3%), zwykly znak niezapisanego splitu, i podzialy\n"
+     "z dziennika (transakcje.csv obok bazy albo --journal), ktorych kursy nie sa przeliczone.\n"
      "Status 0 gdy plik jest poprawny (ostrzezenia to tylko rady), 1 gdy nie.\n",
-     {flagOption("--jumps", "skoki cen z sesji na sesje, zwykly znak niezapisanego splitu")},
+     {flagOption("--jumps", "skoki cen z sesji na sesje, zwykly znak niezapisanego splitu"),
+      JOURNAL},
      {"[PLIK]", 0, 1, nullptr, PROGRAM_FILES.current},
      runCheck},
     {"import",

@@ -167,7 +167,8 @@ int runJournal(const Arguments& arguments) {
   applyAll(journal.entries, journal.path, ledger, problem);
   if (arguments.has("--write-pfl")) return writePortfolio(ledger, arguments.operand(0));
 
-  warnSplitJumps(db, journal);
+  for (const std::string& warning : splitJumpWarnings(db, journal))
+    std::fprintf(stderr, "moxdb: uwaga: %s\n", warning.c_str());
   const int year = reportedYear(path, journal);
   bool fits = true;
   const std::vector<PositionLine> lines = positionLines(db, journal, ledger, year, fits);

@@ -3,15 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/files.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/journal/returns.h"
-
-namespace {
-
-// As close to the ratio as check --jumps asks of a jump it lists.
-constexpr double RATIO_TOLERANCE = 0.03;
-
-}  // namespace
 
 std::vector<SplitJump> unadjustedSplits(const QuoteDatabase& db, const Journal& journal) {
   std::vector<SplitJump> jumps;
@@ -31,26 +25,42 @@ std::vector<SplitJump> unadjustedSplits(const QuoteDatabase& db, const Journal& 
                         static_cast<double>(closeAt(db, company, after));
     const double ratio =
         static_cast<double>(entry.ratio.newShares) / static_cast<double>(entry.ratio.oldShares);
-    if (std::fabs(fall / ratio - 1) <= RATIO_TOLERANCE)
+    if (std::fabs(fall / ratio - 1) <= JUMP_TOLERANCE)
       jumps.push_back({&entry, company, before, after});
   }
   return jumps;
 }
 
-int warnSplitJumps(const QuoteDatabase& db, const Journal& journal) {
-  const std::vector<SplitJump> jumps = unadjustedSplits(db, journal);
-  for (const SplitJump& jump : jumps)
-    std::fprintf(stderr,
-                 "moxdb: %s:%d: uwaga: kursy %s nie sa przeliczone o podzial %ld/%ld z %s (%s z "
-                 "%s, %s z %s); moxdb split %s %s %ld/%ld je przeliczy\n",
-                 journal.path.c_str(), jump.split->line, shownCode(db, jump.company).c_str(),
-                 jump.split->ratio.newShares, jump.split->ratio.oldShares,
-                 isoText(jump.split->date).c_str(),
-                 priceText(closeAt(db, jump.company, jump.before)).c_str(),
-                 sessionText(db, jump.before).c_str(),
-                 priceText(closeAt(db, jump.company, jump.after)).c_str(),
-                 sessionText(db, jump.after).c_str(), shownCode(db, jump.company).c_str(),
-                 sessionText(db, jump.before).c_str(), jump.split->ratio.newShares,
-                 jump.split->ratio.oldShares);
-  return static_cast<int>(jumps.size());
+std::vector<std::string> splitJumpWarnings(const QuoteDatabase& db, const Journal& journal) {
+  std::vector<std::string> warnings;
+  for (const SplitJump& jump : unadjustedSplits(db, journal)) {
+    const SplitRatio ratio = jump.split->ratio;
+    const std::string code = shownCode(db, jump.company);
+    warnings.push_back(stringFormat(
+        "%s:%d: kursy %s nie sa przeliczone o podzial %ld/%ld z %s (%s na sesji %s, %s na %s); "
+        "przeliczy je moxdb split %s %s %ld/%ld",
+        journal.path.c_str(), jump.split->line, code.c_str(), ratio.newShares, ratio.oldShares,
+        isoText(jump.split->date).c_str(),
+        priceText(closeAt(db, jump.company, jump.before)).c_str(),
+        sessionText(db, jump.before).c_str(),
+        priceText(closeAt(db, jump.company, jump.after)).c_str(),
+        sessionText(db, jump.after).c_str(), code.c_str(), sessionText(db, jump.before).c_str(),
+        ratio.newShares, ratio.oldShares));
+  }
+  return warnings;
+}
+
+void checkJournalSplits(const Arguments& arguments, const std::string& databasePath,
+                        const QuoteDatabase& db) {
+  const std::string path = journalPath(arguments, databasePath);
+  if (!arguments.has("--journal") && !fileExists(path.c_str())) return;
+  Journal journal;
+  std::string problem;
+  if (!readJournal(path, journal, problem)) {
+    std::printf("dziennik: %s\n", problem.c_str());
+    return;
+  }
+  const std::vector<std::string> warnings = splitJumpWarnings(db, journal);
+  for (const std::string& warning : warnings) std::printf("podzial: %s\n", warning.c_str());
+  if (warnings.empty()) std::printf("podzialy z dziennika %s: kursy przeliczone\n", path.c_str());
 }
