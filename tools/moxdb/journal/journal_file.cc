@@ -81,11 +81,12 @@ std::string trimmed(const std::string& text) {
 }
 
 // The fields of a line: separated by `separator`, a field in double quotes may hold it (and a
-// doubled quote stands for one). False when a quote is left open.
-bool splitFields(std::string_view line, char separator, std::vector<Field>& fields) {
+// doubled quote stands for one). Returns the column of a quote left open, else 0.
+int splitFields(std::string_view line, char separator, std::vector<Field>& fields) {
   fields.clear();
   Field field{"", 1};
   bool quoted = false;
+  int opened = 0;
   for (size_t i = 0; i < line.size(); ++i) {
     const char ch = line[i];
     if (quoted) {
@@ -99,6 +100,7 @@ bool splitFields(std::string_view line, char separator, std::vector<Field>& fiel
       }
     } else if (ch == '"' && trimmed(field.text).empty()) {
       quoted = true;
+      opened = static_cast<int>(i) + 1;
     } else if (ch == separator) {
       fields.push_back(field);
       field = {"", static_cast<int>(i) + 2};
@@ -107,7 +109,7 @@ bool splitFields(std::string_view line, char separator, std::vector<Field>& fiel
     }
   }
   fields.push_back(field);
-  return !quoted;
+  return quoted ? opened : 0;
 }
 
 // What reading one line needs to know of the file.
@@ -330,6 +332,7 @@ bool parseJournal(std::string_view bytes, const std::string& name,
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   layout.utf8 = validUtf8(bytes);
   bool headerRead = false;
+  size_t columns = 0;
   std::vector<Field> fields;
   int line = 0;
   for (size_t start = 0; start < bytes.size();) {
@@ -342,13 +345,17 @@ bool parseJournal(std::string_view bytes, const std::string& name,
     const std::string plain = trimmedText(text.data(), text.size());
     if (plain.empty() || plain[0] == '#') continue;
     if (!headerRead) layout.separator = text.find(';') != std::string_view::npos ? ';' : ',';
-    if (!splitFields(text, layout.separator, fields))
-      return refuse(name, line, {static_cast<int>(text.size()), "niezamkniety cudzyslow"}, problem);
+    if (const int opened = splitFields(text, layout.separator, fields))
+      return refuse(name, line, {opened, "niezamkniety cudzyslow"}, problem);
     if (!headerRead) {
       if (auto error = readHeader(fields, layout)) return refuse(name, line, *error, problem);
       headerRead = true;
+      columns = fields.size();
       continue;
     }
+    // A decimal comma in a file of commas shifts every field after it.
+    if (fields.size() > columns)
+      return refuse(name, line, {fields[columns].column, "pole poza naglowkiem"}, problem);
     JournalEntry entry;
     entry.line = line;
     if (auto error = LineReader(layout, fields).read(entry))

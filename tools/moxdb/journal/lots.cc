@@ -34,7 +34,11 @@ bool applySale(const JournalEntry& entry, const std::string& name, Position& pos
     Lot& lot = position.lots.front();
     const uint64_t part = left < lot.count ? left : lot.count;
     // The last shares of a lot take what is left of its cost, so it is used up exactly.
-    const Grosze taken = part == lot.count ? lot.cost : shareOfCost(lot.cost, part, lot.count);
+    Grosze taken = lot.cost;
+    if (part < lot.count) {
+      taken = shareOfCost(lot.bought, part, lot.sharesNumerator, lot.sharesDenominator);
+      if (taken > lot.cost) taken = lot.cost;  // cheap lots of many shares round up so far
+    }
     sale.taken.push_back({lot.date, lot.line, part, taken});
     sale.cost += taken;
     lot.count -= part;
@@ -45,6 +49,20 @@ bool applySale(const JournalEntry& entry, const std::string& name, Position& pos
   sale.gain = sale.proceeds - entry.fee - sale.cost;
   ledger.sales.push_back(sale);
   return true;
+}
+
+struct Fraction {
+  unsigned __int128 numerator, denominator;
+};
+
+Fraction reduced(unsigned __int128 numerator, unsigned __int128 denominator) {
+  unsigned __int128 a = numerator, b = denominator;
+  while (b != 0) {
+    const unsigned __int128 rest = a % b;
+    a = b;
+    b = rest;
+  }
+  return {numerator / a, denominator / a};
 }
 
 bool applySplit(const JournalEntry& entry, const std::string& name, Position& position,
@@ -61,11 +79,19 @@ bool applySplit(const JournalEntry& entry, const std::string& name, Position& po
                        entry.ratio.newShares, entry.ratio.oldShares,
                        static_cast<unsigned long long>(lot.count), isoText(lot.date).c_str()),
           problem);
-    if (scaled / oldShares > MAX_JOURNAL_COUNT)
+    const Fraction shares =
+        reduced(lot.sharesNumerator * newShares, lot.sharesDenominator * oldShares);
+    if (scaled / oldShares > MAX_JOURNAL_COUNT || shares.numerator > MAX_JOURNAL_COUNT ||
+        shares.denominator > MAX_JOURNAL_COUNT)
       return refuse(name, entry, "po podziale liczba akcji nie miesci sie w zakresie", problem);
   }
-  for (Lot& lot : position.lots)
+  for (Lot& lot : position.lots) {
     lot.count = static_cast<uint64_t>(lot.count * newShares / oldShares);
+    const Fraction shares =
+        reduced(lot.sharesNumerator * newShares, lot.sharesDenominator * oldShares);
+    lot.sharesNumerator = static_cast<uint64_t>(shares.numerator);
+    lot.sharesDenominator = static_cast<uint64_t>(shares.denominator);
+  }
   return true;
 }
 
@@ -75,7 +101,7 @@ bool apply(const JournalEntry& entry, const std::string& name, Ledger& ledger,
   switch (entry.kind) {
     case EntryKind::buy: {
       const Grosze cost = *amountGrosze(entry.count, entry.price) + entry.fee;
-      position.lots.push_back({entry.date, entry.line, entry.count, cost});
+      position.lots.push_back({entry.date, entry.line, entry.count, cost, cost, entry.count, 1});
       return true;
     }
     case EntryKind::sale:
@@ -102,8 +128,8 @@ Grosze Position::cost() const {
   return total;
 }
 
-Grosze shareOfCost(Grosze cost, uint64_t part, uint64_t whole) {
-  const __int128 product = static_cast<__int128>(cost) * part;
+Grosze shareOfCost(Grosze cost, uint64_t part, uint64_t whole, uint64_t scale) {
+  const __int128 product = static_cast<__int128>(cost) * part * scale;
   const __int128 magnitude = product < 0 ? -product : product;
   __int128 quotient = magnitude / whole;
   if ((magnitude % whole) * 2 >= whole) ++quotient;

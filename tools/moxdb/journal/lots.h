@@ -12,6 +12,10 @@ struct Lot {
   int line = 0;
   uint64_t count = 0;  // in today's units: every split since the buy applied
   Grosze cost = 0;     // what is left of count x price + fee
+  // The lot as bought, which every sale's part is taken of: `bought` for `shares`, the shares
+  // in today's units a fraction (the splits since multiply it), kept in lowest terms.
+  Grosze bought = 0;
+  uint64_t sharesNumerator = 1, sharesDenominator = 1;
 };
 
 struct Position {
@@ -22,7 +26,8 @@ struct Position {
   Grosze cost() const;
 };
 
-// What one sale took from one lot.
+// What one sale took from one lot: k shares of a lot bought as n (in today's units) for C take
+// C x k / n rounded to the grosz; the shares that use it up take what is left of C.
 struct LotTaken {
   Date lotDate;
   int lotLine = 0;     // the buy's line, which names the lot
@@ -59,5 +64,6 @@ bool applyAll(const std::vector<JournalEntry>& entries, const std::string& name,
 // The position of `code`, or nullptr.
 const Position* positionOf(const Ledger& ledger, const CompanyCode& code);
 
-// `cost` x `part` / `whole`, rounded to the grosz half away from zero.
-Grosze shareOfCost(Grosze cost, uint64_t part, uint64_t whole);
+// `cost` x `part` x `scale` / `whole`, rounded to the grosz half away from zero; the journal's
+// limits keep each factor below 2^41, so the product fits in 128 bits.
+Grosze shareOfCost(Grosze cost, uint64_t part, uint64_t whole, uint64_t scale = 1);

@@ -102,8 +102,12 @@ std::vector<DatedSession> datedSessions(const QuoteDatabase& db) {
 }
 
 std::optional<double> moneyWeightedRate(const std::vector<Flow>& flows) {
-  if (flows.size() < 2 || daysBetween(flows.front().date, flows.back().date) <= 0)
-    return std::nullopt;
+  bool out = false, in = false;
+  for (const Flow& flow : flows) {
+    if (flow.amount < 0) out = true;
+    if (flow.amount > 0) in = true;
+  }
+  if (!out || !in || daysBetween(flows.front().date, flows.back().date) <= 0) return std::nullopt;
   // A bracket where the value changes sign, searched over rates from -99.99 % up, then halved.
   constexpr double RATES[] = {-0.9999, -0.99, -0.9, -0.5, -0.2, 0,   0.2, 0.5,
                               1,       2,     5,    10,   100,  1e3, 1e4, 1e6};
