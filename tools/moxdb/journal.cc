@@ -143,8 +143,9 @@ bool portfolioText(const Ledger& ledger, const std::string& path, std::string& t
 int writePortfolio(const Ledger& ledger, const std::string& path) {
   std::string text, problem;
   if (!portfolioText(ledger, path, text, problem)) return fail(problem);
-  const DatabaseChange change = changeOf(path);
+  DatabaseChange change = changeOf(path);
   if (!lockFolderOf(path, problem)) return fail(problem);
+  change.existed = fileExists(path.c_str());
   if (!saveChangedFile(change, std::vector<uint8_t>(text.begin(), text.end()), problem))
     return fail(problem);
   std::printf("Zapisano %s z dziennika%s\n", path.c_str(),
