@@ -225,3 +225,30 @@ TEST_F(JournalCommands, ABadLineStopsEveryCommandBeforeAnyOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JournalAmounts, HoldingsWorthMoreThanMoxdbCountsAreRefusedNotWrapped) {
+  // Each holding alone is worth 5 x 10^18 grosze, which fits; both together do not.
+  TempDir dir;
+  buildDatabase(dir,
+                "company 101 code ALFA\ncompany 102 code BETA\n"
+                "session 1 label \"2026-01-05\" wig 1000\n"
+                "quote ALFA 50000000 - 0 1\nquote BETA 50000000 - 0 1\n"
+                "session 2 label \"2026-01-06\" wig 1000\n"
+                "quote ALFA 50000000 - 0 1\nquote BETA 50000000 - 0 1\n");
+  dir.write("transakcje.csv",
+            "Data,Rodzaj,Kod,Liczba,Cena\n2026-01-05,kupno,ALFA,1000000000,1\n"
+            "2026-01-05,kupno,BETA,1000000000,1\n");
+  for (const char* command : {"journal", "returns"}) {
+    SCOPED_TRACE(command);
+    RunOptions options;
+    options.errors = ErrorOutput::apart;
+    RunResult run = runMoxdb(dir, {command}, options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, "moxdb: transakcje.csv: kwoty nie mieszcza sie w zakresie liczb moxdb\n");
+  }
+}
+
+}  // namespace

@@ -80,7 +80,9 @@ void addRow(TextTable& table, const QuoteDatabase& db, const PositionLine& line)
   table.rows.push_back(row);
 }
 
-TextTable holdingsTable(const QuoteDatabase& db, const std::vector<PositionLine>& lines) {
+// The value in the total is the holdings' worth, summed with its bounds checked.
+TextTable holdingsTable(const QuoteDatabase& db, const std::vector<PositionLine>& lines,
+                        Grosze value) {
   TextTable table;
   table.rightAligned = {false, true, true, true, true, true, true, true, false};
   table.rows.push_back({{"Kod"},
@@ -92,17 +94,15 @@ TextTable holdingsTable(const QuoteDatabase& db, const std::vector<PositionLine>
                         {"Zysk zreal."},
                         {"Dywidendy"},
                         {"Uwagi"}});
-  Grosze cost = 0, value = 0, unrealized = 0, realized = 0, dividends = 0;
+  Grosze cost = 0, pricedCost = 0, realized = 0, dividends = 0;
   for (const PositionLine& line : lines) {
     addRow(table, db, line);
     cost += line.position->cost();
-    if (line.worth.priced) {
-      value += line.worth.value;
-      unrealized += line.worth.value - line.position->cost();
-    }
+    if (line.worth.priced) pricedCost += line.position->cost();
     realized += line.realized;
     dividends += line.dividends;
   }
+  const Grosze unrealized = value - pricedCost;
   table.rows.push_back({{"Razem"},
                         {""},
                         {""},
@@ -162,8 +162,7 @@ int runJournal(const Arguments& arguments) {
   Journal journal;
   std::string problem;
   QuoteDatabase& db = journalDatabase;
-  if (!loadQuotes(path, db, problem)) return fail(problem);
-  if (!readJournal(journalPath(arguments, path), journal, problem)) return fail(problem);
+  if (!loadWithJournal(arguments, db, journal, problem)) return fail(problem);
   Ledger ledger;
   applyAll(journal.entries, journal.path, ledger, problem);
   if (arguments.has("--write-pfl")) return writePortfolio(ledger, arguments.operand(0));
@@ -173,15 +172,14 @@ int runJournal(const Arguments& arguments) {
   const int year = reportedYear(path, journal);
   bool fits = true;
   const std::vector<PositionLine> lines = positionLines(db, journal, ledger, year, fits);
-  if (!fits)
-    return fail(
-        stringFormat("%s: kwoty nie mieszcza sie w zakresie liczb moxdb", journal.path.c_str()));
+  const HoldingsWorth whole = holdingsWorth(db, ledger, db.sessionCount - 1);
+  if (!fits || !whole.fits) return fail(amountsTooLarge(journal));
   std::string text = stringFormat(
       "Dziennik %s: %zu wierszy; posiadane akcje na sesji %s (baza "
       "%s), zyski i dywidendy roku %d\n\n",
       journal.path.c_str(), journal.entries.size(),
       db.sessionCount > 0 ? sessionText(db, db.sessionCount - 1).c_str() : "-", path.c_str(), year);
-  text += holdingsTable(db, lines).render(false);
+  text += holdingsTable(db, lines, whole.value).render(false);
   if (!writeOutput("", text, problem)) return fail(problem);
   return STATUS_OK;
 }

@@ -44,13 +44,10 @@ int runReturns(const Arguments& arguments) {
   Journal journal;
   std::string problem;
   QuoteDatabase& db = returnsDatabase;
-  if (!loadQuotes(path, db, problem)) return fail(problem);
-  if (!readJournal(journalPath(arguments, path), journal, problem)) return fail(problem);
+  if (!loadWithJournal(arguments, db, journal, problem)) return fail(problem);
   const std::vector<PeriodReturns> periods = journalReturns(db, journal.entries);
   for (const PeriodReturns& p : periods)
-    if (!p.fits)
-      return fail(
-          stringFormat("%s: kwoty nie mieszcza sie w zakresie liczb moxdb", journal.path.c_str()));
+    if (!p.fits) return fail(amountsTooLarge(journal));
   if (periods.empty())
     return fail(stringFormat("%s: potrzebne sa co najmniej dwie sesje z data", path.c_str()));
   std::string text;

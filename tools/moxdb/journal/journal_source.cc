@@ -25,6 +25,17 @@ bool readJournal(const std::string& path, Journal& journal, std::string& problem
   return applyAll(journal.entries, path, ledger, problem);
 }
 
+bool loadWithJournal(const Arguments& arguments, QuoteDatabase& db, Journal& journal,
+                     std::string& problem) {
+  const std::string path = arguments.text("--db");
+  return loadQuotes(path, db, problem) &&
+         readJournal(journalPath(arguments, path), journal, problem);
+}
+
+std::string amountsTooLarge(const Journal& journal) {
+  return stringFormat("%s: kwoty nie mieszcza sie w zakresie liczb moxdb", journal.path.c_str());
+}
+
 int reportedYear(const std::string& databasePath, const Journal& journal) {
   std::string problem;
   if (fileExists(databasePath.c_str()) && loadQuotes(databasePath, yearDatabase, problem))

@@ -22,6 +22,13 @@ std::string journalPath(const Arguments& arguments, const std::string& databaseP
 // too, so that a command can apply them afterwards without failing half-way.
 bool readJournal(const std::string& path, Journal& journal, std::string& problem);
 
+// The database --db names loaded with the program's loader, then the journal beside it (or
+// --journal) read and checked; false with `problem` set.
+bool loadWithJournal(const Arguments& arguments, QuoteDatabase& db, Journal& journal,
+                     std::string& problem);
+// What a command says when the journal's amounts at the database's prices would not fit.
+std::string amountsTooLarge(const Journal& journal);
+
 // The year a command reports on when not told: that of the newest dated session of the database
 // at `databasePath` when there is one, else that of the journal's newest entry.
 int reportedYear(const std::string& databasePath, const Journal& journal);
