@@ -159,6 +159,12 @@ TEST_F(JournalCommands, ThePortfolioFileItWritesIsValuedByTheProgramAsTheJournal
   EXPECT_NE(refused.errors.find("MERKASTO.PFL: 40000 akcji spolki ALFA program nie odczyta"),
             std::string::npos)
       << refused.errors;
+  // So is a company the database lacks, at which the program would stop.
+  dir_.write("obca.csv", "Data,Rodzaj,Kod,Liczba,Cena\n2026-01-05,kupno,OMEGA,10,1\n");
+  refused = moxdb({"journal", "--journal", "obca.csv", "--write-pfl"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.errors.find("MERKASTO.PFL: spolki OMEGA nie ma w bazie"), std::string::npos)
+      << refused.errors;
   EXPECT_EQ(dir_.read("MERKASTO.PFL"), "ALFA 9 16.95\r\nBETA 60 9.54\r\n");
 }
 

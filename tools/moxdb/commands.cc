@@ -178,8 +178,8 @@ const Command COMMANDS[] = {
      "zysk niezrealizowany, zyski zrealizowane i dywidendy roku ostatniej sesji. Ostrzega o\n"
      "podziale, ktorego kursy w bazie nie pokazuja przeliczonych.\n"
      "--write-pfl: zapisuje te akcje jako PORTFEL (domyslnie MERKASTO.PFL): kod, liczba,\n"
-     "sredni koszt jako cena zakupu; poprzedni zostaje w PORTFEL.OLD. Liczby ponad 32767,\n"
-     "ktorej program nie odczyta, nie zapisze.\n",
+     "sredni koszt jako cena zakupu; poprzedni zostaje w PORTFEL.OLD. Liczby ponad 32767\n"
+     "ani spolki spoza bazy, ktorych program nie odczyta, nie zapisze.\n",
      {DATABASE, JOURNAL, flagOption("--write-pfl", "zapisuje posiadane akcje do PORTFEL")},
      {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO},
      runJournal},

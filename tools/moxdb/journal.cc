@@ -116,10 +116,18 @@ TextTable holdingsTable(const QuoteDatabase& db, const std::vector<PositionLine>
 
 // The holdings as the program's portfolio file: "CODE COUNT AVERAGE" a line, each read back by
 // the program's own rules, so that a count the program would wrap is refused, not written.
-bool portfolioText(const Ledger& ledger, const std::string& path, std::string& text,
-                   std::string& problem) {
+bool portfolioText(const QuoteDatabase& db, const Ledger& ledger, const std::string& path,
+                   std::string& text, std::string& problem) {
   for (const Position& position : ledger.positions) {
     if (position.count() == 0) continue;
+    // The program ends its valuation at a code the database lacks, valuing nothing.
+    if (companyOf(db, position) < 0) {
+      problem = stringFormat(
+          "%s: spolki %s nie ma w bazie, program nie wyceni takiego portfela; "
+          "nic nie zapisano",
+          path.c_str(), position.shown.c_str());
+      return false;
+    }
     std::string code = trimmedText(position.code.data(), CODE_LENGTH);
     for (char& ch : code)
       if (ch == ' ') ch = '_';
@@ -140,9 +148,9 @@ bool portfolioText(const Ledger& ledger, const std::string& path, std::string& t
   return true;
 }
 
-int writePortfolio(const Ledger& ledger, const std::string& path) {
+int writePortfolio(const QuoteDatabase& db, const Ledger& ledger, const std::string& path) {
   std::string text, problem;
-  if (!portfolioText(ledger, path, text, problem)) return fail(problem);
+  if (!portfolioText(db, ledger, path, text, problem)) return fail(problem);
   DatabaseChange change = changeOf(path);
   if (!lockFolderOf(path, problem)) return fail(problem);
   change.existed = fileExists(path.c_str());
@@ -165,7 +173,7 @@ int runJournal(const Arguments& arguments) {
   if (!loadWithJournal(arguments, db, journal, problem)) return fail(problem);
   Ledger ledger;
   applyAll(journal.entries, journal.path, ledger, problem);
-  if (arguments.has("--write-pfl")) return writePortfolio(ledger, arguments.operand(0));
+  if (arguments.has("--write-pfl")) return writePortfolio(db, ledger, arguments.operand(0));
 
   for (const std::string& warning : splitJumpWarnings(db, journal))
     std::fprintf(stderr, "moxdb: uwaga: %s\n", warning.c_str());
