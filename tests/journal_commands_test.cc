@@ -3,6 +3,7 @@
 // the beancount export checked by the real bean-check and bean-query, and the refusals.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -202,6 +203,39 @@ TEST_F(JournalCommands, BeancountAcceptsTheExportAndItsGainsAreMoxdbsToTheGrosz)
                     "' && bean-query -q -f csv all.beancount \"SELECT sum(number) WHERE account ~ "
                     "'^Expenses:'\"");
   EXPECT_EQ(fees, "sum_number\r\n9.50\r\n") << fees;
+}
+
+// The page's text between the section's opening and its end, tags dropped, blanks folded.
+std::string sectionText(const std::string& page, const std::string& id) {
+  const size_t start = page.find("<section id=\"" + id + "\"");
+  if (start == std::string::npos) return "";
+  std::string text;
+  bool inTag = false;
+  for (size_t i = start; i < page.find("</section>", start); ++i) {
+    if (page[i] == '<' || page[i] == '>') {
+      inTag = page[i] == '<';
+      if (!text.empty() && text.back() != ' ') text += ' ';
+    } else if (!inTag && !(page[i] == ' ' || page[i] == '\n')) {
+      text += page[i];
+    } else if (!inTag && !text.empty() && text.back() != ' ') {
+      text += ' ';
+    }
+  }
+  return text;
+}
+
+TEST_F(JournalCommands, TheReportGainsTheJournalsReturnsGainsAndOpenLots) {
+  ASSERT_EQ(moxdb({"report"}).status, 0);
+  const std::string journal = sectionText(dir_.read("merkasto.html"), "dziennik");
+  for (const char* piece : {"Z dziennika transakcje.csv.", "okno 2025-12-30 2026-03-02",
+                            "Dochod 22.05", "Podatek 19% 4.00", "Dywidendy 12.40",
+                            "BETA 2025-12-01 60 572.10 9.54", "ALFA 2026-01-05 9 152.55 16.95"})
+    EXPECT_NE(journal.find(piece), std::string::npos) << piece << "\n" << journal;
+  dir_.write("transakcje.csv", "");
+  EXPECT_EQ(moxdb({"report"}).status, 1);
+  std::remove((dir_.path() + "/transakcje.csv").c_str());
+  ASSERT_EQ(moxdb({"report"}).status, 0);
+  EXPECT_EQ(sectionText(dir_.read("merkasto.html"), "dziennik"), "");
 }
 
 TEST_F(JournalCommands, ABadLineStopsEveryCommandBeforeAnyOutput) {

@@ -195,7 +195,7 @@ TEST(MoxdbArguments, EachCommandsHelpListsTheOptionsItTakes) {
       {"value", {"--db"}},
       {"history", {"--db", "--format"}},
       {"export", {"--format", "--from", "--db", "--output", "--journal"}},
-      {"report", {"--db", "--output"}},
+      {"report", {"--db", "--output", "--journal"}},
       {"journal", {"--db", "--journal", "--write-pfl"}},
       {"gains", {"--db", "--journal", "--year", "--format"}},
       {"returns", {"--db", "--journal", "--format"}},

@@ -165,8 +165,10 @@ const Command COMMANDS[] = {
      "domyslnie MERKASTO.PFL), portfel na tle WIG (wykres i stopy zwrotu) i maly wykres\n"
      "kazdej spolki ze zmiana w oknie sesji. Strona nie potrzebuje sieci ani skryptow; daje\n"
      "sie czytac na telefonie i drukowac na A4. Istniejacy WYNIK jest zastepowany; bazy,\n"
-     "jej plikow .NEW i .OLD ani portfela nie zastapi.\n",
-     {DATABASE, fileOption("--output", "WYNIK", "plik strony (domyslnie merkasto.html)")},
+     "jej plikow .NEW i .OLD ani portfela nie zastapi. Z dziennikiem (transakcje.csv obok\n"
+     "bazy albo --journal) takze jego stopy zwrotu obok WIG, zyski zrealizowane i dywidendy\n"
+     "roku i otwarte partie akcji.\n",
+     {DATABASE, fileOption("--output", "WYNIK", "plik strony (domyslnie merkasto.html)"), JOURNAL},
      {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO},
      runReport},
     {"journal",

@@ -46,23 +46,6 @@ TextTable salesTable(const std::vector<Sale>& sales, int year) {
   return table;
 }
 
-TextTable summaryTable(const YearGains& gains) {
-  TextTable table;
-  table.rightAligned = {false, true};
-  table.rows.push_back({{"Przychod"}, {moneyText(gains.proceeds)}});
-  table.rows.push_back({{"Koszty uzyskania przychodu"}, {moneyText(gains.costs)}});
-  if (gains.income >= 0) {
-    table.rows.push_back({{"Dochod"}, {moneyText(gains.income)}});
-  } else {
-    table.rows.push_back({{"Strata"}, {moneyText(-gains.income)}});
-  }
-  if (gains.income > 0) {
-    table.rows.push_back({{"Podstawa opodatkowania"}, {moneyText(gains.taxBase)}});
-    table.rows.push_back({{"Podatek 19%"}, {moneyText(gains.tax)}});
-  }
-  return table;
-}
-
 const char* const GAINS_NOTE =
     "\nFIFO, prowizje kupna i sprzedazy w kosztach, rok wedlug daty transakcji. To sprawdzenie,\n"
     "nie porada: rozstrzyga roczne zestawienie od maklera.\n";
@@ -86,7 +69,7 @@ int runGains(const Arguments& arguments) {
         stringFormat("Zyski zrealizowane w roku %d (dziennik %s)\n\n", year, journal.path.c_str());
     const TextTable sales = salesTable(ledger.sales, year);
     text += sales.rows.size() > 1 ? sales.render(false) : "Brak sprzedazy w tym roku.\n";
-    text += "\n" + summaryTable(yearGains(ledger.sales, year)).render(false) + GAINS_NOTE;
+    text += "\n" + yearGainsTable(yearGains(ledger.sales, year)).render(false) + GAINS_NOTE;
   }
   if (!writeOutput("", text, problem)) return fail(problem);
   return STATUS_OK;

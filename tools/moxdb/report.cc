@@ -16,6 +16,7 @@
 #include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/history.h"
+#include "tools/moxdb/journal/journal_report.h"
 #include "tools/moxdb/pictures/chart_picture.h"
 #include "tools/moxdb/pictures/markup.h"
 #include "tools/moxdb/pictures/report_page.h"
@@ -237,6 +238,23 @@ bool portfolioSection(const QuoteDatabase& db, const std::vector<Holding>& holdi
 }
 
 // Whether `output` is the file at `other`, under any spelling or link.
+// With a journal: its returns against WIG, the year's gains and dividends, and the open lots.
+bool journalSections(const Arguments& arguments, const QuoteDatabase& db,
+                     std::vector<PageSection>& sections, std::string& problem) {
+  std::optional<JournalReport> journal;
+  if (!journalReport(arguments, db, journal, problem)) return false;
+  if (!journal) return true;
+  std::string content = htmlParagraph("Z dziennika " + journal->path + ".");
+  if (!journal->returns.rows.empty())
+    content += htmlTable(journal->returns, "Stopy zwrotu (TWR, IRR rocznie) i zmiana WIG");
+  content += htmlTable(journal->gains, "Zyski zrealizowane i dywidendy roku " +
+                                           std::to_string(journal->year) +
+                                           " (FIFO, z prowizjami; rozstrzyga zestawienie maklera)");
+  content += htmlTable(journal->lots, "Otwarte partie akcji");
+  sections.push_back({"dziennik", "Dziennik transakcji", content});
+  return true;
+}
+
 bool sameFile(const std::string& output, const std::string& other) {
   std::error_code error;
   return output == other || (std::filesystem::equivalent(output, other, error) && !error);
@@ -303,6 +321,7 @@ int runReport(const Arguments& arguments) {
     sections.push_back(
         {"portfel", "Portfel", htmlParagraph("Brak pliku portfela " + portfolio + ".", "note")});
   }
+  if (!journalSections(arguments, db, sections, problem)) return fail(problem);
   sections.push_back({"spolki", "Spółki w oknie sesji", companiesSection(db)});
 
   if (!writeOutput(output, htmlPage(title, lead, sections), problem)) return fail(problem);

@@ -25,20 +25,6 @@ std::string returnsCsv(const std::vector<PeriodReturns>& periods) {
 
 }  // namespace
 
-TextTable returnsTable(const std::vector<PeriodReturns>& periods) {
-  TextTable table;
-  table.rightAligned = {false, false, false, true, true, true};
-  table.rows.push_back({{"Okres"}, {"Od"}, {"Do"}, {"TWR %"}, {"IRR % rocznie"}, {"WIG %"}});
-  for (const PeriodReturns& p : periods)
-    table.rows.push_back({{p.shown},
-                          {isoText(p.start.date)},
-                          {isoText(p.end.date)},
-                          {returnText(p.timeWeighted, true)},
-                          {returnText(p.moneyWeighted, true)},
-                          {returnText(p.wig, true)}});
-  return table;
-}
-
 int runReturns(const Arguments& arguments) {
   const std::string path = arguments.text("--db");
   Journal journal;

@@ -27,3 +27,20 @@ YearGains yearGains(const std::vector<Sale>& sales, int year) {
   }
   return gains;
 }
+
+TextTable yearGainsTable(const YearGains& gains) {
+  TextTable table;
+  table.rightAligned = {false, true};
+  table.rows.push_back({{"Przychod"}, {moneyText(gains.proceeds)}});
+  table.rows.push_back({{"Koszty uzyskania przychodu"}, {moneyText(gains.costs)}});
+  if (gains.income >= 0) {
+    table.rows.push_back({{"Dochod"}, {moneyText(gains.income)}});
+  } else {
+    table.rows.push_back({{"Strata"}, {moneyText(-gains.income)}});
+  }
+  if (gains.income > 0) {
+    table.rows.push_back({{"Podstawa opodatkowania"}, {moneyText(gains.taxBase)}});
+    table.rows.push_back({{"Podatek 19%"}, {moneyText(gains.tax)}});
+  }
+  return table;
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/moxdb/journal/lots.h"
+#include "tools/moxdb/pictures/text_table.h"
 
 struct YearGains {
   Grosze proceeds = 0;  // Przychod: the sales' count x price
@@ -20,3 +21,6 @@ constexpr int TAX_PERCENT = 19;
 
 bool inYear(const JournalEntry& entry, int year);
 YearGains yearGains(const std::vector<Sale>& sales, int year);
+// Przychod, Koszty uzyskania przychodu, Dochod or Strata, and with a gain the base and the tax,
+// each label in the first column and its amount in the second.
+TextTable yearGainsTable(const YearGains& gains);

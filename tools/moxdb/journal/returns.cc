@@ -4,6 +4,7 @@
 
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/journal/holdings_value.h"
+#include "tools/moxdb/pictures/text_table.h"
 #include "tools/moxdb/portfolio/money.h"
 
 namespace {
@@ -160,4 +161,18 @@ std::vector<PeriodReturns> journalReturns(const QuoteDatabase& db,
 std::string returnText(const std::optional<double>& fraction, bool sign) {
   if (!fraction || !std::isfinite(*fraction)) return "-";
   return hundredthsText(static_cast<Hundredths>(std::llround(*fraction * 10000)), sign);
+}
+
+TextTable returnsTable(const std::vector<PeriodReturns>& periods) {
+  TextTable table;
+  table.rightAligned = {false, false, false, true, true, true};
+  table.rows.push_back({{"Okres"}, {"Od"}, {"Do"}, {"TWR %"}, {"IRR % rocznie"}, {"WIG %"}});
+  for (const PeriodReturns& p : periods)
+    table.rows.push_back({{p.shown},
+                          {isoText(p.start.date)},
+                          {isoText(p.end.date)},
+                          {returnText(p.timeWeighted, true)},
+                          {returnText(p.moneyWeighted, true)},
+                          {returnText(p.wig, true)}});
+  return table;
 }

@@ -9,6 +9,7 @@
 
 #include "database/quote_database.h"
 #include "tools/moxdb/journal/lots.h"
+#include "tools/moxdb/pictures/text_table.h"
 
 // The dated sessions of the database, oldest first.
 struct DatedSession {
@@ -44,3 +45,6 @@ std::vector<PeriodReturns> journalReturns(const QuoteDatabase& db,
 
 // A fraction as per cent with two decimals; `sign` puts a + before a rise.
 std::string returnText(const std::optional<double>& fraction, bool sign);
+
+// The periods as a table: name, start, end, TWR, IRR a year and WIG, per cents signed.
+TextTable returnsTable(const std::vector<PeriodReturns>& periods);
