@@ -8,6 +8,7 @@
 #include "harness.h"
 #include "tools/moxdb/common/moxdb.h"
 #include "tools/moxdb/journal/gains.h"
+#include "tools/moxdb/journal/holdings_value.h"
 #include "tools/moxdb/journal/lots.h"
 #include "tools/moxdb/journal/returns.h"
 
@@ -306,6 +307,48 @@ TEST(JournalReturns, TimeAndMoneyWeightedBesideWigOverEachPeriod) {
                                      returnText(p.wig, true).c_str()));
     }
     EXPECT_EQ(periods, c.periods);
+  }
+}
+
+// The holdings of each session in the portfolio's form, which the views value by their own
+// rules to the same figures as the journal's worth.
+TEST(JournalHoldings, EachSessionsHoldingsAsThePortfolioFileWouldListThem) {
+  load(builtDatabase(RETURNS_DATABASE));
+  const std::vector<JournalEntry> entries =
+      parsed(HEADER + std::string("2025-01-02,kupno,ALFA,100,10,1,,\n"
+                                  "2025-07-02,kupno,BETA,10,21,,,\n"
+                                  "2025-07-02,kupno,OMEGA,10,21,,,\n"
+                                  "2026-01-02,sprzedaz,ALFA,50,12,,,\n"
+                                  "2026-01-02,kupno,GAMMA,3,1,,,\n"));
+  struct Case {
+    int row;
+    std::vector<std::string> holdings;  // "code count purchase"
+    Grosze value;                       // as valued by the portfolio's rules
+  };
+  // ALFA's lot costs 1001.00, 10.01 a share; OMEGA is not in the database; BETA is valued at
+  // its close of 2025-01-02 at the suspension; GAMMA, never quoted, is worth nothing.
+  const Case cases[] = {
+      {0, {"ALFA 100 10.01"}, 100000},
+      {1, {"ALFA 100 10.01", "BETA 10 21.00"}, 130000},
+      {2, {"ALFA 50 10.01", "BETA 10 21.00", "GAMMA 3 1.00"}, 82000},
+  };
+  const std::vector<DatedSession> sessions = datedSessions(loaded);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    const std::vector<Holding> holdings =
+        journalHoldingsAt(loaded, entries, sessions[static_cast<size_t>(c.row)].date);
+    std::vector<std::string> listed;
+    for (const Holding& h : holdings)
+      listed.push_back(trimmed(std::string(h.holding.code.data())) + " " +
+                       std::to_string(h.holding.count) + " " +
+                       decimalText(*h.holding.purchase, false));
+    EXPECT_EQ(listed, c.holdings);
+    const Valuation valuation = valueHoldings(holdings, loaded, c.row, MissingPrice::lastKnown);
+    EXPECT_EQ(valuation.total.value, c.value);
+    Ledger ledger;
+    std::string problem;
+    applyThrough(entries, "", sessions[static_cast<size_t>(c.row)].date, ledger, problem);
+    EXPECT_EQ(holdingsWorth(loaded, ledger, c.row).value, c.value);
   }
 }
 

@@ -44,3 +44,25 @@ HoldingsWorth holdingsWorth(const QuoteDatabase& db, const Ledger& ledger, int r
   }
   return worth;
 }
+
+std::vector<Holding> journalHoldingsAt(const QuoteDatabase& db,
+                                       const std::vector<JournalEntry>& entries, Date date) {
+  Ledger ledger;
+  std::string unused;
+  applyThrough(entries, "", date, ledger, unused);
+  std::vector<Holding> holdings;
+  for (const Position& position : ledger.positions) {
+    const uint64_t count = position.count();
+    const int company = companyOf(db, position);
+    if (count == 0 || company < 0) continue;
+    Holding holding;
+    holding.company = company;
+    holding.line = position.lots.front().line;
+    holding.holding.code = position.code;
+    holding.holding.count = count;
+    holding.holding.programCount = static_cast<int16_t>(count);
+    holding.holding.purchase = Decimal{shareOfCost(position.cost(), 1, count), -2};
+    holdings.push_back(holding);
+  }
+  return holdings;
+}

@@ -7,6 +7,7 @@
 
 #include "database/quote_database.h"
 #include "tools/moxdb/journal/lots.h"
+#include "tools/moxdb/portfolio/portfolio.h"
 
 struct SessionClose {
   Decimal price;  // as the views show it
@@ -32,3 +33,11 @@ struct HoldingsWorth {
 
 PositionWorth positionWorth(const QuoteDatabase& db, const Position& position, int row, bool& fits);
 HoldingsWorth holdingsWorth(const QuoteDatabase& db, const Ledger& ledger, int row);
+
+// The journal's holdings after every entry dated on or before `date`, in the portfolio's form,
+// so that a view of MERKASTO.PFL can value them by its own rules: one a company the database
+// holds, its count in today's units and its average cost (to the grosz) as the purchase price.
+// Companies the database lacks and positions sold out are left out. The entries are those of a
+// journal read whole (readJournal), whose replay cannot fail.
+std::vector<Holding> journalHoldingsAt(const QuoteDatabase& db,
+                                       const std::vector<JournalEntry>& entries, Date date);
