@@ -11,18 +11,14 @@
 
 namespace {
 
-std::string countText(uint64_t count) {
-  return stringFormat("%llu", static_cast<unsigned long long>(count));
-}
-
 std::string gainsCsv(const std::vector<Sale>& sales, int year) {
   std::string text = "date,code,count,proceeds,cost,fees,gain\n";
   for (const Sale& sale : sales) {
     const JournalEntry& entry = *sale.entry;
     if (!inYear(entry, year)) continue;
-    text += isoText(entry.date) + "," + csvField(entry.shown) + "," + countText(entry.count) + "," +
-            moneyText(sale.proceeds) + "," + moneyText(sale.cost) + "," + moneyText(entry.fee) +
-            "," + moneyText(sale.gain) + "\n";
+    text += isoText(entry.date) + "," + csvField(entry.shown) + "," + sharesText(entry.count) +
+            "," + moneyText(sale.proceeds) + "," + moneyText(sale.cost) + "," +
+            moneyText(entry.fee) + "," + moneyText(sale.gain) + "\n";
   }
   return text;
 }
@@ -37,7 +33,7 @@ TextTable salesTable(const std::vector<Sale>& sales, int year) {
     if (!inYear(entry, year)) continue;
     table.rows.push_back({{isoText(entry.date)},
                           {entry.shown},
-                          {countText(entry.count)},
+                          {sharesText(entry.count)},
                           {moneyText(sale.proceeds)},
                           {moneyText(sale.cost)},
                           {moneyText(entry.fee)},

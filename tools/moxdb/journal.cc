@@ -47,10 +47,6 @@ std::vector<PositionLine> positionLines(const QuoteDatabase& db, const Journal& 
   return lines;
 }
 
-std::string countText(uint64_t count) {
-  return stringFormat("%llu", static_cast<unsigned long long>(count));
-}
-
 // The average cost a share, to the grosz; "-" for none.
 std::string averageText(const Position& position) {
   const uint64_t count = position.count();
@@ -60,7 +56,7 @@ std::string averageText(const Position& position) {
 void addRow(TextTable& table, const QuoteDatabase& db, const PositionLine& line) {
   const Position& position = *line.position;
   std::vector<Cell> row{{position.shown},
-                        {countText(position.count())},
+                        {sharesText(position.count())},
                         {averageText(position)},
                         {moneyText(position.cost())}};
   if (line.worth.priced) {
@@ -132,7 +128,7 @@ bool portfolioText(const QuoteDatabase& db, const Ledger& ledger, const std::str
     for (char& ch : code)
       if (ch == ' ') ch = '_';
     const std::string line =
-        code + " " + countText(position.count()) + " " + averageText(position) + "\r\n";
+        code + " " + sharesText(position.count()) + " " + averageText(position) + "\r\n";
     const int length = static_cast<int>(line.size());
     const HoldingLine read = readHolding(line.data(), length);
     if (length >= LINE_BUFFER_SIZE || !startsHolding(line.data(), length) ||
@@ -140,7 +136,7 @@ bool portfolioText(const QuoteDatabase& db, const Ledger& ledger, const std::str
       problem = stringFormat(
           "%s: %s akcji spolki %s program nie odczyta (najwyzej 32767 w "
           "wierszu); nic nie zapisano",
-          path.c_str(), countText(position.count()).c_str(), position.shown.c_str());
+          path.c_str(), sharesText(position.count()).c_str(), position.shown.c_str());
       return false;
     }
     text += line;

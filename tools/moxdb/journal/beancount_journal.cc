@@ -17,10 +17,6 @@ const char* const GAINS = "Income:Zyski:Gains";
 const char* const DIVIDENDS = "Income:Zyski:Dywidendy";
 const char* const OPENED[] = {SHARES, CASH, FEES, FEES_IN_COST, GAINS, DIVIDENDS};
 
-std::string countText(uint64_t count) {
-  return stringFormat("%llu", static_cast<unsigned long long>(count));
-}
-
 std::string posting(const char* account, Grosze amount) {
   return stringFormat("  %s  %s PLN\n", account, moneyText(amount).c_str());
 }
@@ -31,13 +27,13 @@ std::string lotSpec(const Lot& lot) {
 }
 
 std::string lotPosting(const std::string& commodity, const Lot& lot) {
-  return stringFormat("  %s  %s %s {{%s PLN, %s}}\n", SHARES, countText(lot.count).c_str(),
+  return stringFormat("  %s  %s %s {{%s PLN, %s}}\n", SHARES, sharesText(lot.count).c_str(),
                       commodity.c_str(), moneyText(lot.cost).c_str(), lotSpec(lot).c_str());
 }
 
 // A lot taken out whole (at its cost), to be put back with what is left of it.
 std::string lotRemoved(const std::string& commodity, const Lot& lot, const std::string& price) {
-  return stringFormat("  %s  -%s %s {%s}%s\n", SHARES, countText(lot.count).c_str(),
+  return stringFormat("  %s  -%s %s {%s}%s\n", SHARES, sharesText(lot.count).c_str(),
                       commodity.c_str(), lotSpec(lot).c_str(), price.c_str());
 }
 
@@ -60,8 +56,8 @@ std::string transaction(const JournalEntry& entry, const std::string& commodity,
   switch (entry.kind) {
     case EntryKind::buy: {
       std::string text =
-          stringFormat("%s * \"kupno %s %s po %s\"\n", date.c_str(), countText(entry.count).c_str(),
-                       commodity.c_str(), price.c_str());
+          stringFormat("%s * \"kupno %s %s po %s\"\n", date.c_str(),
+                       sharesText(entry.count).c_str(), commodity.c_str(), price.c_str());
       text += lotPosting(commodity, after.lots.back());
       return text + posting(CASH, -after.lots.back().cost) + feePostings(entry.fee);
     }
@@ -69,7 +65,7 @@ std::string transaction(const JournalEntry& entry, const std::string& commodity,
       const Sale& sale = ledger.sales.back();
       std::string text =
           stringFormat("%s * \"sprzedaz %s %s po %s\"\n", date.c_str(),
-                       countText(entry.count).c_str(), commodity.c_str(), price.c_str());
+                       sharesText(entry.count).c_str(), commodity.c_str(), price.c_str());
       for (const LotTaken& taken : sale.taken) {
         text += lotRemoved(commodity, *lotOfLine(before, taken.lotLine), " @ " + price + " PLN");
         if (const Lot* left = lotOfLine(after.lots, taken.lotLine))

@@ -320,6 +320,10 @@ bool refuse(const std::string& name, int line, const LineError& error, std::stri
 
 }  // namespace
 
+std::string sharesText(uint64_t count) {
+  return stringFormat("%llu", static_cast<unsigned long long>(count));
+}
+
 bool sameCode(const CompanyCode& a, const CompanyCode& b) {
   return sameLetters(a.data(), b.data(), CODE_LENGTH);
 }

@@ -43,3 +43,6 @@ bool parseJournal(std::string_view bytes, const std::string& name,
 
 // The code folded as the program compares codes, so that entries of one company meet.
 bool sameCode(const CompanyCode& a, const CompanyCode& b);
+
+// A count of shares as the tables and files write it.
+std::string sharesText(uint64_t count);

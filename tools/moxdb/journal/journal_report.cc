@@ -14,7 +14,7 @@ TextTable lotsTable(const Ledger& ledger) {
     for (const Lot& lot : position.lots)
       table.rows.push_back({{position.shown},
                             {isoText(lot.date)},
-                            {stringFormat("%llu", static_cast<unsigned long long>(lot.count))},
+                            {sharesText(lot.count)},
                             {moneyText(lot.cost)},
                             {moneyText(shareOfCost(lot.cost, 1, lot.count))}});
   return table;
