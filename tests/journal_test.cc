@@ -288,6 +288,17 @@ TEST(JournalReturns, TimeAndMoneyWeightedBesideWigOverEachPeriod) {
        "2025-07-02,kupno,BETA,10,21,,,\n",
        {"window 2025-01-02 +4.76 +9.67 +21.00", "journal 2025-01-02 +4.76 +9.67 +21.00",
         "year 2025-07-02 +10.00 +20.81 +10.00"}},
+      // Stored prices are adjusted for the split, so the 10 shares held before it count as 20:
+      // 200.00, 220.00, 240.00, a TWR of 20 % (not 120 % from 10 x 10.00).
+      {"a split after the window's start",
+       "2025-01-02,kupno,ALFA,10,20,,,\n2025-07-02,podzial,ALFA,2,,,,\n",
+       {"window 2025-01-02 +20.00 +20.00 +21.00", "year 2025-07-02 +9.09 +18.84 +10.00"}},
+      // 3 held before a reverse split are 1.5 in today's units: 15.00; then 1 sold for 22.00
+      // leaves 1 worth 11.00: 33 on 15; then 12.00: TWR 2.2 x 12/11 - 1 = 140 %.
+      {"a reverse split after a sale, a fraction of a share in today's units",
+       "2025-01-02,kupno,ALFA,3,20,,,\n2025-07-02,sprzedaz,ALFA,1,22,,,\n"
+       "2026-01-02,podzial,ALFA,1/2,,,,\n",
+       {"window 2025-01-02 +140.00 +259.59 +21.00", "year 2025-07-02 +9.09 +18.84 +10.00"}},
       // Never quoted, GAMMA is outside every total: its cost is gone and no rate returns it.
       {"a holding never quoted",
        "2025-07-02,kupno,GAMMA,10,21,,,\n",
@@ -319,18 +330,20 @@ TEST(JournalHoldings, EachSessionsHoldingsAsThePortfolioFileWouldListThem) {
                                   "2025-07-02,kupno,BETA,10,21,,,\n"
                                   "2025-07-02,kupno,OMEGA,10,21,,,\n"
                                   "2026-01-02,sprzedaz,ALFA,50,12,,,\n"
-                                  "2026-01-02,kupno,GAMMA,3,1,,,\n"));
+                                  "2026-01-02,kupno,GAMMA,3,1,,,\n"
+                                  "2026-01-02,podzial,BETA,2,,,,\n"));
   struct Case {
     int row;
     std::vector<std::string> holdings;  // "code count purchase"
     Grosze value;                       // as valued by the portfolio's rules
   };
-  // ALFA's lot costs 1001.00, 10.01 a share; OMEGA is not in the database; BETA is valued at
-  // its close of 2025-01-02 at the suspension; GAMMA, never quoted, is worth nothing.
+  // ALFA's lot costs 1001.00, 10.01 a share; OMEGA is not in the database; BETA, split 2:1
+  // later, counts 20 shares at 10.50 all along and is valued at its close of 2025-01-02 at the
+  // suspension; GAMMA, never quoted, is worth nothing.
   const Case cases[] = {
       {0, {"ALFA 100 10.01"}, 100000},
-      {1, {"ALFA 100 10.01", "BETA 10 21.00"}, 130000},
-      {2, {"ALFA 50 10.01", "BETA 10 21.00", "GAMMA 3 1.00"}, 82000},
+      {1, {"ALFA 100 10.01", "BETA 20 10.50"}, 150000},
+      {2, {"ALFA 50 10.01", "BETA 20 10.50", "GAMMA 3 1.00"}, 104000},
   };
   const std::vector<DatedSession> sessions = datedSessions(loaded);
   for (const Case& c : cases) {
@@ -348,7 +361,7 @@ TEST(JournalHoldings, EachSessionsHoldingsAsThePortfolioFileWouldListThem) {
     Ledger ledger;
     std::string problem;
     applyThrough(entries, "", sessions[static_cast<size_t>(c.row)].date, ledger, problem);
-    EXPECT_EQ(holdingsWorth(loaded, ledger, c.row).value, c.value);
+    EXPECT_EQ(holdingsWorth(loaded, entries, ledger, c.row).value, c.value);
   }
 }
 

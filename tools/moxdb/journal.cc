@@ -34,7 +34,8 @@ std::vector<PositionLine> positionLines(const QuoteDatabase& db, const Journal& 
                                         const Ledger& ledger, int year, bool& fits) {
   std::vector<PositionLine> lines;
   for (const Position& position : ledger.positions) {
-    PositionLine line{&position, positionWorth(db, position, db.sessionCount - 1, fits)};
+    PositionLine line{
+        &position, positionWorth(db, journal.entries, ledger, position, db.sessionCount - 1, fits)};
     for (const Sale& sale : ledger.sales)
       if (inYear(*sale.entry, year) && sameCode(sale.entry->code, position.code))
         line.realized += sale.gain;
@@ -176,7 +177,7 @@ int runJournal(const Arguments& arguments) {
   const int year = reportedYear(path, journal);
   bool fits = true;
   const std::vector<PositionLine> lines = positionLines(db, journal, ledger, year, fits);
-  const HoldingsWorth whole = holdingsWorth(db, ledger, db.sessionCount - 1);
+  const HoldingsWorth whole = holdingsWorth(db, journal.entries, ledger, db.sessionCount - 1);
   if (!fits || !whole.fits) return fail(amountsTooLarge(journal));
   std::string text = stringFormat(
       "Dziennik %s: %zu wierszy; posiadane akcje na sesji %s (baza "

@@ -31,12 +31,25 @@ struct HoldingsWorth {
   bool fits = true;  // false when an amount would not fit in 64 bits of grosze
 };
 
-PositionWorth positionWorth(const QuoteDatabase& db, const Position& position, int row, bool& fits);
-HoldingsWorth holdingsWorth(const QuoteDatabase& db, const Ledger& ledger, int row);
+// New shares per old of the splits of `code` that `ledger` has not applied yet, in lowest terms:
+// stored prices are adjusted for them, so a count before them is valued in today's units.
+// None when the product does not fit.
+struct ShareFactor {
+  uint64_t numerator = 1, denominator = 1;
+};
+std::optional<ShareFactor> laterSplits(const std::vector<JournalEntry>& entries,
+                                       const Ledger& ledger, const CompanyCode& code);
+
+// The holdings of `ledger` (the entries applied through some date) at session `row`.
+PositionWorth positionWorth(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+                            const Ledger& ledger, const Position& position, int row, bool& fits);
+HoldingsWorth holdingsWorth(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+                            const Ledger& ledger, int row);
 
 // The journal's holdings after every entry dated on or before `date`, in the portfolio's form,
 // so that a view of MERKASTO.PFL can value them by its own rules: one a company the database
-// holds, its count in today's units and its average cost (to the grosz) as the purchase price.
+// holds, its count in today's units (rounded down where sales before a reverse split leave a
+// fraction) and its average cost (to the grosz) as the purchase price.
 // Companies the database lacks and positions sold out are left out. The entries are those of a
 // journal read whole (readJournal), whose replay cannot fail.
 std::vector<Holding> journalHoldingsAt(const QuoteDatabase& db,

@@ -70,7 +70,7 @@ PeriodReturns periodReturns(const QuoteDatabase& db, const std::vector<JournalEn
   Ledger ledger;
   std::string unused;  // the journal was checked whole when it was read
   applyThrough(entries, "", period.start.date, ledger, unused);
-  HoldingsWorth previous = holdingsWorth(db, ledger, period.start.row);
+  HoldingsWorth previous = holdingsWorth(db, entries, ledger, period.start.row);
   std::vector<Flow> flows{{period.start.date, -static_cast<double>(previous.value)}};
   double growth = 1;
   period.fits = previous.fits;
@@ -78,7 +78,7 @@ PeriodReturns periodReturns(const QuoteDatabase& db, const std::vector<JournalEn
     const size_t from = ledger.applied;
     applyThrough(entries, "", sessions[i].date, ledger, unused);
     const SessionFlows moved = flowsOf(entries, from, ledger.applied, flows);
-    const HoldingsWorth worth = holdingsWorth(db, ledger, sessions[i].row);
+    const HoldingsWorth worth = holdingsWorth(db, entries, ledger, sessions[i].row);
     if (!worth.fits) period.fits = false;
     const double base = static_cast<double>(previous.value) + moved.bought;
     if (base != 0)
