@@ -22,19 +22,19 @@ std::string posting(const char* account, Grosze amount) {
 }
 
 // A lot as beancount names it: the buy's date and line.
-std::string lotSpec(const Lot& lot) {
+std::string lotName(const Lot& lot) {
   return stringFormat("%s, \"%d\"", isoText(lot.date).c_str(), lot.line);
 }
 
 std::string lotPosting(const std::string& commodity, const Lot& lot) {
   return stringFormat("  %s  %s %s {{%s PLN, %s}}\n", SHARES, sharesText(lot.count).c_str(),
-                      commodity.c_str(), moneyText(lot.cost).c_str(), lotSpec(lot).c_str());
+                      commodity.c_str(), moneyText(lot.cost).c_str(), lotName(lot).c_str());
 }
 
 // A lot taken out whole (at its cost), to be put back with what is left of it.
 std::string lotRemoved(const std::string& commodity, const Lot& lot, const std::string& price) {
   return stringFormat("  %s  -%s %s {%s}%s\n", SHARES, sharesText(lot.count).c_str(),
-                      commodity.c_str(), lotSpec(lot).c_str(), price.c_str());
+                      commodity.c_str(), lotName(lot).c_str(), price.c_str());
 }
 
 std::string feePostings(Grosze fee) {
