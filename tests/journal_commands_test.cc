@@ -1,6 +1,7 @@
 // The journal's commands run as a user runs them, in a folder with MOX.DAT and transakcje.csv:
-// gains, journal (and the portfolio file it writes, valued by the program itself), returns,
-// the beancount export checked by the real bean-check and bean-query, and the refusals.
+// gains, journal (and the portfolio file it writes, valued by the program itself), returns, the
+// report's journal section, the beancount export checked by the real bean-check and bean-query,
+// and the refusals.
 #include <gtest/gtest.h>
 
 #include <cstdio>
