@@ -184,10 +184,11 @@ TEST(MoxdbOutputNames, TheProgramAndMoxdbRefuseTheSameNames) {
 // Every output refuses the portfolio a view reads, under any spelling or link, and the user's
 // portfolio beside the database even where the view does not read it; a picture over the
 // portfolio it has just read would lose the holdings.
-TEST(MoxdbOutputNames, EveryOutputRefusesThePortfolio) {
+TEST(MoxdbOutputNames, EveryOutputRefusesThePortfolioAndTheJournal) {
   struct Case {
     std::vector<std::string> arguments;  // "{out}" stands for the output's name
     const char* portfolio;               // where the holdings are
+    const char* what = "portfela";       // the refusal's word for it
   };
   const Case cases[] = {
       {{"chart", "--portfolio", "--svg", "{out}"}, "MERKASTO.PFL"},
@@ -196,6 +197,11 @@ TEST(MoxdbOutputNames, EveryOutputRefusesThePortfolio) {
       {{"export", "--format", "csv", "--output", "{out}"}, "MERKASTO.PFL"},
       {{"report", "--output", "{out}"}, "MERKASTO.PFL"},
       {{"report", "--output", "{out}", "mine.pfl"}, "mine.pfl"},
+      {{"chart", "--svg", "{out}", "ALFA"}, "transakcje.csv", "dziennika"},
+      {{"export", "--format", "csv", "--output", "{out}"}, "transakcje.csv", "dziennika"},
+      {{"export", "--format", "csv", "--journal", "mine.csv", "--output", "{out}"},
+       "mine.csv",
+       "dziennika"},
   };
   const std::string holdings = "ALFA 100\r\n";
   for (const Case& c : cases) {
@@ -212,7 +218,8 @@ TEST(MoxdbOutputNames, EveryOutputRefusesThePortfolio) {
       SCOPED_TRACE(words(arguments));
       RunResult run = moxdb(dir, arguments);
       EXPECT_EQ(run.status, 1) << run.errors;
-      EXPECT_TRUE(contains(run.errors, "nie zapisze wyniku na plik portfela")) << run.errors;
+      EXPECT_TRUE(contains(run.errors, std::string("nie zapisze wyniku na plik ") + c.what))
+          << run.errors;
       EXPECT_EQ(dir.read(c.portfolio), holdings);
     }
   }

@@ -11,6 +11,7 @@
 #include "tools/moxdb/common/damage.h"
 #include "tools/moxdb/common/moxdb.h"
 #include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/journal/split_jumps.h"
 #include "tools/moxdb/readers/session_date.h"
 
 namespace {
@@ -38,7 +39,6 @@ void warnRepeatedDates(const QuoteDatabase& db) {
 // A close that moves by nearly one of these factors, up or down, is more likely a split than
 // trade: daily moves on the exchange stay far inside a factor of two.
 constexpr int SPLIT_FACTORS[] = {2, 3, 4, 5, 10};
-constexpr double JUMP_TOLERANCE = 0.03;
 
 // The factor k when `later` / `earlier` is within the tolerance of k or 1/k: k > 0 for a rise,
 // -k for a fall; 0 otherwise.
@@ -109,6 +109,9 @@ int runCheck(const Arguments& arguments) {
   if (extra > 0) std::printf(", %zu bajtow za danymi (program je pomija)", extra);
   std::printf("\n");
   warnRepeatedDates(db);
-  if (arguments.has("--jumps")) listJumps(db);
+  if (arguments.has("--jumps")) {
+    listJumps(db);
+    checkJournalSplits(arguments, path, db);
+  }
   return STATUS_OK;
 }

@@ -15,6 +15,11 @@ const Option COLOUR =
     choiceOption("--color", "auto|always|never", "kolory: na terminalu, zawsze albo nigdy", "auto")
         .shownAttached();
 
+// The investor's journal of trades, beside the database unless told otherwise.
+const Option JOURNAL =
+    fileOption("--journal", "DZIENNIK", "dziennik (domyslnie transakcje.csv obok bazy)");
+const Option TEXT_OR_CSV = choiceOption("--format", "text|csv", "postac wyniku", "text");
+
 const Command COMMANDS[] = {
     {"dump",
      "baza (domyslnie MOX.DAT) jako tekst na standardowe wyjscie",
@@ -38,9 +43,11 @@ const Command COMMANDS[] = {
      "Sprawdza, czy program wczyta baze PLIK (domyslnie MOX.DAT); jesli nie, mowi dlaczego.\n"
      "Ostrzega, gdy etykiety kilku sesji wskazuja ten sam dzien (sesja wczytana dwa razy?).\n"
      "--jumps: wypisuje zmiany ceny zamkniecia z sesji na sesje o czynnik bliski 2, 3, 4, 5\n"
-     "albo 10 (lub ich odwrotnosci, do 3%), zwykly znak niezapisanego splitu.\n"
+     "albo 10 (lub ich odwrotnosci, do 3%), zwykly znak niezapisanego splitu, i podzialy\n"
+     "z dziennika (transakcje.csv obok bazy albo --journal), ktorych kursy nie sa przeliczone.\n"
      "Status 0 gdy plik jest poprawny (ostrzezenia to tylko rady), 1 gdy nie.\n",
-     {flagOption("--jumps", "skoki cen z sesji na sesje, zwykly znak niezapisanego splitu")},
+     {flagOption("--jumps", "skoki cen z sesji na sesje, zwykly znak niezapisanego splitu"),
+      JOURNAL},
      {"[PLIK]", 0, 1, nullptr, PROGRAM_FILES.current},
      runCheck},
     {"import",
@@ -118,11 +125,14 @@ const Command COMMANDS[] = {
      "  ledger     P 2026-12-23 PKOBP 41.80 PLN (hledger, Ledger)\n"
      "  beancount  2026-12-23 price PKOBP 41.80 PLN\n"
      "Na standardowe wyjscie albo do pliku WYNIK. Sesje, ktorych etykieta nie jest data, sa\n"
-     "pominiete (jedno ostrzezenie), tak samo sesje bez kursu spolki (kurs 0).\n",
+     "pominiete (jedno ostrzezenie), tak samo sesje bez kursu spolki (kurs 0).\n"
+     "beancount z dziennikiem (transakcje.csv obok bazy albo --journal): takze transakcje,\n"
+     "partie FIFO po koszcie, prowizje (Expenses:Prowizje), dywidendy i zyski zrealizowane\n"
+     "(Income:Zyski:Gains, rownie moxdb gains).\n",
      // In the order of export's Format.
      {choiceOption("--format", "csv|ledger|beancount", "postac wyniku").mandatory(),
       dateOption("--from", "tylko sesje od tego dnia"), DATABASE,
-      textOption("--output", "WYNIK", "plik wyniku (bez tej opcji standardowe wyjscie)")},
+      textOption("--output", "WYNIK", "plik wyniku (bez tej opcji standardowe wyjscie)"), JOURNAL},
      {},
      runExport},
     {"chart",
@@ -160,10 +170,49 @@ const Command COMMANDS[] = {
      "domyslnie MERKASTO.PFL), portfel na tle WIG (wykres i stopy zwrotu) i maly wykres\n"
      "kazdej spolki ze zmiana w oknie sesji. Strona nie potrzebuje sieci ani skryptow; daje\n"
      "sie czytac na telefonie i drukowac na A4. Istniejacy WYNIK jest zastepowany; bazy,\n"
-     "jej plikow .NEW i .OLD ani portfela nie zastapi.\n",
-     {DATABASE, fileOption("--output", "WYNIK", "plik strony (domyslnie merkasto.html)")},
+     "jej plikow .NEW i .OLD ani portfela nie zastapi. Z dziennikiem (transakcje.csv obok\n"
+     "bazy albo --journal) takze jego stopy zwrotu obok WIG, zyski zrealizowane i dywidendy\n"
+     "roku i otwarte partie akcji.\n",
+     {DATABASE, fileOption("--output", "WYNIK", "plik strony (domyslnie merkasto.html)"), JOURNAL},
      {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO},
      runReport},
+    {"journal",
+     "dziennik transakcji (transakcje.csv): sprawdzenie i posiadane akcje",
+     "Sprawdza dziennik DZIENNIK (domyslnie transakcje.csv obok bazy): naglowek Data, Rodzaj,\n"
+     "Kod, Liczba, Cena, Prowizja, Kwota, Uwagi (dowolna kolejnosc); rodzaje kupno, sprzedaz,\n"
+     "dywidenda, podzial. Zly wiersz: plik:wiersz:kolumna i co jest zle, nic nie wypisuje.\n"
+     "Potem na spolke: liczba akcji, sredni koszt akcji, koszt, wartosc na ostatniej sesji,\n"
+     "zysk niezrealizowany, zyski zrealizowane i dywidendy roku ostatniej sesji. Ostrzega o\n"
+     "podziale, ktorego kursy w bazie nie pokazuja przeliczonych.\n"
+     "--write-pfl: zapisuje te akcje jako PORTFEL (domyslnie MERKASTO.PFL): kod, liczba,\n"
+     "sredni koszt jako cena zakupu; poprzedni zostaje w PORTFEL.OLD. Liczby ponad 32767\n"
+     "ani spolki spoza bazy, ktorych program nie odczyta, nie zapisze.\n",
+     {DATABASE, JOURNAL, flagOption("--write-pfl", "zapisuje posiadane akcje do PORTFEL")},
+     {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO},
+     runJournal},
+    {"gains",
+     "zyski zrealizowane roku z dziennika: FIFO, z prowizjami, do zeznania",
+     "Z dziennika (domyslnie transakcje.csv obok bazy) jeden wiersz na sprzedaz roku RRRR\n"
+     "(domyslnie roku ostatniej sesji bazy): data, kod, liczba, przychod, koszt, prowizja,\n"
+     "zysk; potem Przychod, Koszty uzyskania przychodu, Dochod albo Strata, Podstawa\n"
+     "opodatkowania (do pelnego zl) i Podatek 19%. Koszt sprzedanych akcji liczy sie FIFO,\n"
+     "najstarsze partie najpierw, prowizje kupna i sprzedazy sa kosztem, rok to rok daty\n"
+     "transakcji. To sprawdzenie, nie porada: rozstrzyga roczne zestawienie od maklera.\n"
+     "--format csv: date,code,count,proceeds,cost,fees,gain.\n",
+     {DATABASE, JOURNAL, numberOption("--year", "RRRR", "rok zeznania", 1900, 9999), TEXT_OR_CSV},
+     {},
+     runGains},
+    {"returns",
+     "stopy zwrotu z dziennika (TWR, IRR) obok zmiany WIG",
+     "Wycenia akcje z dziennika (domyslnie transakcje.csv obok bazy) na kazdej sesji bazy i\n"
+     "podaje stope czasowa (TWR: r = (V + S + D) / (V_poprz + B) - 1 sesja po sesji) i\n"
+     "roczna stope wewnetrzna przeplywow (IRR, '-' gdy jej nie ma) obok zmiany WIG: od\n"
+     "pierwszej sesji okna, od ostatniej sesji przed pierwszym wierszem dziennika i od\n"
+     "ostatniej sesji poprzedniego roku, do najnowszej.\n"
+     "--format csv: period,start,end,twr_percent,irr_percent,wig_percent.\n",
+     {DATABASE, JOURNAL, TEXT_OR_CSV},
+     {},
+     runReturns},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tools/moxdb/common/moxdb.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/common/view.h"
+#include "tools/moxdb/journal/beancount_journal.h"
 #include "tools/moxdb/pictures/text_table.h"
 #include "tools/moxdb/readers/session_date.h"
 
@@ -166,6 +167,9 @@ int runExport(const Arguments& arguments) {
                                                    : std::string();
   text += priceLines(db, format, chosen, names);
   std::string problem;
+  if (format == Format::beancount &&
+      !appendJournalBeancount(arguments, view.databasePath, text, problem))
+    return fail(problem);
   if (!writeOutput(arguments.text("--output"), text, view.read, problem)) return fail(problem);
   return STATUS_OK;
 }

@@ -15,6 +15,7 @@
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/common/view.h"
 #include "tools/moxdb/history.h"
+#include "tools/moxdb/journal/journal_report.h"
 #include "tools/moxdb/pictures/chart_picture.h"
 #include "tools/moxdb/pictures/markup.h"
 #include "tools/moxdb/pictures/report_page.h"
@@ -261,6 +262,23 @@ bool portfolioSections(const View& view, bool programPrices, std::vector<PageSec
   return true;
 }
 
+// With a journal: its returns against WIG, the year's gains and dividends, and the open lots.
+bool journalSections(const Arguments& arguments, const QuoteDatabase& db,
+                     std::vector<PageSection>& sections, std::string& problem) {
+  std::optional<JournalReport> journal;
+  if (!journalReport(arguments, db, journal, problem)) return false;
+  if (!journal) return true;
+  std::string content = htmlParagraph("Z dziennika " + journal->path + ".");
+  if (!journal->returns.rows.empty())
+    content += htmlTable(journal->returns, "Stopy zwrotu (TWR, IRR rocznie) i zmiana WIG");
+  content += htmlTable(journal->gains, "Zyski zrealizowane i dywidendy roku " +
+                                           std::to_string(journal->year) +
+                                           " (FIFO, z prowizjami; rozstrzyga zestawienie maklera)");
+  content += htmlTable(journal->lots, "Otwarte partie akcji");
+  sections.push_back({"dziennik", "Dziennik transakcji", content});
+  return true;
+}
+
 }  // namespace
 
 int runReport(const Arguments& arguments) {
@@ -287,11 +305,12 @@ int runReport(const Arguments& arguments) {
   if (programPrices) quotes += htmlParagraph(lineText(PROGRAM_PRICES_NOTE), "note");
   sections.push_back({"notowania", "Notowania", quotes});
   if (!portfolioSections(view, programPrices, sections)) return holdingsTooLarge(view);
+  std::string problem;
+  if (!journalSections(arguments, db, sections, problem)) return fail(problem);
   sections.push_back({"spolki", "Spółki w oknie sesji", companiesSection(db)});
 
   const std::string output =
       arguments.has("--output") ? arguments.text("--output") : DEFAULT_OUTPUT;
-  std::string problem;
   if (!writeOutput(output, htmlPage(title, lead, sections), view.read, problem))
     return fail(problem);
   std::printf("Zapisano %s\n", output.c_str());

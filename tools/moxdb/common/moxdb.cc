@@ -269,6 +269,10 @@ bool Arguments::has(const std::string& name) const {
   return flags_.count(name) > 0 || texts_.count(name) > 0;
 }
 
+bool Arguments::declares(const std::string& name) const {
+  return command_ != nullptr && findOption(*command_, name) != nullptr;
+}
+
 std::string Arguments::text(const std::string& name) const {
   const Option& option = declared(name, OptionKind::text);
   auto found = texts_.find(name);

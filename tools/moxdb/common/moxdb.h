@@ -146,6 +146,8 @@ class Arguments {
 
   // Given on the command line.
   bool has(const std::string& name) const;
+  // Among the command's declared options.
+  bool declares(const std::string& name) const;
   // A value as it was typed, else its fallback, else "".
   std::string text(const std::string& name) const;
   int number(const std::string& name) const;  // the value, else its fallback
@@ -189,3 +191,6 @@ int runExport(const Arguments& arguments);
 int runChart(const Arguments& arguments);
 int runImport(const Arguments& arguments);
 int runReport(const Arguments& arguments);
+int runGains(const Arguments& arguments);
+int runReturns(const Arguments& arguments);
+int runJournal(const Arguments& arguments);

@@ -14,11 +14,7 @@ QuoteDatabase viewedDatabase;  // some 190 KB, too much for a stack
 
 // The program's portfolio beside the database: the user's, whatever the view reads.
 const char* const PORTFOLIO_NAME = "MERKASTO.PFL";
-
-std::string besideDatabase(const std::string& databasePath, const char* name) {
-  const size_t slash = databasePath.rfind('/');
-  return (slash == std::string::npos ? std::string() : databasePath.substr(0, slash + 1)) + name;
-}
+const char* const JOURNAL_NAME = "transakcje.csv";
 
 int terminalWidth() {
   int columns = terminalColumns(stdout);
@@ -57,10 +53,22 @@ bool readPortfolioFile(const Arguments& arguments, bool mayBeMissing, View& view
 
 View::View() : db(viewedDatabase) {}
 
+std::string besideDatabase(const std::string& databasePath, const char* name) {
+  const size_t slash = databasePath.rfind('/');
+  return (slash == std::string::npos ? std::string() : databasePath.substr(0, slash + 1)) + name;
+}
+
+std::string journalPath(const Arguments& arguments, const std::string& databasePath) {
+  if (arguments.declares("--journal") && arguments.has("--journal"))
+    return arguments.text("--journal");
+  return besideDatabase(databasePath, JOURNAL_NAME);
+}
+
 bool openView(const Arguments& arguments, const ViewNeeds& needs, View& view) {
   view.databasePath = arguments.text("--db");
   view.read.database = view.databasePath;
   view.read.others.push_back({besideDatabase(view.databasePath, PORTFOLIO_NAME), "portfela"});
+  view.read.others.push_back({journalPath(arguments, view.databasePath), "dziennika"});
   std::string problem;
   if (!loadQuotes(view.databasePath, viewedDatabase, problem)) {
     view.status = fail(problem);

@@ -48,5 +48,12 @@ struct View {
 // status in `view.status`, when the view cannot be shown.
 bool openView(const Arguments& arguments, const ViewNeeds& needs, View& view);
 
+// A file of the database's folder: `name` beside the database at `databasePath`.
+std::string besideDatabase(const std::string& databasePath, const char* name);
+
+// The journal a command reads: --journal when the command takes it and it is given, else
+// transakcje.csv beside the database.
+std::string journalPath(const Arguments& arguments, const std::string& databasePath);
+
 // The message and status for holdings whose amounts go beyond moxdb's numbers.
 int holdingsTooLarge(const View& view);

@@ -1,0 +1,66 @@
+// The journal reader and its replay on arbitrary bytes: a file is refused with a position, or
+// its entries come in date order and replay into lots whose costs add up, sale by sale, to what
+// was paid; the year's gains and the beancount text are then made without fault.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/moxdb/journal/beancount_journal.h"
+#include "tools/moxdb/journal/gains.h"
+#include "tools/moxdb/journal/lots.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
+}
+
+// Every grosz paid for a company's lots is either still in its lots or taken by its sales.
+void checkCosts(const std::vector<JournalEntry>& entries, const Ledger& ledger) {
+  for (const Position& position : ledger.positions) {
+    Grosze paid = 0, kept = 0, taken = 0;
+    for (const JournalEntry& entry : entries)
+      if (entry.kind == EntryKind::buy && sameCode(entry.code, position.code))
+        paid += *amountGrosze(entry.count, entry.price) + entry.fee;
+    for (const Lot& lot : position.lots) {
+      if (lot.count == 0 || lot.cost < 0) fail("a lot is empty or its cost negative");
+      kept += lot.cost;
+    }
+    for (const Sale& sale : ledger.sales)
+      if (sameCode(sale.entry->code, position.code)) taken += sale.cost;
+    if (paid != kept + taken) fail("the lots' costs do not add up to what was paid");
+  }
+  for (const Sale& sale : ledger.sales)
+    if (sale.gain != sale.proceeds - sale.entry->fee - sale.cost) fail("a sale's gain is off");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  Journal journal;
+  journal.path = "j.csv";
+  std::string problem;
+  if (!parseJournal(bytes, journal.path, journal.entries, problem)) {
+    if (problem.rfind("j.csv:", 0) != 0) fail("a refusal does not name the file");
+    return 0;
+  }
+  for (size_t i = 1; i < journal.entries.size(); ++i) {
+    const JournalEntry &a = journal.entries[i - 1], &b = journal.entries[i];
+    if (b.date < a.date || (a.date == b.date && b.line < a.line))
+      fail("entries are not in date and then file order");
+  }
+  Ledger ledger;
+  if (!applyAll(journal.entries, journal.path, ledger, problem)) {
+    if (problem.rfind("j.csv:", 0) != 0) fail("a refusal of the lots does not name the file");
+    return 0;
+  }
+  checkCosts(journal.entries, ledger);
+  for (const JournalEntry& entry : journal.entries)
+    yearGains(ledger.sales, static_cast<int>(entry.date.year()));
+  std::string text;
+  journalBeancount(journal, text, problem);
+  return 0;
+}

@@ -1,0 +1,379 @@
+// The journal's rules on small cases worked out by hand: how the file is read (its forms and
+// every refusal with its position), the FIFO lots and the year's gains, and the returns.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/journal/gains.h"
+#include "tools/moxdb/journal/holdings_value.h"
+#include "tools/moxdb/journal/lots.h"
+#include "tools/moxdb/journal/returns.h"
+
+namespace {
+
+const char* const HEADER = "Data,Rodzaj,Kod,Liczba,Cena,Prowizja,Kwota,Uwagi\n";
+
+std::vector<JournalEntry> parsed(const std::string& text) {
+  std::vector<JournalEntry> entries;
+  std::string problem;
+  EXPECT_TRUE(parseJournal(text, "j.csv", entries, problem)) << problem;
+  return entries;
+}
+
+// An entry as text, so that a table can say what each line must become.
+std::string described(const JournalEntry& e) {
+  const char* kinds[] = {"kupno", "sprzedaz", "dywidenda", "podzial"};
+  return stringFormat("%s %s [%s] %llu %s %s %s %ld/%ld @%d", isoText(e.date).c_str(),
+                      kinds[static_cast<int>(e.kind)], e.code.data(),
+                      static_cast<unsigned long long>(e.count), decimalText(e.price, false).c_str(),
+                      moneyText(e.fee).c_str(), moneyText(e.amount).c_str(), e.ratio.newShares,
+                      e.ratio.oldShares, e.line);
+}
+
+std::vector<std::string> describedAll(const std::string& text) {
+  std::vector<std::string> all;
+  for (const JournalEntry& e : parsed(text)) all.push_back(described(e));
+  return all;
+}
+
+TEST(JournalFile, EveryFormASpreadsheetOrAnEditorWrites) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> entries;
+  };
+  const Case cases[] = {
+      {"comma and point, LF, blank and # lines, empty fee",
+       std::string("# moje transakcje\n\n") + HEADER +
+           "2026-01-05,kupno,ALFA,3,33.5,1.20,,pierwsze\n\n#2026-01-06,kupno,ALFA,1,1,,,\n"
+           "2026-01-07,dywidenda,ALFA,,,,4.5,\n",
+       {"2026-01-05 kupno [ALFA      ] 3 33.50 1.20 0.00 1/1 @4",
+        "2026-01-07 dywidenda [ALFA      ] 0 0.00 0.00 4.50 1/1 @7"}},
+      {"columns in another order, any case, Polish letters, DD.MM.RRRR, quoted remarks",
+       "\xEF\xBB\xBFUWAGI,kod,Liczba,DATA,Rodzaj,cena,PROWIZJA,kwota\r\n"
+       "\"po 3, zysk \"\"szybki\"\"\",ab_cd,2,07.01.2026,SPRZEDA\xC5\xBB,10.1234,0,\r\n"
+       "x,AB_CD,5,05.01.2026,Kupno,10,,\r\n",
+       {"2026-01-05 kupno [AB CD     ] 5 10.00 0.00 0.00 1/1 @3",
+        "2026-01-07 sprzedaz [ab cd     ] 2 10.1234 0.00 0.00 1/1 @2"}},
+      {"semicolons with decimal commas, CP1250, CR LF, lines of one date in file order",
+       "Data;Rodzaj;Kod;Liczba;Cena;Prowizja;Kwota;Uwagi\r\n"
+       "2026-02-01;podzia\xB3;ALFA;3/2;;;;zak\xB3"
+       "ad\r\n"
+       "2026-02-01;sprzeda\xBF;ALFA;1;41,5;0,99;;\r\n"
+       "2026-01-31;kupno;ALFA;2;40.25;5;;\r\n",
+       {"2026-01-31 kupno [ALFA      ] 2 40.25 5.00 0.00 1/1 @4",
+        "2026-02-01 podzial [ALFA      ] 0 0.00 0.00 0.00 3/2 @2",
+        "2026-02-01 sprzedaz [ALFA      ] 1 41.50 0.99 0.00 1/1 @3"}},
+      {"only the columns a line needs",
+       "Kod,Data,Rodzaj,Liczba\nALFA,2026-01-05,podzial,1/10\n",
+       {"2026-01-05 podzial [ALFA      ] 0 0.00 0.00 0.00 1/10 @2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(describedAll(c.text), c.entries);
+  }
+}
+
+TEST(JournalFile, EveryBadLineIsRefusedWithItsLineColumnAndWhatIsWrong) {
+  struct Case {
+    std::string text;  // after the header, unless it starts with one
+    const char* message;
+  };
+  const Case cases[] = {
+      {"2026-01-05,kupic,ALFA,1,10,,,", "j.csv:2:12: nieznany rodzaj \"kupic\""},
+      {",kupno,ALFA,1,10,,,", "j.csv:2:1: brak pola: Data"},
+      {"2026-02-30,kupno,ALFA,1,10,,,", "j.csv:2:1: zle pole Data"},
+      {"05/01/2026,kupno,ALFA,1,10,,,", "j.csv:2:1: zle pole Data"},
+      {"2026-01-05,,ALFA,1,10,,,", "j.csv:2:12: brak pola: Rodzaj"},
+      {"2026-01-05,kupno,A B,1,10,,,", "j.csv:2:18: zly kod \"A B\""},
+      {"2026-01-05,kupno,1ABC,1,10,,,", "j.csv:2:18: zly kod \"1ABC\""},
+      {"2026-01-05,kupno,ABCDEFGHIJK,1,10,,,", "j.csv:2:18: zly kod"},
+      {"2026-01-05,kupno,ALFA,0,10,,,", "j.csv:2:23: liczba akcji musi byc dodatnia"},
+      {"2026-01-05,kupno,ALFA,-2,10,,,", "j.csv:2:23: zle pole Liczba"},
+      {"2026-01-05,kupno,ALFA,1.5,10,,,", "j.csv:2:23: zle pole Liczba"},
+      {"2026-01-05,kupno,ALFA,2,,,,", "j.csv:2:25: brak pola: Cena"},
+      {"2026-01-05,kupno,ALFA,2,0,,,", "j.csv:2:25: cena musi byc dodatnia"},
+      {"2026-01-05,kupno,ALFA,2,10.12345,,,", "j.csv:2:25: zle pole Cena"},
+      {"2026-01-05,kupno,ALFA,2,\"10,5\",,,", "j.csv:2:25: zle pole Cena"},
+      {"2026-01-05,kupno,ALFA,2,10,1.005,,", "j.csv:2:28: zle pole Prowizja"},
+      {"2026-01-05,kupno,ALFA,2,10,1,5,,", "j.csv:2:33: pole poza naglowkiem"},
+      {"2026-01-05,dywidenda,ALFA,,,,,", "j.csv:2:30: brak pola: Kwota"},
+      {"2026-01-05,dywidenda,ALFA,,,,0,", "j.csv:2:30: kwota dywidendy musi byc dodatnia"},
+      {"2026-01-05,podzial,ALFA,0,,,,", "j.csv:2:25: zle pole Liczba"},
+      {"2026-01-05,podzial,ALFA,2/2,,,,", "j.csv:2:25: podzial w stosunku 1 nic nie zmienia"},
+      {"2026-01-05,kupno,ALFA,1000000000000,1000,,,",
+       "j.csv:2:37: kwota transakcji nie miesci sie w zakresie"},
+      {"2026-01-05,kupno,ALFA,2,10,,,\"otwarty", "j.csv:2:30: niezamkniety cudzyslow"},
+      // The lots' own refusals, in date order: the sale comes first though written last.
+      {"2026-01-06,kupno,ALFA,2,10,,,\n2026-01-05,sprzedaz,ALFA,1,10,,,",
+       "j.csv:3:26: sprzedaz 1 akcji ALFA, a w dniu 2026-01-05 jest ich 0"},
+      {"2026-01-05,kupno,ALFA,2,10,,,\n2026-01-06,sprzedaz,alfa,3,10,,,",
+       "j.csv:3:26: sprzedaz 3 akcji alfa, a w dniu 2026-01-06 jest ich 2"},
+      {"2026-01-05,kupno,ALFA,3,10,,,\n2026-01-06,podzial,ALFA,1/2,,,,",
+       "j.csv:3:25: podzial 1/2 zostawilby ulamek akcji z 3 akcji kupionych 2026-01-05"},
+      {"Data,Rodzaj,Kod,Ilosc\n", "j.csv:1:17: nieznana kolumna \"Ilosc\""},
+      {"Data,Rodzaj,Liczba\n", "j.csv:1:1: naglowek bez kolumny kod"},
+      {"Data,Rodzaj,Kod,kod\n", "j.csv:1:17: kolumna kod drugi raz"},
+      {"#Data,Rodzaj\n\n", "j.csv: brak naglowka"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const bool ownHeader = c.text.rfind("Data", 0) == 0 || c.text[0] == '#';
+    const std::string text = ownHeader ? c.text : HEADER + c.text + "\n";
+    std::vector<JournalEntry> entries;
+    std::string problem;
+    Ledger ledger;
+    const bool good = parseJournal(text, "j.csv", entries, problem) &&
+                      applyAll(entries, "j.csv", ledger, problem);
+    EXPECT_FALSE(good);
+    EXPECT_EQ(problem.rfind(c.message, 0), 0u) << problem;
+  }
+}
+
+// The journal replayed whole, each sale as "count proceeds cost fee gain".
+struct Replayed {
+  std::vector<std::string> sales;
+  Ledger ledger;
+};
+Replayed replayed(const std::string& lines) {
+  static std::vector<JournalEntry> entries;  // the sales point into them
+  entries = parsed(HEADER + lines);
+  Replayed result;
+  std::string problem;
+  EXPECT_TRUE(applyAll(entries, "j.csv", result.ledger, problem)) << problem;
+  for (const Sale& s : result.ledger.sales)
+    result.sales.push_back(
+        stringFormat("%llu %s %s %s %s", static_cast<unsigned long long>(s.entry->count),
+                     moneyText(s.proceeds).c_str(), moneyText(s.cost).c_str(),
+                     moneyText(s.entry->fee).c_str(), signedMoneyText(s.gain).c_str()));
+  return result;
+}
+
+TEST(JournalLots, SalesTakeTheOldestLotsFirstAndUseEachLotsCostUpExactly) {
+  struct Case {
+    const char* name;
+    const char* lines;
+    std::vector<std::string> sales;
+    uint64_t left;    // shares still held
+    Grosze leftCost;  // and their cost
+  };
+  const Case cases[] = {
+      // 3 x 33 + 1 = 100.00: one share takes 33.33, the next 33.33, the last what is left.
+      {"one share at a time from a lot of three",
+       "2026-01-05,kupno,ALFA,3,33,1,,\n2026-02-01,sprzedaz,ALFA,1,40,1,,\n"
+       "2026-02-02,sprzedaz,ALFA,1,40,,,\n2026-02-03,sprzedaz,ALFA,1,40,,,\n",
+       {"1 40.00 33.33 1.00 +5.67", "1 40.00 33.33 0.00 +6.67", "1 40.00 33.34 0.00 +6.66"},
+       0,
+       0},
+      // 2 x 10 + 1 = 21.00 and 3 x 12 + 1 = 37.00: four shares take the first lot and 2/3 of
+      // the second, 24.67 (24.666...), leaving it 12.33.
+      {"a sale across two lots with fees",
+       "2026-01-05,kupno,ALFA,2,10,1,,\n2026-01-06,kupno,ALFA,3,12,1,,\n"
+       "2026-02-01,sprzedaz,ALFA,4,15,2,,\n",
+       {"4 60.00 45.67 2.00 +12.33"},
+       1,
+       1233},
+      // 10 x 50 + 5 = 505.00 becomes 15 shares; 6 of them take 505 x 6 / 15 = 202.00.
+      {"a split between the buy and the sale",
+       "2026-01-05,kupno,ALFA,10,50,5,,\n2026-01-20,podzial,ALFA,3/2,,,,\n"
+       "2026-02-01,sprzedaz,ALFA,6,40,2,,\n",
+       {"6 240.00 202.00 2.00 +36.00"},
+       9,
+       30300},
+      // Written after the split on its day, the sale counts new shares: 3 of 8 take 15.00.
+      {"a sale on the split's day, after it",
+       "2026-01-05,kupno,ALFA,4,10,,,\n2026-03-02,podzial,ALFA,2,,,,\n"
+       "2026-03-02,sprzedaz,ALFA,3,6,,,\n",
+       {"3 18.00 15.00 0.00 +3.00"},
+       5,
+       2500},
+      // Written before it, old ones: 3 of 4 take 30.00, and the last share becomes two.
+      {"a sale on the split's day, before it",
+       "2026-01-05,kupno,ALFA,4,10,,,\n2026-03-02,sprzedaz,ALFA,3,12,,,\n"
+       "2026-03-02,podzial,ALFA,2,,,,\n",
+       {"3 36.00 30.00 0.00 +6.00"},
+       2,
+       1000},
+      {"a reverse split that divides every lot",
+       "2026-01-05,kupno,ALFA,20,1,,,\n2026-01-06,kupno,ALFA,30,1.1,,,\n"
+       "2026-02-01,podzial,ALFA,1/10,,,,\n2026-02-02,sprzedaz,ALFA,3,12,,,\n",
+       {"3 36.00 31.00 0.00 +5.00"},
+       2,
+       2200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Replayed r = replayed(c.lines);
+    EXPECT_EQ(r.sales, c.sales);
+    ASSERT_EQ(r.ledger.positions.size(), 1u);
+    EXPECT_EQ(r.ledger.positions[0].count(), c.left);
+    EXPECT_EQ(r.ledger.positions[0].cost(), c.leftCost);
+  }
+}
+
+TEST(JournalGains, TheYearsAmountsForTheTaxReturn) {
+  struct Case {
+    const char* name;
+    const char* lines;
+    int year;
+    Grosze proceeds, costs, income, taxBase, tax;
+  };
+  const Case cases[] = {
+      // Sales of 2025 stay out of 2026; costs are the costs taken and the sale fees.
+      {"13.50 is 14 zl (50 gr up), and 19% of it, 2.66, is 3 zl",
+       "2025-06-01,kupno,ALFA,10,10,1,,\n2025-12-30,sprzedaz,ALFA,5,20,1,,\n"
+       "2026-01-05,sprzedaz,ALFA,5,13,1,,\n",
+       2026, 6500, 5150, 1350, 1400, 300},
+      {"the same journal's earlier year: 48.50 is 49 zl, 9.31 tax is 9",
+       "2025-06-01,kupno,ALFA,10,10,1,,\n2025-12-30,sprzedaz,ALFA,5,20,1,,\n", 2025, 10000, 5150,
+       4850, 4900, 900},
+      {"a loss year: no base, no tax",
+       "2026-01-05,kupno,ALFA,10,20,1,,\n2026-02-01,sprzedaz,ALFA,10,15,1,,\n", 2026, 15000, 20200,
+       -5200, 0, 0},
+      {"a dividend is no sale",
+       "2026-01-05,kupno,ALFA,10,20,,,\n2026-02-01,dywidenda,ALFA,,,,30,\n", 2026, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Replayed r = replayed(c.lines);
+    const YearGains gains = yearGains(r.ledger.sales, c.year);
+    EXPECT_EQ(gains.proceeds, c.proceeds);
+    EXPECT_EQ(gains.costs, c.costs);
+    EXPECT_EQ(gains.income, c.income);
+    EXPECT_EQ(gains.taxBase, c.taxBase);
+    EXPECT_EQ(gains.tax, c.tax);
+  }
+}
+
+// Three sessions half a year apart; BETA is suspended at the middle one and GAMMA is never
+// quoted.
+const char* const RETURNS_DATABASE = R"(
+company 101 code ALFA name Alfa
+company 102 code BETA name Beta
+company 103 code GAMMA name Gamma first 4 span 0
+session 1 label "2025-01-02" wig 1000
+quote ALFA 10 - 0 1
+quote BETA 20 - 0 1
+session 2 label "2025-07-02" wig 1100
+quote ALFA 11 - 0 1
+quote BETA 0 - 0 0
+session 3 label "2026-01-02" wig 1210
+quote ALFA 12 - 0 1
+quote BETA 22 - 0 1
+)";
+
+TEST(JournalReturns, TimeAndMoneyWeightedBesideWigOverEachPeriod) {
+  load(builtDatabase(RETURNS_DATABASE));
+  struct Case {
+    const char* name;
+    const char* lines;
+    std::vector<std::string> periods;  // "name start twr irr wig"
+  };
+  const Case cases[] = {
+      // Window from 2025-01-02 (the buy of that day held): 1000; then BETA bought for 210 and
+      // valued at its last close 20: 1300 on 1210; then 820 held, 600 sold, 5 received: 1425
+      // on 1300. TWR 1.07438 x 1.09615 - 1; IRR solves -1000 - 210/(1+x)^(181/365)
+      // + 1425/(1+x) = 0. The journal starts before the window: no period of its own. The
+      // year from 2025-07-02: 1425 on 1300, and IRR (1425/1300)^(365/184) - 1.
+      {"holdings from the window's start, a suspension, a sale and a dividend",
+       "2025-01-02,kupno,ALFA,100,10,,,\n2025-07-02,kupno,BETA,10,21,,,\n"
+       "2026-01-02,sprzedaz,ALFA,50,12,,,\n2026-01-02,dywidenda,ALFA,,,,5,\n",
+       {"window 2025-01-02 +17.77 +19.52 +21.00", "year 2025-07-02 +9.62 +19.98 +10.00"}},
+      // Nothing held at the window's start; 210 buys 200 of value, then 220: TWR 200/210 x 1.1.
+      // The journal's period starts at the last session before its first line.
+      {"a journal that starts inside the window",
+       "2025-07-02,kupno,BETA,10,21,,,\n",
+       {"window 2025-01-02 +4.76 +9.67 +21.00", "journal 2025-01-02 +4.76 +9.67 +21.00",
+        "year 2025-07-02 +10.00 +20.81 +10.00"}},
+      // Stored prices are adjusted for the split, so the 10 shares held before it count as 20:
+      // 200.00, 220.00, 240.00, a TWR of 20 % (not 120 % from 10 x 10.00).
+      {"a split after the window's start",
+       "2025-01-02,kupno,ALFA,10,20,,,\n2025-07-02,podzial,ALFA,2,,,,\n",
+       {"window 2025-01-02 +20.00 +20.00 +21.00", "year 2025-07-02 +9.09 +18.84 +10.00"}},
+      // 3 held before a reverse split are 1.5 in today's units: 15.00; then 1 sold for 22.00
+      // leaves 1 worth 11.00: 33 on 15; then 12.00: TWR 2.2 x 12/11 - 1 = 140 %.
+      {"a reverse split after a sale, a fraction of a share in today's units",
+       "2025-01-02,kupno,ALFA,3,20,,,\n2025-07-02,sprzedaz,ALFA,1,22,,,\n"
+       "2026-01-02,podzial,ALFA,1/2,,,,\n",
+       {"window 2025-01-02 +140.00 +259.59 +21.00", "year 2025-07-02 +9.09 +18.84 +10.00"}},
+      // Never quoted, GAMMA is outside every total: its cost is gone and no rate returns it.
+      {"a holding never quoted",
+       "2025-07-02,kupno,GAMMA,10,21,,,\n",
+       {"window 2025-01-02 -100.00 - +21.00", "journal 2025-01-02 -100.00 - +21.00",
+        "year 2025-07-02 +0.00 - +10.00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<JournalEntry> entries = parsed(HEADER + std::string(c.lines));
+    std::vector<std::string> periods;
+    for (const PeriodReturns& p : journalReturns(loaded, entries)) {
+      EXPECT_TRUE(p.fits);
+      EXPECT_EQ(isoText(p.end.date), "2026-01-02");
+      periods.push_back(stringFormat("%s %s %s %s %s", p.name, isoText(p.start.date).c_str(),
+                                     returnText(p.timeWeighted, true).c_str(),
+                                     returnText(p.moneyWeighted, true).c_str(),
+                                     returnText(p.wig, true).c_str()));
+    }
+    EXPECT_EQ(periods, c.periods);
+  }
+}
+
+// The holdings of each session in the portfolio's form, which the views value by their own
+// rules to the same figures as the journal's worth.
+TEST(JournalHoldings, EachSessionsHoldingsAsThePortfolioFileWouldListThem) {
+  load(builtDatabase(RETURNS_DATABASE));
+  const std::vector<JournalEntry> entries =
+      parsed(HEADER + std::string("2025-01-02,kupno,ALFA,100,10,1,,\n"
+                                  "2025-07-02,kupno,BETA,10,21,,,\n"
+                                  "2025-07-02,kupno,OMEGA,10,21,,,\n"
+                                  "2026-01-02,sprzedaz,ALFA,50,12,,,\n"
+                                  "2026-01-02,kupno,GAMMA,3,1,,,\n"
+                                  "2026-01-02,podzial,BETA,2,,,,\n"));
+  struct Case {
+    int row;
+    std::vector<std::string> holdings;  // "code count purchase"
+    Grosze value;                       // as valued by the portfolio's rules
+  };
+  // ALFA's lot costs 1001.00, 10.01 a share; OMEGA is not in the database; BETA, split 2:1
+  // later, counts 20 shares at 10.50 all along and is valued at its close of 2025-01-02 at the
+  // suspension; GAMMA, never quoted, is worth nothing.
+  const Case cases[] = {
+      {0, {"ALFA 100 10.01"}, 100000},
+      {1, {"ALFA 100 10.01", "BETA 20 10.50"}, 150000},
+      {2, {"ALFA 50 10.01", "BETA 20 10.50", "GAMMA 3 1.00"}, 104000},
+  };
+  const std::vector<DatedSession> sessions = datedSessions(loaded);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    const std::vector<Holding> holdings =
+        journalHoldingsAt(loaded, entries, sessions[static_cast<size_t>(c.row)].date);
+    std::vector<std::string> listed;
+    for (const Holding& h : holdings)
+      listed.push_back(trimmed(std::string(h.holding.code.data())) + " " +
+                       std::to_string(h.holding.count) + " " +
+                       decimalText(*h.holding.purchase, false));
+    EXPECT_EQ(listed, c.holdings);
+    const Valuation valuation = valueHoldings(holdings, loaded, c.row);
+    EXPECT_EQ(valuation.total.value, c.value);
+    Ledger ledger;
+    std::string problem;
+    applyThrough(entries, "", sessions[static_cast<size_t>(c.row)].date, ledger, problem);
+    EXPECT_EQ(holdingsWorth(loaded, entries, ledger, c.row).value, c.value);
+  }
+}
+
+TEST(JournalReturns, TheMoneyWeightedRateExistsOnlyWhereTheFlowsChangeSign) {
+  using std::chrono::January;
+  const Date start{std::chrono::year{2025}, January, std::chrono::day{1}};
+  const Date later{std::chrono::year{2026}, January, std::chrono::day{1}};  // 365 days on
+  EXPECT_NEAR(*moneyWeightedRate({{start, -1000}, {later, 1100}}), 0.10, 1e-9);
+  EXPECT_NEAR(*moneyWeightedRate({{start, -1000}, {later, 500}}), -0.50, 1e-9);
+  EXPECT_FALSE(moneyWeightedRate({{start, -1000}, {later, 0}}));
+  EXPECT_FALSE(moneyWeightedRate({{start, 1000}, {later, 10}}));
+  EXPECT_FALSE(moneyWeightedRate({{start, -1000}, {start, 1100}}));
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// moxdb gains: the year's realized gains from the journal, one line a sale, then the amounts
+// the yearly tax return asks for.
+#include "tools/moxdb/journal/gains.h"
+
+#include <string>
+
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/output_file.h"
+#include "tools/moxdb/journal/journal_source.h"
+#include "tools/moxdb/pictures/text_table.h"
+
+namespace {
+
+std::string gainsCsv(const std::vector<Sale>& sales, int year) {
+  std::string text = "date,code,count,proceeds,cost,fees,gain\n";
+  for (const Sale& sale : sales) {
+    const JournalEntry& entry = *sale.entry;
+    if (!inYear(entry, year)) continue;
+    text += isoText(entry.date) + "," + csvField(entry.shown) + "," + sharesText(entry.count) +
+            "," + moneyText(sale.proceeds) + "," + moneyText(sale.cost) + "," +
+            moneyText(entry.fee) + "," + moneyText(sale.gain) + "\n";
+  }
+  return text;
+}
+
+TextTable salesTable(const std::vector<Sale>& sales, int year) {
+  TextTable table;
+  table.rightAligned = {false, false, true, true, true, true, true};
+  table.rows.push_back(
+      {{"Data"}, {"Kod"}, {"Liczba"}, {"Przychod"}, {"Koszt"}, {"Prowizja"}, {"Zysk"}});
+  for (const Sale& sale : sales) {
+    const JournalEntry& entry = *sale.entry;
+    if (!inYear(entry, year)) continue;
+    table.rows.push_back({{isoText(entry.date)},
+                          {entry.shown},
+                          {sharesText(entry.count)},
+                          {moneyText(sale.proceeds)},
+                          {moneyText(sale.cost)},
+                          {moneyText(entry.fee)},
+                          {signedMoneyText(sale.gain)}});
+  }
+  return table;
+}
+
+const char* const GAINS_NOTE =
+    "\nFIFO, prowizje kupna i sprzedazy w kosztach, rok wedlug daty transakcji. To sprawdzenie,\n"
+    "nie porada: rozstrzyga roczne zestawienie od maklera.\n";
+
+}  // namespace
+
+int runGains(const Arguments& arguments) {
+  Journal journal;
+  std::string problem;
+  if (!readJournal(journalPath(arguments, arguments.text("--db")), journal, problem))
+    return fail(problem);
+  Ledger ledger;
+  applyAll(journal.entries, journal.path, ledger, problem);
+  const int year = arguments.has("--year") ? arguments.number("--year")
+                                           : reportedYear(arguments.text("--db"), journal);
+  std::string text;
+  if (arguments.choice("--format") == 1) {
+    text = gainsCsv(ledger.sales, year);
+  } else {
+    text =
+        stringFormat("Zyski zrealizowane w roku %d (dziennik %s)\n\n", year, journal.path.c_str());
+    const TextTable sales = salesTable(ledger.sales, year);
+    text += sales.rows.size() > 1 ? sales.render(false) : "Brak sprzedazy w tym roku.\n";
+    text += "\n" + yearGainsTable(yearGains(ledger.sales, year)).render(false) + GAINS_NOTE;
+  }
+  if (!writeOutput("", text, {}, problem)) return fail(problem);
+  return STATUS_OK;
+}

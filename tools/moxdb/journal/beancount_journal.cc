@@ -1,0 +1,126 @@
+#include "tools/moxdb/journal/beancount_journal.h"
+
+#include "platform/files.h"
+#include "tools/moxdb/common/commodity_name.h"
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/stored_quotes.h"
+
+namespace {
+
+const char* const SHARES = "Assets:Maklerski:Akcje";
+const char* const CASH = "Assets:Maklerski:Gotowka";
+const char* const FEES = "Expenses:Prowizje";
+// The tax counts every fee in the cost (a buy's in its lot, a sale's in its gain), so each fee
+// shown in FEES comes back from here and the books still balance.
+const char* const FEES_IN_COST = "Equity:Prowizje:WKoszcie";
+const char* const GAINS = "Income:Zyski:Gains";
+const char* const DIVIDENDS = "Income:Zyski:Dywidendy";
+const char* const OPENED[] = {SHARES, CASH, FEES, FEES_IN_COST, GAINS, DIVIDENDS};
+
+std::string posting(const char* account, Grosze amount) {
+  return stringFormat("  %s  %s PLN\n", account, moneyText(amount).c_str());
+}
+
+// A lot as beancount names it: the buy's date and line.
+std::string lotName(const Lot& lot) {
+  return stringFormat("%s, \"%d\"", isoText(lot.date).c_str(), lot.line);
+}
+
+std::string lotPosting(const std::string& commodity, const Lot& lot) {
+  return stringFormat("  %s  %s %s {{%s PLN, %s}}\n", SHARES, sharesText(lot.count).c_str(),
+                      commodity.c_str(), moneyText(lot.cost).c_str(), lotName(lot).c_str());
+}
+
+// A lot taken out whole (at its cost), to be put back with what is left of it.
+std::string lotRemoved(const std::string& commodity, const Lot& lot, const std::string& price) {
+  return stringFormat("  %s  -%s %s {%s}%s\n", SHARES, sharesText(lot.count).c_str(),
+                      commodity.c_str(), lotName(lot).c_str(), price.c_str());
+}
+
+std::string feePostings(Grosze fee) {
+  return fee == 0 ? "" : posting(FEES, fee) + posting(FEES_IN_COST, -fee);
+}
+
+const Lot* lotOfLine(const std::vector<Lot>& lots, int line) {
+  for (const Lot& lot : lots)
+    if (lot.line == line) return &lot;
+  return nullptr;
+}
+
+// One entry after it was applied: `before` holds its company's lots as they were.
+std::string transaction(const JournalEntry& entry, const std::string& commodity,
+                        const std::vector<Lot>& before, const Position& after,
+                        const Ledger& ledger) {
+  const std::string date = isoText(entry.date);
+  const std::string price = decimalText(entry.price, false);
+  switch (entry.kind) {
+    case EntryKind::buy: {
+      std::string text =
+          stringFormat("%s * \"kupno %s %s po %s\"\n", date.c_str(),
+                       sharesText(entry.count).c_str(), commodity.c_str(), price.c_str());
+      text += lotPosting(commodity, after.lots.back());
+      return text + posting(CASH, -after.lots.back().cost) + feePostings(entry.fee);
+    }
+    case EntryKind::sale: {
+      const Sale& sale = ledger.sales.back();
+      std::string text =
+          stringFormat("%s * \"sprzedaz %s %s po %s\"\n", date.c_str(),
+                       sharesText(entry.count).c_str(), commodity.c_str(), price.c_str());
+      for (const LotTaken& taken : sale.taken) {
+        text += lotRemoved(commodity, *lotOfLine(before, taken.lotLine), " @ " + price + " PLN");
+        if (const Lot* left = lotOfLine(after.lots, taken.lotLine))
+          text += lotPosting(commodity, *left);
+      }
+      text += posting(CASH, sale.proceeds - entry.fee) + posting(GAINS, -sale.gain);
+      return text + feePostings(entry.fee);
+    }
+    case EntryKind::split: {
+      if (before.empty()) return "";
+      std::string text =
+          stringFormat("%s * \"podzial %s %ld/%ld\"\n", date.c_str(), commodity.c_str(),
+                       entry.ratio.newShares, entry.ratio.oldShares);
+      for (size_t i = 0; i < before.size(); ++i)
+        text += lotRemoved(commodity, before[i], "") + lotPosting(commodity, after.lots[i]);
+      return text;
+    }
+    case EntryKind::dividend:
+      return stringFormat("%s * \"dywidenda %s\"\n", date.c_str(), commodity.c_str()) +
+             posting(CASH, entry.amount) + posting(DIVIDENDS, -entry.amount);
+  }
+  return "";
+}
+
+}  // namespace
+
+bool journalBeancount(const Journal& journal, std::string& text, std::string& problem) {
+  if (journal.entries.empty()) return true;
+  const std::string opened = isoText(journal.entries.front().date);
+  text += "\n; " + journal.path + "\noption \"booking_method\" \"FIFO\"\n";
+  for (const char* account : OPENED) text += opened + " open " + account + "\n";
+  Ledger ledger;
+  for (const JournalEntry& entry : journal.entries) {
+    const std::optional<std::string> commodity =
+        beancountCommodity(trimmedText(entry.code.data(), CODE_LENGTH));
+    if (!commodity) {
+      problem = stringFormat("%s:%d: kodu %s nie da sie zapisac jako nazwy towaru",
+                             journal.path.c_str(), entry.line, entry.shown.c_str());
+      return false;
+    }
+    const Position* position = positionOf(ledger, entry.code);
+    const std::vector<Lot> before = position ? position->lots : std::vector<Lot>{};
+    applyNext(journal.entries, journal.path, ledger, problem);
+    const std::string one =
+        transaction(entry, *commodity, before, *positionOf(ledger, entry.code), ledger);
+    if (!one.empty()) text += "\n" + one;
+  }
+  return true;
+}
+
+bool appendJournalBeancount(const Arguments& arguments, const std::string& databasePath,
+                            std::string& text, std::string& problem) {
+  const std::string path = journalPath(arguments, databasePath);
+  // Without a journal of its own beside the database, the export is the prices alone.
+  if (!arguments.has("--journal") && !fileExists(path.c_str())) return true;
+  Journal journal;
+  return readJournal(path, journal, problem) && journalBeancount(journal, text, problem);
+}

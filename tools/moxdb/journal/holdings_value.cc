@@ -1,0 +1,108 @@
+#include "tools/moxdb/journal/holdings_value.h"
+
+#include <utility>
+
+#include "tools/moxdb/common/stored_quotes.h"
+
+int companyOf(const QuoteDatabase& db, const Position& position) {
+  return lastCompanyWithCode(db, position.code.data());
+}
+
+namespace {
+
+using Wide = __int128;
+
+// count x factor x price in grosze, rounded once, half away from zero (prices are positive);
+// none when it does not fit.
+std::optional<Grosze> valueInGrosze(uint64_t count, ShareFactor factor, const Decimal& price) {
+  if (factor.numerator == factor.denominator) return amountGrosze(count, price);
+  Wide units = 0, divisor = static_cast<Wide>(factor.denominator);
+  if (__builtin_mul_overflow(static_cast<Wide>(count), static_cast<Wide>(factor.numerator),
+                             &units) ||
+      __builtin_mul_overflow(units, static_cast<Wide>(price.significand), &units))
+    return std::nullopt;
+  for (int shift = price.exponent + 2; shift > 0; --shift)
+    if (__builtin_mul_overflow(units, static_cast<Wide>(10), &units)) return std::nullopt;
+  for (int shift = price.exponent + 2; shift < 0; ++shift)
+    if (__builtin_mul_overflow(divisor, static_cast<Wide>(10), &divisor)) return std::nullopt;
+  Wide grosze = units / divisor;
+  if ((units % divisor) * 2 >= divisor) ++grosze;
+  if (grosze > INT64_MAX) return std::nullopt;
+  return static_cast<Grosze>(grosze);
+}
+
+}  // namespace
+
+std::optional<ShareFactor> laterSplits(const std::vector<JournalEntry>& entries,
+                                       const Ledger& ledger, const CompanyCode& code) {
+  Wide numerator = 1, denominator = 1;
+  for (size_t i = ledger.applied; i < entries.size(); ++i) {
+    const JournalEntry& entry = entries[i];
+    if (entry.kind != EntryKind::split || !sameCode(entry.code, code)) continue;
+    numerator *= entry.ratio.newShares;
+    denominator *= entry.ratio.oldShares;
+    Wide a = numerator, b = denominator;
+    while (b != 0) a = std::exchange(b, a % b);
+    numerator /= a;
+    denominator /= a;
+    if (numerator > MAX_JOURNAL_COUNT || denominator > MAX_JOURNAL_COUNT) return std::nullopt;
+  }
+  return ShareFactor{static_cast<uint64_t>(numerator), static_cast<uint64_t>(denominator)};
+}
+
+PositionWorth positionWorth(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+                            const Ledger& ledger, const Position& position, int row, bool& fits) {
+  PositionWorth worth;
+  const uint64_t count = position.count();
+  const int company = companyOf(db, position);
+  if (count == 0 || company < 0) return worth;
+  const std::optional<SessionClose> close = valuingClose(db, company, row, fits);
+  if (!close) return worth;
+  const std::optional<ShareFactor> factor = laterSplits(entries, ledger, position.code);
+  const std::optional<Grosze> value =
+      factor ? valueInGrosze(count, *factor, close->price) : std::nullopt;
+  if (!value) fits = false;
+  worth.priced = true;
+  worth.close = *close;
+  worth.value = value.value_or(0);
+  return worth;
+}
+
+HoldingsWorth holdingsWorth(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+                            const Ledger& ledger, int row) {
+  HoldingsWorth worth;
+  for (const Position& position : ledger.positions) {
+    const PositionWorth one = positionWorth(db, entries, ledger, position, row, worth.fits);
+    if (!one.priced) continue;
+    const std::optional<Grosze> sum = sumGrosze(worth.value, one.value);
+    if (!sum) worth.fits = false;
+    worth.value = sum.value_or(0);
+  }
+  return worth;
+}
+
+std::vector<Holding> journalHoldingsAt(const QuoteDatabase& db,
+                                       const std::vector<JournalEntry>& entries, Date date) {
+  Ledger ledger;
+  std::string unused;
+  applyThrough(entries, "", date, ledger, unused);
+  std::vector<Holding> holdings;
+  for (const Position& position : ledger.positions) {
+    const std::optional<ShareFactor> factor = laterSplits(entries, ledger, position.code);
+    const int company = companyOf(db, position);
+    if (!factor || company < 0) continue;
+    const auto scaled =
+        static_cast<unsigned __int128>(position.count()) * factor->numerator / factor->denominator;
+    if (scaled == 0 || scaled > UINT64_MAX) continue;
+    const auto count = static_cast<uint64_t>(scaled);
+    Holding holding;
+    holding.company = company;
+    holding.line = position.lots.front().line;
+    holding.holding.code = position.code;
+    holding.holding.count = count;
+    holding.holding.programCount = static_cast<int16_t>(count);
+    holding.holding.purchase = Decimal{shareOfCost(position.cost(), 1, count), -2};
+    holdings.push_back(holding);
+  }
+  return holdings;
+}

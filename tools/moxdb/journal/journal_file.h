@@ -1,0 +1,45 @@
+// The investor's journal of trades, dividends and splits (transakcje.csv): a text file that a
+// spreadsheet and an editor both write, read into plain entries in the order they take effect.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/quote_database.h"
+#include "tools/moxdb/portfolio/money.h"
+#include "tools/moxdb/readers/session_date.h"
+#include "tools/moxdb/split.h"
+
+enum class EntryKind { buy, sale, dividend, split };
+
+struct JournalEntry {
+  Date date;
+  EntryKind kind = EntryKind::buy;
+  CompanyCode code{};  // ten characters, blank-padded, '_' standing for a blank, as the program
+  std::string shown;   // the code as written, for messages and tables
+  uint64_t count = 0;  // a buy's or sale's shares
+  Decimal price;       // zl a share
+  Grosze fee = 0;
+  Grosze amount = 0;  // a dividend's cash
+  SplitRatio ratio{1, 1};
+  int line = 0;         // in the file, for messages
+  int countColumn = 0;  // where Liczba starts, for the refusals that come from the lots
+};
+
+// A buy's or sale's count and price times it, in grosze, stay far inside 64 bits so that sums
+// of a whole journal cannot overflow.
+constexpr uint64_t MAX_JOURNAL_COUNT = 1000000000000ull;  // 10^12 shares
+constexpr Grosze MAX_JOURNAL_AMOUNT = 1000000000000ll;    // in grosze: 10^10 zl
+
+// The entries sorted by date, lines of one date in file order. False with `problem` set to
+// "FILE:LINE:COLUMN: what is wrong" (in Polish) for the first bad line; `name` names the file.
+bool parseJournal(std::string_view bytes, const std::string& name,
+                  std::vector<JournalEntry>& entries, std::string& problem);
+
+// The code folded as the program compares codes, so that entries of one company meet.
+bool sameCode(const CompanyCode& a, const CompanyCode& b);
+
+// A count of shares as the tables and files write it.
+std::string sharesText(uint64_t count);

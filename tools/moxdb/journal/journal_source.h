@@ -1,0 +1,32 @@
+// Where a command finds the journal and how it reads it: the whole file checked, every entry
+// replayed, before the command prints anything.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/view.h"
+#include "tools/moxdb/journal/lots.h"
+
+struct Journal {
+  std::string path;
+  std::vector<JournalEntry> entries;
+};
+
+// Reads and checks the journal at `path`: false with `problem` set for a file that cannot be
+// read, is larger than the tools read, or has a bad line. The replay of every entry is checked
+// too, so that a command can apply them afterwards without failing half-way.
+bool readJournal(const std::string& path, Journal& journal, std::string& problem);
+
+// The database --db names loaded with the program's loader, then the journal beside it (or
+// --journal) read and checked; false with `problem` set.
+bool loadWithJournal(const Arguments& arguments, QuoteDatabase& db, Journal& journal,
+                     std::string& problem);
+// What a command says when the journal's amounts at the database's prices would not fit.
+std::string amountsTooLarge(const Journal& journal);
+
+// The year a command reports on when not told: that of the newest dated session of the database
+// at `databasePath` when there is one, else that of the journal's newest entry.
+int reportedYear(const std::string& databasePath, const Journal& journal);

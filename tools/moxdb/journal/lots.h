@@ -1,0 +1,69 @@
+// The journal replayed: FIFO lots of each company, the sales with the cost each took, the
+// dividends. Holdings at a date are the lots after every entry dated on or before it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/moxdb/journal/journal_file.h"
+
+struct Lot {
+  Date date;  // of the buy
+  int line = 0;
+  uint64_t count = 0;  // in today's units: every split since the buy applied
+  Grosze cost = 0;     // what is left of count x price + fee
+  // The lot as bought, which every sale's part is taken of: `bought` for `shares`, the shares
+  // in today's units a fraction (the splits since multiply it), kept in lowest terms.
+  Grosze bought = 0;
+  uint64_t sharesNumerator = 1, sharesDenominator = 1;
+};
+
+struct Position {
+  CompanyCode code{};
+  std::string shown;      // as the first entry of the company writes it
+  std::vector<Lot> lots;  // oldest first; a lot used up is removed
+  uint64_t count() const;
+  Grosze cost() const;
+};
+
+// What one sale took from one lot: k shares of a lot bought as n (in today's units) for C take
+// C x k / n rounded to the grosz; the shares that use it up take what is left of C.
+struct LotTaken {
+  Date lotDate;
+  int lotLine = 0;     // the buy's line, which names the lot
+  uint64_t count = 0;  // in the units of the sale's date
+  Grosze cost = 0;
+};
+
+struct Sale {
+  const JournalEntry* entry = nullptr;
+  Grosze proceeds = 0;  // count x price
+  Grosze cost = 0;      // the cost taken from the lots
+  Grosze gain = 0;      // proceeds - fee - cost
+  std::vector<LotTaken> taken;
+};
+
+struct Ledger {
+  std::vector<Position> positions;  // in the order the companies first appear
+  std::vector<Sale> sales;          // in date order
+  size_t applied = 0;               // entries applied so far
+};
+
+// Applies the entries dated on or before `through` that are not applied yet. False with
+// `problem` set ("FILE:LINE:COLUMN: what", in Polish) for a sale of more shares than are held
+// or a split that would leave a fraction of a share.
+bool applyThrough(const std::vector<JournalEntry>& entries, const std::string& name, Date through,
+                  Ledger& ledger, std::string& problem);
+// The next entry alone.
+bool applyNext(const std::vector<JournalEntry>& entries, const std::string& name, Ledger& ledger,
+               std::string& problem);
+// All of them.
+bool applyAll(const std::vector<JournalEntry>& entries, const std::string& name, Ledger& ledger,
+              std::string& problem);
+
+// The position of `code`, or nullptr.
+const Position* positionOf(const Ledger& ledger, const CompanyCode& code);
+
+// `cost` x `part` x `scale` / `whole`, rounded to the grosz half away from zero; the journal's
+// limits keep each factor below 2^41, so the product fits in 128 bits.
+Grosze shareOfCost(Grosze cost, uint64_t part, uint64_t whole, uint64_t scale = 1);

@@ -1,0 +1,178 @@
+#include "tools/moxdb/journal/returns.h"
+
+#include <cmath>
+
+#include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/journal/holdings_value.h"
+#include "tools/moxdb/pictures/text_table.h"
+#include "tools/moxdb/portfolio/money.h"
+
+namespace {
+
+constexpr double DAYS_A_YEAR = 365.0;
+
+int daysBetween(Date from, Date to) {
+  return static_cast<int>((std::chrono::sys_days(to) - std::chrono::sys_days(from)).count());
+}
+
+double presentValue(const std::vector<Flow>& flows, double rate) {
+  double sum = 0;
+  for (const Flow& flow : flows)
+    sum +=
+        flow.amount / std::pow(1 + rate, daysBetween(flows.front().date, flow.date) / DAYS_A_YEAR);
+  return sum;
+}
+
+// The purchases, the sales less fees and the dividends of the entries applied since the last
+// call, as the time-weighted return's B, S and D, and as flows.
+struct SessionFlows {
+  double bought = 0, sold = 0, dividends = 0;
+};
+
+SessionFlows flowsOf(const std::vector<JournalEntry>& entries, size_t from, size_t to,
+                     std::vector<Flow>& flows) {
+  SessionFlows session;
+  for (size_t i = from; i < to; ++i) {
+    const JournalEntry& entry = entries[i];
+    double amount = 0;
+    if (entry.kind == EntryKind::buy) {
+      amount = static_cast<double>(*amountGrosze(entry.count, entry.price) + entry.fee);
+      session.bought += amount;
+      amount = -amount;
+    } else if (entry.kind == EntryKind::sale) {
+      amount = static_cast<double>(*amountGrosze(entry.count, entry.price) - entry.fee);
+      session.sold += amount;
+    } else if (entry.kind == EntryKind::dividend) {
+      amount = static_cast<double>(entry.amount);
+      session.dividends += amount;
+    }
+    if (amount != 0) flows.push_back({entry.date, amount});
+  }
+  return session;
+}
+
+std::optional<double> wigChange(const QuoteDatabase& db, int startRow, int endRow) {
+  const float start = wigAt(db, startRow), end = wigAt(db, endRow);
+  if (!isPrice(start) || !isPrice(end)) return std::nullopt;
+  const auto from = shownDecimal(start), to = shownDecimal(end);
+  if (!from || !to) return std::nullopt;
+  return static_cast<double>(to->significand) * std::pow(10.0, to->exponent) /
+             (static_cast<double>(from->significand) * std::pow(10.0, from->exponent)) -
+         1;
+}
+
+// One period: the ledger replayed to the start, then session by session to the newest.
+PeriodReturns periodReturns(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+                            const std::vector<DatedSession>& sessions, size_t first) {
+  PeriodReturns period{};
+  period.start = sessions[first];
+  period.end = sessions.back();
+  Ledger ledger;
+  std::string unused;  // the journal was checked whole when it was read
+  applyThrough(entries, "", period.start.date, ledger, unused);
+  HoldingsWorth previous = holdingsWorth(db, entries, ledger, period.start.row);
+  std::vector<Flow> flows{{period.start.date, -static_cast<double>(previous.value)}};
+  double growth = 1;
+  period.fits = previous.fits;
+  for (size_t i = first + 1; i < sessions.size(); ++i) {
+    const size_t from = ledger.applied;
+    applyThrough(entries, "", sessions[i].date, ledger, unused);
+    const SessionFlows moved = flowsOf(entries, from, ledger.applied, flows);
+    const HoldingsWorth worth = holdingsWorth(db, entries, ledger, sessions[i].row);
+    if (!worth.fits) period.fits = false;
+    const double base = static_cast<double>(previous.value) + moved.bought;
+    if (base != 0)
+      growth *= (static_cast<double>(worth.value) + moved.sold + moved.dividends) / base;
+    previous = worth;
+  }
+  flows.push_back({period.end.date, static_cast<double>(previous.value)});
+  period.timeWeighted = growth - 1;
+  period.moneyWeighted = moneyWeightedRate(flows);
+  period.wig = wigChange(db, period.start.row, period.end.row);
+  return period;
+}
+
+}  // namespace
+
+std::vector<DatedSession> datedSessions(const QuoteDatabase& db) {
+  std::vector<DatedSession> sessions;
+  for (int row = 0; row < db.sessionCount; ++row)
+    if (auto date = labelDate(db.sessionLabels[static_cast<size_t>(row)]))
+      sessions.push_back({row, *date});
+  return sessions;
+}
+
+std::optional<double> moneyWeightedRate(const std::vector<Flow>& flows) {
+  bool out = false, in = false;
+  for (const Flow& flow : flows) {
+    if (flow.amount < 0) out = true;
+    if (flow.amount > 0) in = true;
+  }
+  if (!out || !in || daysBetween(flows.front().date, flows.back().date) <= 0) return std::nullopt;
+  // A bracket where the value changes sign, searched over rates from -99.99 % up, then halved.
+  constexpr double RATES[] = {-0.9999, -0.99, -0.9, -0.5, -0.2, 0,   0.2, 0.5,
+                              1,       2,     5,    10,   100,  1e3, 1e4, 1e6};
+  for (size_t i = 0; i + 1 < std::size(RATES); ++i) {
+    double low = RATES[i], high = RATES[i + 1];
+    double lowValue = presentValue(flows, low), highValue = presentValue(flows, high);
+    if (lowValue == 0) return low;
+    if (!std::isfinite(lowValue) || !std::isfinite(highValue) || (lowValue > 0) == (highValue > 0))
+      continue;
+    for (int step = 0; step < 200 && high - low > 1e-12; ++step) {
+      const double middle = (low + high) / 2;
+      const double value = presentValue(flows, middle);
+      if ((value > 0) == (lowValue > 0)) {
+        low = middle;
+        lowValue = value;
+      } else {
+        high = middle;
+      }
+    }
+    return (low + high) / 2;
+  }
+  return std::nullopt;
+}
+
+std::vector<PeriodReturns> journalReturns(const QuoteDatabase& db,
+                                          const std::vector<JournalEntry>& entries) {
+  const std::vector<DatedSession> sessions = datedSessions(db);
+  std::vector<PeriodReturns> periods;
+  if (sessions.size() < 2) return periods;
+  const size_t newest = sessions.size() - 1;
+  auto add = [&](const char* name, const char* shown, size_t first) {
+    PeriodReturns period = periodReturns(db, entries, sessions, first);
+    period.name = name;
+    period.shown = shown;
+    periods.push_back(period);
+  };
+  add("window", "okno", 0);
+  if (!entries.empty()) {
+    size_t before = sessions.size();
+    for (size_t i = 0; i < newest && sessions[i].date < entries.front().date; ++i) before = i;
+    if (before < sessions.size()) add("journal", "dziennik", before);
+  }
+  size_t yearStart = 0;
+  for (size_t i = 0; i < newest; ++i)
+    if (sessions[i].date.year() < sessions[newest].date.year()) yearStart = i;
+  add("year", "rok", yearStart);
+  return periods;
+}
+
+std::string returnText(const std::optional<double>& fraction, bool sign) {
+  if (!fraction || !std::isfinite(*fraction)) return "-";
+  return hundredthsText(static_cast<Hundredths>(std::llround(*fraction * 10000)), sign);
+}
+
+TextTable returnsTable(const std::vector<PeriodReturns>& periods) {
+  TextTable table;
+  table.rightAligned = {false, false, false, true, true, true};
+  table.rows.push_back({{"Okres"}, {"Od"}, {"Do"}, {"TWR %"}, {"IRR % rocznie"}, {"WIG %"}});
+  for (const PeriodReturns& p : periods)
+    table.rows.push_back({{p.shown},
+                          {isoText(p.start.date)},
+                          {isoText(p.end.date)},
+                          {returnText(p.timeWeighted, true)},
+                          {returnText(p.moneyWeighted, true)},
+                          {returnText(p.wig, true)}});
+  return table;
+}

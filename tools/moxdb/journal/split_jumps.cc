@@ -1,0 +1,66 @@
+#include "tools/moxdb/journal/split_jumps.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/files.h"
+#include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/journal/returns.h"
+
+std::vector<SplitJump> unadjustedSplits(const QuoteDatabase& db, const Journal& journal) {
+  std::vector<SplitJump> jumps;
+  const std::vector<DatedSession> sessions = datedSessions(db);
+  for (const JournalEntry& entry : journal.entries) {
+    if (entry.kind != EntryKind::split) continue;
+    const int company = lastCompanyWithCode(db, entry.code.data());
+    if (company < 0) continue;
+    int before = -1, after = -1;
+    for (const DatedSession& session : sessions) {
+      if (!isPrice(closeAt(db, company, session.row))) continue;
+      if (session.date < entry.date) before = session.row;
+      if (!(session.date < entry.date) && after < 0) after = session.row;
+    }
+    if (before < 0 || after < 0) continue;
+    const double fall = static_cast<double>(closeAt(db, company, before)) /
+                        static_cast<double>(closeAt(db, company, after));
+    const double ratio =
+        static_cast<double>(entry.ratio.newShares) / static_cast<double>(entry.ratio.oldShares);
+    if (std::fabs(fall / ratio - 1) <= JUMP_TOLERANCE)
+      jumps.push_back({&entry, company, before, after});
+  }
+  return jumps;
+}
+
+std::vector<std::string> splitJumpWarnings(const QuoteDatabase& db, const Journal& journal) {
+  std::vector<std::string> warnings;
+  for (const SplitJump& jump : unadjustedSplits(db, journal)) {
+    const SplitRatio ratio = jump.split->ratio;
+    const std::string code = shownCode(db, jump.company);
+    warnings.push_back(stringFormat(
+        "%s:%d: kursy %s nie sa przeliczone o podzial %ld/%ld z %s (%s na sesji %s, %s na %s); "
+        "przeliczy je moxdb split %s %s %ld/%ld",
+        journal.path.c_str(), jump.split->line, code.c_str(), ratio.newShares, ratio.oldShares,
+        isoText(jump.split->date).c_str(),
+        priceText(closeAt(db, jump.company, jump.before)).c_str(),
+        sessionText(db, jump.before).c_str(),
+        priceText(closeAt(db, jump.company, jump.after)).c_str(),
+        sessionText(db, jump.after).c_str(), code.c_str(), sessionText(db, jump.before).c_str(),
+        ratio.newShares, ratio.oldShares));
+  }
+  return warnings;
+}
+
+void checkJournalSplits(const Arguments& arguments, const std::string& databasePath,
+                        const QuoteDatabase& db) {
+  const std::string path = journalPath(arguments, databasePath);
+  if (!arguments.has("--journal") && !fileExists(path.c_str())) return;
+  Journal journal;
+  std::string problem;
+  if (!readJournal(path, journal, problem)) {
+    std::printf("dziennik: %s\n", problem.c_str());
+    return;
+  }
+  const std::vector<std::string> warnings = splitJumpWarnings(db, journal);
+  for (const std::string& warning : warnings) std::printf("podzial: %s\n", warning.c_str());
+  if (warnings.empty()) std::printf("podzialy z dziennika %s: kursy przeliczone\n", path.c_str());
+}

@@ -1,0 +1,52 @@
+// moxdb returns: the journal's time- and money-weighted returns beside WIG's change, over the
+// window, the journal's own time and this year.
+#include "tools/moxdb/journal/returns.h"
+
+#include <string>
+
+#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/output_file.h"
+#include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/journal/journal_source.h"
+#include "tools/moxdb/pictures/text_table.h"
+
+namespace {
+
+QuoteDatabase returnsDatabase;  // too large for a stack
+
+std::string returnsCsv(const std::vector<PeriodReturns>& periods) {
+  std::string text = "period,start,end,twr_percent,irr_percent,wig_percent\n";
+  for (const PeriodReturns& p : periods)
+    text += std::string(p.name) + "," + isoText(p.start.date) + "," + isoText(p.end.date) + "," +
+            returnText(p.timeWeighted, false) + "," + returnText(p.moneyWeighted, false) + "," +
+            returnText(p.wig, false) + "\n";
+  return text;
+}
+
+}  // namespace
+
+int runReturns(const Arguments& arguments) {
+  const std::string path = arguments.text("--db");
+  Journal journal;
+  std::string problem;
+  QuoteDatabase& db = returnsDatabase;
+  if (!loadWithJournal(arguments, db, journal, problem)) return fail(problem);
+  const std::vector<PeriodReturns> periods = journalReturns(db, journal.entries);
+  for (const PeriodReturns& p : periods)
+    if (!p.fits) return fail(amountsTooLarge(journal));
+  if (periods.empty())
+    return fail(stringFormat("%s: potrzebne sa co najmniej dwie sesje z data", path.c_str()));
+  std::string text;
+  if (arguments.choice("--format") == 1) {
+    text = returnsCsv(periods);
+  } else {
+    text = stringFormat("Stopy zwrotu z dziennika %s (baza %s)\n\n", journal.path.c_str(),
+                        path.c_str());
+    text += returnsTable(periods).render(false);
+    text +=
+        "\nTWR: stopa czasowa, niezalezna od wplat i wyplat; IRR: roczna stopa wewnetrzna\n"
+        "przeplywow (kupna, sprzedaze, dywidendy, wartosc na poczatku i na koncu).\n";
+  }
+  if (!writeOutput("", text, {}, problem)) return fail(problem);
+  return STATUS_OK;
+}
