@@ -73,7 +73,9 @@ FileMap TempDir::files() const {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(path_, error)) {
     std::error_code kind;
-    if (entry.is_regular_file(kind) && !entry.is_symlink(kind))
+    // MOX.LCK is the folder's lock, made once and kept, not something a run wrote.
+    if (entry.is_regular_file(kind) && !entry.is_symlink(kind) &&
+        entry.path().filename() != "MOX.LCK")
       result[entry.path().filename().string()] = slurp(entry.path().string());
   }
   return result;
