@@ -51,6 +51,8 @@ wine cmd /c exit >/dev/null 2>&1  # the prefix is made on the first start, once
 # one more try; a real failure fails both.
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error --repeat until-pass:2
 sh tests/same_bytes_test.sh "$linux" "$build"
+# Runs of both builds on one folder at once, each keeping out the others.
+sh tests/mixed_lock_test.sh "$linux" "$build"
 
 # The zip: both programs and the rest, and a demo.bat that lays the demo out and starts the
 # program, which ends at once on the 0 it is given.
