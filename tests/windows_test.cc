@@ -358,6 +358,52 @@ TEST(WindowsLock, AFolderUnderTheLockFileNameIsRefusedAtOnce) {
   EXPECT_TRUE(dir.read("MOX.DAT") == DATABASE.bytes());
 }
 
+// moxdb started with a wide command line, as Explorer or a console starts it, in `dir`; its
+// status.
+DWORD runMoxdbWide(const TempDir& dir, const std::wstring& arguments) {
+  std::wstring line = L"\"" + wide(MOXDB_BINARY) + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      wide(dir.path()).c_str(), &startup, &child))
+    return 255;
+  DWORD status = 255;
+  if (WaitForSingleObject(child.hProcess, 20000) == WAIT_OBJECT_0)
+    GetExitCodeProcess(child.hProcess, &status);
+  else
+    TerminateProcess(child.hProcess, 255);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  return status;
+}
+
+// A name with a letter the ANSI code page lacks (l-stroke on 1252, n-tilde on 1250) is the file
+// of that name, never the look-alike without the mark that already exists beside it.
+TEST(WindowsNames, MoxdbTakesEveryLetterOfItsArgumentsExactly) {
+  const struct {
+    std::wstring marked, plain;
+  } cases[] = {{L"wynik_\u0142", L"wynik_l"}, {L"wynik_\u00F1", L"wynik_n"}};
+  for (const auto& [marked, plain] : cases) {
+    SCOPED_TRACE(std::filesystem::path(marked).string());
+    TempDir dir;
+    const std::filesystem::path folder = wide(dir.path());
+    dir.write("MOX.DAT", DATABASE.bytes());
+    std::ofstream(folder / (plain + L".csv")) << "kept";
+    EXPECT_EQ(runMoxdbWide(dir, L"export --format csv --output " + marked + L".csv"), 0u);
+    EXPECT_EQ(dir.read(std::filesystem::path(plain + L".csv").string()), "kept");
+    EXPECT_TRUE(std::filesystem::exists(folder / (marked + L".csv")));
+
+    std::filesystem::copy_file(folder / "MOX.DAT", folder / (marked + L".DAT"));
+    std::filesystem::copy_file(folder / "MOX.DAT", folder / (plain + L".DAT"));
+    EXPECT_EQ(runMoxdbWide(dir, L"split --db " + marked + L".DAT C01 1 2"), 0u);
+    EXPECT_TRUE(dir.read(std::filesystem::path(plain + L".DAT").string()) == DATABASE.bytes())
+        << "the look-alike was split";
+    std::ifstream split(folder / (marked + L".DAT"), std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(split), {}) == splitDatabase());
+  }
+}
+
 // A folder whose path is longer than MAX_PATH, named as a user names it: moxdb locks, saves and
 // rotates there. The folders are made and emptied here in the verbatim form, which has no limit.
 TEST(WindowsLongPaths, MoxdbSavesInAFolderPastMaxPath) {
