@@ -337,6 +337,32 @@ TEST(OneRunAtATime, ALockFileThatIsNoRegularFileIsRefusedAtOnce) {
   }
 }
 
+// A database named without the .DAT extension keeps NAME.NEW and NAME.OLD, which are also
+// NAME.DAT's: beside NAME.DAT every change of it is refused, and NAME.DAT keeps its backup.
+TEST(DatabaseNames, ANameWhoseBackupIsAnotherDatabasesIsRefused) {
+  const std::string other = builtDatabase(ONE_COMPANY);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"split", "--db", "MOX", "ALFA", "1", "2"},
+        std::vector<std::string>{"build", "--force", "MOX.txt", "MOX"}}) {
+    SCOPED_TRACE(arguments[0]);
+    TempDir dir;
+    dir.write({{"MOX", other},
+               {"MOX.DAT", other},
+               {"MOX.OLD", "MOX.DAT's backup"},
+               {"MOX.txt", "company 101 code \"ALFA\" name \"Alfa\" span 0\n"}});
+    const FileMap before = dir.files();
+    RunResult refused = runMoxdb(dir, arguments, limited());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(contains(refused.output, "wspolne z baza MOX.DAT")) << refused.output;
+    EXPECT_TRUE(dir.files() == before);
+
+    ASSERT_TRUE(removeFile((dir.path() + "/MOX.DAT").c_str()));
+    RunResult alone = runMoxdb(dir, arguments, limited());
+    EXPECT_EQ(alone.status, 0) << alone.output;
+    EXPECT_EQ(dir.read("MOX.OLD"), other) << "without MOX.DAT the name is MOX's own";
+  }
+}
+
 struct Planted {
   TempDir dir, outside;
   std::string start = builtDatabase(ONE_COMPANY);
