@@ -244,18 +244,20 @@ bool comparable(const wchar_t* name, wchar_t (&out)[WIDE_CAPACITY]) {
   return length > 0 && length < WIDE_CAPACITY;
 }
 
-}  // namespace
-
-void setNameCodePage(unsigned codePage) {
-  nameCodePage = codePage;
+// A wildcard is in no file's name: a typed letter that the console's code page lacks arrives
+// as "?", and is refused here rather than matched.
+bool holdsWildcard(const wchar_t* name) {
+  if (std::wcsncmp(name, L"\\\\?\\", 4) == 0) name += 4;
+  return std::wcspbrk(name, L"?*") != nullptr;
 }
 
-bool wideName(const char* path, wchar_t* out, size_t capacity) {
+// `path` in the code page names are typed in, as UTF-16.
+bool convertName(const char* path, wchar_t* out, size_t capacity) {
   const unsigned codePage = nameCodePage == CP_ACP ? GetACP() : nameCodePage;
   std::string_view bytes(path);
   switch (utf16FromCodePage(bytes, codePage, reinterpret_cast<char16_t*>(out), capacity)) {
     case NameConversion::ok:
-      return fitsEveryCall(out, capacity);
+      return true;
     case NameConversion::unknownPage:
       break;
     case NameConversion::notText:
@@ -267,6 +269,17 @@ bool wideName(const char* path, wchar_t* out, size_t capacity) {
                           static_cast<int>(capacity) - 1);
   if (length <= 0) return false;
   out[length] = L'\0';
+  return true;
+}
+
+}  // namespace
+
+void setNameCodePage(unsigned codePage) {
+  nameCodePage = codePage;
+}
+
+bool wideName(const char* path, wchar_t* out, size_t capacity) {
+  if (!convertName(path, out, capacity) || holdsWildcard(out)) return false;
   return fitsEveryCall(out, capacity);
 }
 

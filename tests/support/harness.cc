@@ -14,7 +14,7 @@
 namespace {
 
 std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(filePath(path), std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
@@ -23,7 +23,7 @@ std::string slurp(const std::string& path) {
 }  // namespace
 
 void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(filePath(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
@@ -65,7 +65,8 @@ std::string TempDir::read(const std::string& name) const {
 
 bool TempDir::exists(const std::string& name) const {
   std::error_code error;
-  return std::filesystem::exists(std::filesystem::symlink_status(path_ + "/" + name, error));
+  return std::filesystem::exists(
+      std::filesystem::symlink_status(filePath(path_ + "/" + name), error));
 }
 
 FileMap TempDir::files() const {
