@@ -404,6 +404,18 @@ TEST(WindowsNames, MoxdbTakesEveryLetterOfItsArgumentsExactly) {
   }
 }
 
+// The report names its database as it was typed: the folder's Polish letters reach the page.
+TEST(WindowsNames, TheReportShowsTheDatabasePathsLetters) {
+  TempDir dir;
+  const std::string folder = "z\xc5\x82oty";  // UTF-8, as the wide command line gives it
+  ASSERT_TRUE(std::filesystem::create_directory(filePath(dir.path() + "/" + folder)));
+  dir.write(folder + "/MOX.DAT", DATABASE.bytes());
+  RunResult report =
+      runMoxdb(dir, {"report", "--db", folder + "/MOX.DAT", "--output", "r.html"}, limited());
+  EXPECT_EQ(report.status, 0) << report.output;
+  EXPECT_NE(dir.read("r.html").find(folder + "/MOX.DAT"), std::string::npos);
+}
+
 // A folder whose path is longer than MAX_PATH, named as a user names it: moxdb locks, saves and
 // rotates there. The folders are made and emptied here in the verbatim form, which has no limit.
 TEST(WindowsLongPaths, MoxdbSavesInAFolderPastMaxPath) {
