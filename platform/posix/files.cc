@@ -327,15 +327,17 @@ bool lockRecord(int fd, short type, bool wait) {
   range.l_whence = SEEK_SET;
   range.l_start = 0;
   range.l_len = 1;
+  int result = -1;
+  errno = EINVAL;
+#ifdef F_OFD_SETLK
   // Held by the open file rather than the process, so that closing another descriptor of the
   // same file cannot drop it; it conflicts with process-owned record locks all the same.
-  int command = wait ? F_OFD_SETLKW : F_OFD_SETLK;
-  int result;
-  do result = fcntl(fd, command, &range);
+  do result = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range);
   while (result != 0 && errno == EINTR);
+#endif
+  // A system without such locks has the process's own, which MOX.LCK's one descriptor keeps.
   if (result != 0 && errno == EINVAL) {
-    command = wait ? F_SETLKW : F_SETLK;
-    do result = fcntl(fd, command, &range);
+    do result = fcntl(fd, wait ? F_SETLKW : F_SETLK, &range);
     while (result != 0 && errno == EINTR);
   }
   return result == 0;
