@@ -517,11 +517,12 @@ bool lockDatabaseFolder(const char* databasePath, void (*waiting)()) {
     const DWORD error = GetLastError();
     const DWORD attributes = GetFileAttributesW(name);
     // Held by a run of an earlier version, which opens the file with no sharing; or access
-    // denied to a file whose deletion is pending as such a holder ends. A folder in the way, or
-    // no lock file at all in a folder that cannot be written, is refused at once.
+    // denied to a file whose deletion is pending as such a holder ends. A folder or a read-only
+    // file in the way, or no lock file at all in a folder that cannot be written, is refused at
+    // once: none of them would ever let a run in.
     const bool taken = error == ERROR_SHARING_VIOLATION ||
                        (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-                        !(attributes & FILE_ATTRIBUTE_DIRECTORY));
+                        !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)));
     if (!taken) return false;
     wait();
   }
