@@ -18,6 +18,17 @@ if not exist "%scratch%\eod\wig.csv" exit /b 1
 cd /d "%scratch%"
 "%here%moxdb.exe" build MOX.txt MOX.DAT >nul
 if not exist MOX.DAT exit /b 1
+rem The program clears the screen as it starts, so the hints are kept in the folder too and
+rem the program waits for a key.
+call :hints >"%scratch%\DEMO.TXT"
+if not exist "%scratch%\DEMO.TXT" exit /b 1
+type "%scratch%\DEMO.TXT"
+echo These hints are also in %scratch%\DEMO.TXT; the program clears the screen as it starts.
+pause
+"%here%merkasto.exe"
+exit /b %errorlevel%
+
+:hints
 echo.
 echo Demo folder: %scratch%
 echo   MOX.DAT       12 companies, sessions 1 to 60 (built from MOX.txt)
@@ -34,4 +45,4 @@ echo Look inside: "%here%moxdb.exe" dump "%scratch%\MOX.DAT"
 echo Each run does one thing; start it again in the folder with:
 echo   cd /d "%scratch%" ^&^& "%here%merkasto.exe"
 echo.
-"%here%merkasto.exe"
+exit /b 0

@@ -51,9 +51,12 @@ wine cmd /c exit >/dev/null 2>&1  # the prefix is made on the first start, once
 # one more try; a real failure fails both.
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error --repeat until-pass:2
 sh tests/same_bytes_test.sh "$linux" "$build"
+# Runs of both builds on one folder at once, each keeping out the others.
+sh tests/mixed_lock_test.sh "$linux" "$build"
 
-# The zip: both programs and the rest, and a demo.bat that lays the demo out and starts the
-# program, which ends at once on the 0 it is given.
+# The zip: both programs and the rest, and a demo.bat that lays the demo out, keeps its hints in
+# the folder, waits for a key (the x) so that they are read before the program clears the
+# screen, and starts the program, which ends at once on the 0 it is given.
 (cd "$build" && cpack -G ZIP >/dev/null)
 unpacked=$(mktemp -d "${TMPDIR:-/tmp}/merkasto-zip-XXXXXX")
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$unpacked"' EXIT
@@ -63,8 +66,17 @@ for file in merkasto.exe moxdb.exe demo.bat README.md LICENSE docs/running.md do
   demo/MOX.txt demo/KINGBLOK.TXT demo/eod/wig.csv; do
   [ -f "$top/$file" ] || { echo "the zip lacks $file"; exit 1; }
 done
-printf 0 | wine cmd /c "$(winepath -w "$top/demo.bat")" >"$unpacked/demo.out" 2>&1
-grep -q "Demo folder: " "$unpacked/demo.out" &&
-  grep -q "wybierz opcje : 0" "$unpacked/demo.out" ||
-  { echo "demo.bat did not start the program in its folder:"; cat "$unpacked/demo.out"; exit 1; }
-echo "The zip holds what it should, and its demo.bat starts the program."
+printf x0 | wine cmd /c "$(winepath -w "$top/demo.bat")" >"$unpacked/demo.out" 2>&1
+tr -d '\r' <"$unpacked/demo.out" >"$unpacked/demo.txt"
+demo=$(sed -n 's/^Demo folder: //p' "$unpacked/demo.txt" | head -n 1)
+hints=$(winepath -u "$demo\\DEMO.TXT" 2>/dev/null || true)
+# The line that says where the hints are, then the wait, then the program: in this order.
+[ -n "$demo" ] && [ -f "$hints" ] && tr -d '\r' <"$hints" | grep -q "^Demo folder: " &&
+  awk '/^These hints are also in/ && !a { a = NR } /Press any key/ && !b { b = NR }
+    /^Wczytywanie danych/ && !c { c = NR } END { exit !(a && a < b && b < c) }' \
+    "$unpacked/demo.txt" && grep -q "wybierz opcje : 0" "$unpacked/demo.txt" || {
+  echo "demo.bat did not keep its hints, wait, and start the program in its folder:"
+  cat "$unpacked/demo.out"
+  exit 1
+}
+echo "The zip holds what it should, and its demo.bat keeps its hints and starts the program."

@@ -237,11 +237,22 @@ TEST(MoxdbArguments, EachCommandsHelpListsTheOptionsItTakes) {
 // Nothing goes to standard output, so the joined output is the one line on standard error.
 TEST(MoxdbArguments, AUsageErrorShowsTypedControlBytesAsQuestionMarks) {
   TempDir dir;
-  const RunResult colour = runMoxdb(dir, {"show", "--color=\x1b[2J\x9b"});
-  EXPECT_EQ(colour.status, 2);
-  EXPECT_EQ(
-      colour.output,
-      "moxdb show: --color: auto, always albo never, nie \"?[2J?\" (opis: moxdb show --help)\n");
+  const struct {
+    const char *typed, *shown;
+  } colours[] = {
+  // A lone byte 9Bh, the terminal's CSI: on Windows no argument holds one (the command line is
+  // UTF-16, and the ANSI page's 9Bh is a letter), so there the CSI comes as its character.
+#ifndef _WIN32
+      {"\x1b[2J\x9b", "?[2J?"},
+#endif
+      {"\x1b[2J\xc2\x9b", "?[2J??"},
+  };
+  for (const auto& [typed, shown] : colours) {
+    const RunResult colour = runMoxdb(dir, {"show", std::string("--color=") + typed});
+    EXPECT_EQ(colour.status, 2);
+    EXPECT_EQ(colour.output, std::string("moxdb show: --color: auto, always albo never, nie \"") +
+                                 shown + "\" (opis: moxdb show --help)\n");
+  }
   const RunResult option = runMoxdb(dir, {"dump", "--x\x07\ny"});
   EXPECT_EQ(option.status, 2);
   EXPECT_EQ(option.output, "moxdb dump: nieznana opcja --x??y (opis: moxdb dump --help)\n");

@@ -82,7 +82,8 @@ std::map<std::string, std::string> snapshot(const std::string& folder,
 // The program as a process of its own, its input a pipe fed when the test chooses.
 class Process {
  public:
-  Process(const TempDir& dir, const char* binary, bool closeOutput = false) {
+  Process(const TempDir& dir, const char* binary, bool closeOutput = false,
+          const std::vector<std::string>& arguments = {}) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe");
     outputPath_ = io_.path() + "/output";
@@ -95,7 +96,11 @@ class Process {
       if (closeOutput) close(1);
       close(pipeEnds[1]);
       alarm(20);
-      execl(binary, binary, static_cast<char*>(nullptr));
+      std::vector<char*> argv{const_cast<char*>(binary)};
+      for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      execv(binary, argv.data());
       _exit(127);
     }
     close(pipeEnds[0]);
@@ -277,6 +282,86 @@ const std::vector<std::string> NAMES = {"MOX.DAT", "MOX.NEW", "MOX.OLD", "A.TXT"
 const std::vector<Kind> ALL_KINDS = {Kind::linkToDatabase, Kind::linkToNew, Kind::linkToBackup,
                                      Kind::linkElsewhere,  Kind::dangling,  Kind::directory,
                                      Kind::fifo,           Kind::device};
+
+// The Windows build (under Wine, or on a machine sharing the folder) locks the first byte of
+// MOX.LCK, which the host sees as a process's record lock: both programs wait for it, and each
+// split is made on the database the one before saved.
+TEST(OneRunAtATime, BothProgramsWaitForTheRecordLockTheWindowsBuildTakes) {
+  TempDir dir;
+  dir.write("MOX.DAT", builtDatabase(ONE_COMPANY));
+  int held = open((dir.path() + "/MOX.LCK").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(held, 0);
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_len = 1;
+  ASSERT_EQ(fcntl(held, F_SETLK, &range), 0);
+  Process program(dir, MERKASTO_BINARY);
+  program.feed("3101\n1\n2\n");
+  Process tool(dir, MOXDB_BINARY, false, {"split", "ALFA", "1", "2"});
+  ASSERT_TRUE(program.waitForOutput("czekam")) << program.output();
+  ASSERT_TRUE(tool.waitForOutput("czekam")) << tool.output();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(program.output(), crlf(FOLDER_WAITING)) << "the program went on";
+  EXPECT_EQ(tool.output(), MOXDB_WAITING) << "moxdb went on";
+  EXPECT_FALSE(dir.exists("MOX.OLD"));
+
+  close(held);
+  EXPECT_EQ(program.finish(), 0) << program.output();
+  EXPECT_EQ(tool.finish(), 0) << tool.output();
+  EXPECT_TRUE(endsWith(program.output(), crlf(SAVED))) << program.output();
+  EXPECT_EQ(dir.read("MOX.DAT"),
+            builtDatabase("company 101 code \"ALFA\" name \"Alfa\" first 1 span 1\n"
+                          "session 1 label \"11.03.97\" wig 1\n"
+                          "quote ALFA 0.25 - 0 1\n"))
+      << "one of the splits was lost";
+}
+
+// What is no regular file under the lock file's name is refused at once, never waited on.
+TEST(OneRunAtATime, ALockFileThatIsNoRegularFileIsRefusedAtOnce) {
+  for (Kind kind : {Kind::directory, Kind::fifo, Kind::linkElsewhere, Kind::dangling}) {
+    SCOPED_TRACE(kindName(kind));
+    TempDir dir, outside;
+    dir.write("MOX.DAT", builtDatabase(ONE_COMPANY));
+    ASSERT_EQ(plant(dir, outside, "MOX.LCK", kind), "");
+    const auto started = std::chrono::steady_clock::now();
+    RunResult program = runIn(dir, "3101\n1\n2\n", limited());
+    EXPECT_EQ(program.status, 1);
+    EXPECT_TRUE(endsWith(program.output, crlf(CANNOT_OPEN_DATABASE))) << program.output;
+    RunResult tool = runMoxdb(dir, {"split", "ALFA", "1", "2"}, limited());
+    EXPECT_EQ(tool.status, 1);
+    EXPECT_TRUE(contains(tool.output, "nie moge zablokowac katalogu bazy")) << tool.output;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    EXPECT_EQ(dir.read("MOX.DAT"), builtDatabase(ONE_COMPANY));
+    EXPECT_FALSE(dir.exists("MOX.OLD"));
+  }
+}
+
+// A database named without the .DAT extension keeps NAME.NEW and NAME.OLD, which are also
+// NAME.DAT's: beside NAME.DAT every change of it is refused, and NAME.DAT keeps its backup.
+TEST(DatabaseNames, ANameWhoseBackupIsAnotherDatabasesIsRefused) {
+  const std::string other = builtDatabase(ONE_COMPANY);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"split", "--db", "MOX", "ALFA", "1", "2"},
+        std::vector<std::string>{"build", "--force", "MOX.txt", "MOX"}}) {
+    SCOPED_TRACE(arguments[0]);
+    TempDir dir;
+    dir.write({{"MOX", other},
+               {"MOX.DAT", other},
+               {"MOX.OLD", "MOX.DAT's backup"},
+               {"MOX.txt", "company 101 code \"ALFA\" name \"Alfa\" span 0\n"}});
+    const FileMap before = dir.files();
+    RunResult refused = runMoxdb(dir, arguments, limited());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(contains(refused.output, "wspolne z baza MOX.DAT")) << refused.output;
+    EXPECT_TRUE(dir.files() == before);
+
+    ASSERT_TRUE(removeFile((dir.path() + "/MOX.DAT").c_str()));
+    RunResult alone = runMoxdb(dir, arguments, limited());
+    EXPECT_EQ(alone.status, 0) << alone.output;
+    EXPECT_EQ(dir.read("MOX.OLD"), other) << "without MOX.DAT the name is MOX's own";
+  }
+}
 
 struct Planted {
   TempDir dir, outside;

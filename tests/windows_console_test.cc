@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -307,6 +308,38 @@ TEST(WindowsConsole, TheSplitEchoesTypedAnswersInLineModeAndSaves) {
   expectRestored(run);
   EXPECT_EQ(run.status(), 0u);
   EXPECT_TRUE(run.work().exists("MOX.OLD"));
+}
+
+// A typed name is taken in the console's input code page exactly, never as a look-alike: on
+// 1250 l-stroke is a letter of the name; on 1252, which lacks it, the name is refused and the
+// file with a plain "l" is left as it was.
+TEST(WindowsConsole, ATypedNameIsTakenExactlyOrRefused) {
+  CONSOLE_OR_SKIP();
+  const UINT inputPage = GetConsoleCP();
+  for (const auto& [page, made] : {std::pair{1250u, true}, std::pair{1252u, false}}) {
+    SCOPED_TRACE(page);
+    SetConsoleCP(page);
+    FileMap files = DATABASE;
+    files["wynik_l.txt"] = "kept";
+    ConsoleRun run(files, {.codePage = page});
+    START(run);
+    type("4wynik_");
+    press(L'\u0142');
+    type(".txt");
+    pressEnter();
+    if (made) {
+      ASSERT_TRUE(waitForScreen("chcesz zaczac")) << screen();
+      type("1");
+      pressEnter();
+    }
+    expectRestored(run);
+    EXPECT_EQ(run.status(), made ? 0u : 1u) << screen();
+    EXPECT_EQ(run.work().read("wynik_l.txt"), "kept");
+    EXPECT_EQ(
+        std::filesystem::exists(std::filesystem::path(run.work().path()) / L"wynik_\u0142.txt"),
+        made);
+  }
+  SetConsoleCP(inputPage);
 }
 
 // Code page 852 has the letter at A2h, as DOS had; on the others the program writes that page's

@@ -247,10 +247,10 @@ TEST(WindowsNames, PolishCodePagesNameTheFilesOfTheirLetters) {
   }
 }
 
-TEST(WindowsLock, ARunWaitsWhileTheLockFileIsHeldAndLeavesNoneBehind) {
+TEST(WindowsLock, ARunWaitsWhileAnEarlierVersionHoldsTheLockFile) {
   TempDir dir;
   dir.write("MOX.DAT", DATABASE.bytes());
-  // Held here as another run would hold it: opened with no sharing.
+  // Held here as a run of an earlier version holds it: opened with no sharing.
   HANDLE held = CreateFileW(wide(dir.path() + "/MOX.LCK").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                             nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -355,7 +355,6 @@ TEST(WindowsLock, ARunHeldAtTheMenuMakesTheNextWaitAndBothChangesAreKept) {
   twice.companies[0].quotes[0].price /= 4;
   EXPECT_TRUE(dir.read("MOX.DAT") == twice.bytes());
   EXPECT_TRUE(dir.read("MOX.OLD") == splitDatabase()) << "the backup is the state between";
-  EXPECT_FALSE(dir.exists("MOX.LCK"));
 }
 
 TEST(WindowsLock, ARunThatEndsReleasesTheLockForTheNext) {
@@ -365,7 +364,145 @@ TEST(WindowsLock, ARunThatEndsReleasesTheLockForTheNext) {
   RunResult second = runIn(dir, SPLIT);
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(occurrences(second.output, "czekam"), 0);
-  EXPECT_FALSE(dir.exists("MOX.LCK"));
+}
+
+RunOptions limited() {
+  RunOptions options;
+  options.timeoutSeconds = 5;
+  return options;
+}
+
+TEST(WindowsLock, AFolderUnderTheLockFileNameIsRefusedAtOnce) {
+  TempDir dir;
+  dir.write("MOX.DAT", DATABASE.bytes());
+  ASSERT_TRUE(CreateDirectoryW(wide(dir.path() + "/MOX.LCK").c_str(), nullptr));
+  RunResult program = runIn(dir, SPLIT, limited());
+  EXPECT_EQ(program.status, 1);
+  EXPECT_TRUE(endsWith(program.output, crlf(cannotOpen("MOX.DAT")))) << program.output;
+  RunResult tool = runMoxdb(dir, {"split", "C01", "1", "2"}, limited());
+  EXPECT_EQ(tool.status, 1);
+  EXPECT_NE(tool.output.find("nie moge zablokowac katalogu bazy"), std::string::npos)
+      << tool.output;
+  EXPECT_TRUE(dir.read("MOX.DAT") == DATABASE.bytes());
+}
+
+// moxdb started with a wide command line, as Explorer or a console starts it, in `dir`; its
+// status.
+DWORD runMoxdbWide(const TempDir& dir, const std::wstring& arguments) {
+  std::wstring line = L"\"" + wide(MOXDB_BINARY) + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      wide(dir.path()).c_str(), &startup, &child))
+    return 255;
+  DWORD status = 255;
+  if (WaitForSingleObject(child.hProcess, 20000) == WAIT_OBJECT_0)
+    GetExitCodeProcess(child.hProcess, &status);
+  else
+    TerminateProcess(child.hProcess, 255);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  return status;
+}
+
+// A name with a letter the ANSI code page lacks (l-stroke on 1252, n-tilde on 1250) is the file
+// of that name, never the look-alike without the mark that already exists beside it.
+TEST(WindowsNames, MoxdbTakesEveryLetterOfItsArgumentsExactly) {
+  const struct {
+    std::wstring marked, plain;
+  } cases[] = {{L"wynik_\u0142", L"wynik_l"}, {L"wynik_\u00F1", L"wynik_n"}};
+  for (const auto& [marked, plain] : cases) {
+    SCOPED_TRACE(std::filesystem::path(marked).string());
+    TempDir dir;
+    const std::filesystem::path folder = wide(dir.path());
+    dir.write("MOX.DAT", DATABASE.bytes());
+    std::ofstream(folder / (plain + L".csv")) << "kept";
+    EXPECT_EQ(runMoxdbWide(dir, L"export --format csv --output " + marked + L".csv"), 0u);
+    EXPECT_EQ(dir.read(std::filesystem::path(plain + L".csv").string()), "kept");
+    EXPECT_TRUE(std::filesystem::exists(folder / (marked + L".csv")));
+
+    std::filesystem::copy_file(folder / "MOX.DAT", folder / (marked + L".DAT"));
+    std::filesystem::copy_file(folder / "MOX.DAT", folder / (plain + L".DAT"));
+    EXPECT_EQ(runMoxdbWide(dir, L"split --db " + marked + L".DAT C01 1 2"), 0u);
+    EXPECT_TRUE(dir.read(std::filesystem::path(plain + L".DAT").string()) == DATABASE.bytes())
+        << "the look-alike was split";
+    std::ifstream split(folder / (marked + L".DAT"), std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(split), {}) == splitDatabase());
+  }
+}
+
+// The report names its database as it was typed: the folder's Polish letters reach the page.
+TEST(WindowsNames, TheReportShowsTheDatabasePathsLetters) {
+  TempDir dir;
+  const std::string folder = "z\xc5\x82oty";  // UTF-8, as the wide command line gives it
+  ASSERT_TRUE(std::filesystem::create_directory(filePath(dir.path() + "/" + folder)));
+  dir.write(folder + "/MOX.DAT", DATABASE.bytes());
+  RunResult report =
+      runMoxdb(dir, {"report", "--db", folder + "/MOX.DAT", "--output", "r.html"}, limited());
+  EXPECT_EQ(report.status, 0) << report.output;
+  EXPECT_NE(dir.read("r.html").find(folder + "/MOX.DAT"), std::string::npos);
+}
+
+// A folder whose path is longer than MAX_PATH, named as a user names it: moxdb locks, saves and
+// rotates there. The folders are made and emptied here in the verbatim form, which has no limit.
+TEST(WindowsLongPaths, MoxdbSavesInAFolderPastMaxPath) {
+  TempDir top;
+  std::string folder =
+      "\\\\?\\" + std::filesystem::absolute(wide(top.path())).make_preferred().string();
+  std::vector<std::string> made;
+  while (folder.size() < 320) {
+    folder += "\\" + std::string(60, 'k');
+    ASSERT_TRUE(CreateDirectoryW(wide(folder).c_str(), nullptr)) << GetLastError();
+    made.push_back(folder);
+  }
+  const std::string database = folder + "\\MOX.DAT";
+  struct Cleanup {
+    const std::string& folder;
+    const std::vector<std::string>& made;
+    ~Cleanup() {
+      for (const char* name : {"MOX.DAT", "MOX.OLD", "MOX.NEW", "MOX.LCK"})
+        DeleteFileW(wide(folder + "\\" + name).c_str());
+      for (auto at = made.rbegin(); at != made.rend(); ++at) RemoveDirectoryW(wide(*at).c_str());
+    }
+  } cleanup{folder, made};
+  const std::string bytes = DATABASE.bytes();
+  ASSERT_EQ(createFileDurably(database.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()),
+                              bytes.size(), NO_MODE),
+            FileStatus::ok);
+  const std::string named = database.substr(4);  // as typed, without the prefix
+  for (int split = 1; split <= 2; ++split) {
+    RunResult tool = runMoxdb(top, {"split", "--db", named, "C01", "1", "2"}, limited());
+    EXPECT_EQ(tool.status, 0) << tool.output;
+  }
+  std::vector<uint8_t> now, backup;
+  ASSERT_EQ(readWholeFile(database.c_str(), 1 << 20, now), FileStatus::ok);
+  ASSERT_EQ(readWholeFile((folder + "\\MOX.OLD").c_str(), 1 << 20, backup), FileStatus::ok);
+  MoxFile twice = DATABASE;
+  twice.companies[0].quotes[0].price /= 4;
+  EXPECT_TRUE(std::string(now.begin(), now.end()) == twice.bytes());
+  EXPECT_TRUE(std::string(backup.begin(), backup.end()) == splitDatabase());
+}
+
+// Output names that are a database file in a spelling of its own, while that file does not
+// exist yet (the verbatim prefix), or a stream of one: the program's export and moxdb's refuse
+// them and write nothing.
+TEST(WindowsOutputNames, VerbatimSpellingsAndStreamsOfTheDatabaseFilesAreRefused) {
+  TempDir dir;
+  const std::string verbatim =
+      "\\\\?\\" + std::filesystem::absolute(wide(dir.path())).make_preferred().string() + "\\";
+  for (const std::string& name :
+       {verbatim + "MOX.OLD", verbatim + "MOX.NEW", verbatim + "mox.old",
+        std::string("MOX.DAT::$DATA"), std::string("MOX.DAT:x"), verbatim + "MOX.DAT::$DATA"}) {
+    SCOPED_TRACE(name);
+    dir.write("MOX.DAT", DATABASE.bytes());
+    RunResult program = runIn(dir, "4" + name + "\n1\n", limited());
+    EXPECT_EQ(program.status, 1);
+    EXPECT_TRUE(endsWith(program.output, crlf(cannotOpen(name)))) << program.output;
+    RunResult tool = runMoxdb(dir, {"export", "--format", "csv", "--output", name}, limited());
+    EXPECT_NE(tool.status, 0) << tool.output;
+    EXPECT_TRUE(dir.files() == FileMap({{"MOX.DAT", DATABASE.bytes()}}));
+  }
 }
 
 }  // namespace

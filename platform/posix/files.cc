@@ -316,10 +316,91 @@ bool syncFolderOf(const char* path) {
   return ok;
 }
 
+namespace {
+
+// The byte of MOX.LCK that every saving run locks, the Windows build as well: Wine turns a
+// Windows byte-range lock into the host's record lock on the same byte, and a share exported to
+// Windows machines does the same, so one lock keeps out runs of both builds on one folder.
+bool lockRecord(int fd, short type, bool wait) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = 0;
+  range.l_len = 1;
+  int result = -1;
+  errno = EINVAL;
+#ifdef F_OFD_SETLK
+  // Held by the open file rather than the process, so that closing another descriptor of the
+  // same file cannot drop it; it conflicts with process-owned record locks all the same.
+  do result = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range);
+  while (result != 0 && errno == EINTR);
+#endif
+  // A system without such locks has the process's own, which MOX.LCK's one descriptor keeps.
+  if (result != 0 && errno == EINVAL) {
+    do result = fcntl(fd, wait ? F_SETLKW : F_SETLK, &range);
+    while (result != 0 && errno == EINTR);
+  }
+  return result == 0;
+}
+
+enum class LockFile { held, refused, absent };
+
+// Opens MOX.LCK (made if missing, never through a link, a regular file only) and takes its
+// record lock. An older Windows build deletes the file as it ends, so a lock won on a name that
+// no longer leads to the file is taken again on the file that has the name now.
+LockFile lockFileOf(const char* folder, void (*waiting)(), bool* saidWaiting) {
+  static char name[4096 + 8];
+  if (std::snprintf(name, sizeof name, "%s/MOX.LCK", folder) >= static_cast<int>(sizeof name))
+    return LockFile::refused;
+  for (;;) {
+    short type = F_WRLCK;
+    int fd = open(name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+      // A folder this run cannot write to: nothing it does there can change the database, and a
+      // read lock still waits for a writer that holds the folder.
+      fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+      if (fd < 0 && errno == ENOENT) return LockFile::absent;
+      type = F_RDLCK;
+    }
+    fd = keepIfRegular(fd);
+    if (fd < 0) return LockFile::refused;
+    if (!lockRecord(fd, type, false)) {
+      if (errno != EAGAIN && errno != EACCES) {
+        close(fd);
+        return LockFile::refused;
+      }
+      if (!*saidWaiting && waiting != nullptr) waiting();
+      *saidWaiting = true;
+      if (!lockRecord(fd, type, true)) {
+        close(fd);
+        return LockFile::refused;
+      }
+    }
+    struct stat locked, named;
+    if (fstat(fd, &locked) == 0 && lstat(name, &named) == 0 && locked.st_dev == named.st_dev &&
+        locked.st_ino == named.st_ino)
+      return LockFile::held;  // the descriptor stays open, and the lock held, until the end
+    close(fd);
+  }
+}
+
+// The folder's own lock, which runs of earlier versions take alone.
+bool lockFolder(int fd, void (*waiting)(), bool* saidWaiting) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  if (errno != EWOULDBLOCK) return false;
+  if (waiting != nullptr) waiting();
+  *saidWaiting = true;
+  while (flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
+}  // namespace
+
 bool lockDatabaseFolder(const char* databasePath, void (*waiting)()) {
   // The folder, not the database: the rotation replaces MOX.DAT, and a lock on a replaced file
   // would no longer keep anyone out.
-  char folder[4096];
+  static char folder[4096];
   if (!folderOf(databasePath, folder)) return false;
   int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -344,19 +425,14 @@ bool lockDatabaseFolder(const char* databasePath, void (*waiting)()) {
     close(fd);
     return false;
   }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK) {
-      close(fd);
-      return false;
-    }
-    if (waiting != nullptr) waiting();
-    while (flock(fd, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        close(fd);
-        return false;
-      }
-    }
+  bool saidWaiting = false;
+  // Both locks, always in this order: the folder's keeps out runs of earlier versions, and
+  // MOX.LCK's keeps out the Windows build. A folder that cannot be locked is refused.
+  if (!lockFolder(fd, waiting, &saidWaiting) ||
+      lockFileOf(folder, waiting, &saidWaiting) == LockFile::refused) {
+    close(fd);
+    return false;
   }
   held[heldCount++] = {info.st_dev, info.st_ino};
-  return true;  // the descriptor stays open, and the lock held, until the process ends
+  return true;  // the folder's descriptor stays open, and its lock held, until the process ends
 }

@@ -30,6 +30,25 @@ BOOL WINAPI onControl(DWORD) {
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
+// What was typed, read as the console keeps it (UTF-16) and given as bytes of its input code
+// page without any best fit: a letter the page lacks becomes "?", which names no file, where
+// the console's own conversion would make it a look-alike ("l" for l-stroke on 1252) that names
+// another file. At most three bytes a unit, so every conversion fits.
+size_t readConsoleText(HANDLE from, char* buffer, size_t size) {
+  static wchar_t typed[1024];
+  const size_t most = size / 3 < 1024 ? size / 3 : 1024;
+  DWORD got = 0;
+  if (!ReadConsoleW(from, typed, static_cast<DWORD>(most), &got, nullptr) || got == 0) return 0;
+  const UINT page = GetConsoleCP();
+  const int count = static_cast<int>(got), room = static_cast<int>(size);
+  // UTF-8 holds every letter, and takes neither the flag nor a default character.
+  const int bytes = page == CP_UTF8 ? WideCharToMultiByte(CP_UTF8, 0, typed, count, buffer, room,
+                                                          nullptr, nullptr)
+                                    : WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, typed, count,
+                                                          buffer, room, "?", nullptr);
+  return bytes > 0 ? static_cast<size_t>(bytes) : 0;
+}
+
 }  // namespace
 
 TerminalKind terminalStart() {
@@ -54,6 +73,9 @@ size_t terminalRead(char* buffer, size_t size) {
   // at all, so nothing follows an Escape: it stands alone. (Waiting on the handle would not do:
   // the Escape key's own release signals it, and the read would then wait for the next key.)
   if (brief) return 0;
+  HANDLE from = reinterpret_cast<HANDLE>(_get_osfhandle(0));
+  DWORD mode;
+  if (size >= 3 && GetConsoleMode(from, &mode)) return readConsoleText(from, buffer, size);
   int got = _read(0, buffer, size > 1u << 30 ? 1u << 30 : static_cast<unsigned>(size));
   return got > 0 ? static_cast<size_t>(got) : 0;
 }

@@ -33,6 +33,37 @@ constexpr size_t WIDE_CAPACITY = 4096;
 wchar_t firstName[WIDE_CAPACITY];
 wchar_t secondName[WIDE_CAPACITY];
 
+// `name` made whole, in the verbatim form `\\?\` that the system takes past MAX_PATH (its
+// `\\?\UNC\` spelling for a share); false when it does not fit.
+bool longForm(const wchar_t* name, wchar_t* out, size_t capacity) {
+  static wchar_t full[WIDE_CAPACITY];
+  if (std::wcsncmp(name, L"\\\\?\\", 4) == 0 || std::wcsncmp(name, L"\\\\.\\", 4) == 0) {
+    if (std::wcslen(name) >= capacity) return false;
+    std::wcscpy(out, name);
+    return true;
+  }
+  const DWORD length = GetFullPathNameW(name, WIDE_CAPACITY, full, nullptr);
+  if (length == 0 || length >= WIDE_CAPACITY) return false;
+  const bool share = full[0] == L'\\' && full[1] == L'\\';
+  const wchar_t* prefix = share ? L"\\\\?\\UNC" : L"\\\\?\\";
+  const wchar_t* rest = share ? full + 1 : full;
+  if (std::wcslen(prefix) + std::wcslen(rest) >= capacity) return false;
+  std::wcscpy(out, prefix);
+  std::wcscat(out, rest);
+  return true;
+}
+
+// A name long enough to meet MAX_PATH somewhere (a folder's name may have 12 characters less)
+// is given in its verbatim form, which has no such limit; shorter ones stay as they were typed,
+// so that device names and relative names keep their usual meaning.
+bool fitsEveryCall(wchar_t* name, size_t capacity) {
+  if (std::wcslen(name) < MAX_PATH - 12) return true;
+  static wchar_t whole[WIDE_CAPACITY];
+  if (!longForm(name, whole, WIDE_CAPACITY) || std::wcslen(whole) >= capacity) return false;
+  std::wcscpy(name, whole);
+  return true;
+}
+
 // A disk file that is no directory and, when `noFollow`, was opened as the link itself and is
 // none; anything else (NUL, CON, a pipe, a directory, a link) is closed and refused.
 bool isRegular(HANDLE handle, bool noFollow) {
@@ -49,8 +80,19 @@ HANDLE openHandle(const wchar_t* name, DWORD access, DWORD disposition, bool noF
                      nullptr);
 }
 
+// A colon anywhere but after a drive letter names a stream of a file (`MOX.DAT::$DATA` is
+// MOX.DAT's own contents on NTFS), never a file of its own.
+bool namesStream(const wchar_t* name) {
+  if (std::wcsncmp(name, L"\\\\?\\", 4) == 0 || std::wcsncmp(name, L"\\\\.\\", 4) == 0) name += 4;
+  if (((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z')) &&
+      name[1] == L':')
+    name += 2;
+  return std::wcschr(name, L':') != nullptr;
+}
+
 HANDLE openRegularHandle(const char* path, DWORD access, DWORD disposition, bool noFollow) {
   if (!wideName(path, firstName, WIDE_CAPACITY)) return INVALID_HANDLE_VALUE;
+  if (access == GENERIC_WRITE && namesStream(firstName)) return INVALID_HANDLE_VALUE;
   HANDLE handle = openHandle(firstName, access, disposition, noFollow);
   if (handle == INVALID_HANDLE_VALUE) return handle;
   if (!isRegular(handle, noFollow)) {
@@ -176,13 +218,41 @@ bool missing(const wchar_t* name) {
          (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND);
 }
 
-}  // namespace
-
-void setNameCodePage(unsigned codePage) {
-  nameCodePage = codePage;
+// The lock file, opened with every sharing mode so that runs of this version only meet at its
+// byte lock, while a run of an earlier version, which opens it with none, still meets a sharing
+// violation. It is kept, never deleted: a deleted and remade file would carry a second lock.
+HANDLE openLockFile(const wchar_t* name) {
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr, OPEN_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
-bool wideName(const char* path, wchar_t* out, size_t capacity) {
+// `name` whole and in its plain spelling, so that two names of one file that does not exist yet
+// read alike: the verbatim and device prefixes (`\\?\`, `\\?\UNC\`, `\\.\`) taken off, and
+// `..`, separators and the trailing dots and blanks that Windows drops made what they mean.
+bool comparable(const wchar_t* name, wchar_t (&out)[WIDE_CAPACITY]) {
+  static wchar_t plain[WIDE_CAPACITY];
+  const bool verbatim = std::wcsncmp(name, L"\\\\?\\", 4) == 0;
+  if (verbatim && CompareStringOrdinal(name + 4, 4, L"UNC\\", 4, TRUE) == CSTR_EQUAL) {
+    if (std::wcslen(name + 7) + 2 >= WIDE_CAPACITY) return false;
+    std::wcscpy(plain, L"\\\\");
+    std::wcscat(plain, name + 8);
+    name = plain;
+  } else if (verbatim || std::wcsncmp(name, L"\\\\.\\", 4) == 0) {
+    name += 4;
+  }
+  const DWORD length = GetFullPathNameW(name, WIDE_CAPACITY, out, nullptr);
+  return length > 0 && length < WIDE_CAPACITY;
+}
+
+// A wildcard is in no file's name: a typed letter that the console's code page lacks arrives
+// as "?", and is refused here rather than matched.
+bool holdsWildcard(const wchar_t* name) {
+  if (std::wcsncmp(name, L"\\\\?\\", 4) == 0) name += 4;
+  return std::wcspbrk(name, L"?*") != nullptr;
+}
+
+// `path` in the code page names are typed in, as UTF-16.
+bool convertName(const char* path, wchar_t* out, size_t capacity) {
   const unsigned codePage = nameCodePage == CP_ACP ? GetACP() : nameCodePage;
   std::string_view bytes(path);
   switch (utf16FromCodePage(bytes, codePage, reinterpret_cast<char16_t*>(out), capacity)) {
@@ -200,6 +270,17 @@ bool wideName(const char* path, wchar_t* out, size_t capacity) {
   if (length <= 0) return false;
   out[length] = L'\0';
   return true;
+}
+
+}  // namespace
+
+void setNameCodePage(unsigned codePage) {
+  nameCodePage = codePage;
+}
+
+bool wideName(const char* path, wchar_t* out, size_t capacity) {
+  if (!convertName(path, out, capacity) || holdsWildcard(out)) return false;
+  return fitsEveryCall(out, capacity);
 }
 
 bool syncDescriptor(int fd) {
@@ -366,12 +447,8 @@ bool leadsToFile(const char* path, const char* file) {
            target.nFileIndexLow == other.nFileIndexLow;
   if (!missing(widePath) || !missing(wideFile)) return false;
   static wchar_t fullPath[WIDE_CAPACITY], fullFile[WIDE_CAPACITY];
-  DWORD pathLength = GetFullPathNameW(widePath, WIDE_CAPACITY, fullPath, nullptr);
-  DWORD fileLength = GetFullPathNameW(wideFile, WIDE_CAPACITY, fullFile, nullptr);
-  if (pathLength == 0 || pathLength >= WIDE_CAPACITY || fileLength == 0 ||
-      fileLength >= WIDE_CAPACITY)
-    return false;
-  return CompareStringOrdinal(fullPath, -1, fullFile, -1, TRUE) == CSTR_EQUAL;
+  return comparable(widePath, fullPath) && comparable(wideFile, fullFile) &&
+         CompareStringOrdinal(fullPath, -1, fullFile, -1, TRUE) == CSTR_EQUAL;
 }
 
 bool removeFile(const char* path) {
@@ -420,39 +497,67 @@ bool syncFolderOf(const char*) {
 }
 
 bool lockDatabaseFolder(const char* databasePath, void (*waiting)()) {
-  // A lock file in the folder, opened with no sharing and deleted when closed: the system closes
-  // it when the process ends, however it ends, and a second opener fails with a sharing
-  // violation until then. The folder, not the database: the rotation replaces MOX.DAT.
+  // The folder, not the database: the rotation replaces MOX.DAT, and a lock on a replaced file
+  // would no longer keep anyone out.
   if (!wideName(databasePath, firstName, WIDE_CAPACITY)) return false;
-  size_t folder = folderLength(firstName);
+  const size_t folder = folderLength(firstName);
   static const wchar_t LOCK_NAME[] = L"MOX.LCK";
   if (folder + sizeof LOCK_NAME / sizeof(wchar_t) > WIDE_CAPACITY) return false;
   std::wmemcpy(firstName + folder, LOCK_NAME, sizeof LOCK_NAME / sizeof(wchar_t));
-  // A second lock of a folder this process holds would wait for itself forever.
-  static wchar_t held[16][MAX_PATH];
-  static int heldCount;
-  wchar_t full[MAX_PATH];
-  DWORD length = GetFullPathNameW(firstName, MAX_PATH, full, nullptr);
-  if (length == 0 || length >= MAX_PATH) return false;
-  for (int i = 0; i < heldCount; ++i)
-    if (CompareStringOrdinal(held[i], -1, full, -1, TRUE) == CSTR_EQUAL) return true;
-  if (heldCount == 16) return false;
+  static wchar_t name[WIDE_CAPACITY];
+  if (!longForm(firstName, name, WIDE_CAPACITY)) return false;
   bool saidWaiting = false;
-  for (;;) {
-    HANDLE handle = CreateFileW(full, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) break;  // kept open until the process ends
-    DWORD error = GetLastError();
-    // Access is denied to a lock file whose deletion is pending as its holder ends; to a folder
-    // that cannot be written, there is no lock file at all.
-    bool taken =
-        error == ERROR_SHARING_VIOLATION ||
-        (error == ERROR_ACCESS_DENIED && GetFileAttributesW(full) != INVALID_FILE_ATTRIBUTES);
-    if (!taken) return false;
+  auto wait = [&] {
     if (!saidWaiting && waiting != nullptr) waiting();
     saidWaiting = true;
     Sleep(50);
+  };
+  HANDLE handle;
+  while ((handle = openLockFile(name)) == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(name);
+    // Held by a run of an earlier version, which opens the file with no sharing; or access
+    // denied to a file whose deletion is pending as such a holder ends. A folder or a read-only
+    // file in the way, or no lock file at all in a folder that cannot be written, is refused at
+    // once: none of them would ever let a run in.
+    const bool taken = error == ERROR_SHARING_VIOLATION ||
+                       (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+                        !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)));
+    if (!taken) return false;
+    wait();
   }
-  std::wmemcpy(held[heldCount++], full, length + 1);
-  return true;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!isRegular(handle, true) || !GetFileInformationByHandle(handle, &info)) {
+    CloseHandle(handle);
+    return false;
+  }
+  // A second lock of a folder this process holds would wait for itself forever.
+  static struct { DWORD volume, high, low; } held[16];
+  static int heldCount;
+  for (int i = 0; i < heldCount; ++i) {
+    if (held[i].volume == info.dwVolumeSerialNumber && held[i].high == info.nFileIndexHigh &&
+        held[i].low == info.nFileIndexLow) {
+      CloseHandle(handle);
+      return true;
+    }
+  }
+  if (heldCount == 16) {
+    CloseHandle(handle);
+    return false;
+  }
+  // The first byte, as every run of either build locks it: Wine makes this the host's record
+  // lock on the same byte, which the Linux build takes, and a share does the same between
+  // machines. Polled, since a wait inside the call would not see a holder outside Wine go.
+  for (;;) {
+    OVERLAPPED at{};
+    if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+      break;
+    if (GetLastError() != ERROR_LOCK_VIOLATION) {
+      CloseHandle(handle);
+      return false;
+    }
+    wait();
+  }
+  held[heldCount++] = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  return true;  // the handle stays open, and the lock held, until the process ends
 }

@@ -14,7 +14,7 @@
 namespace {
 
 std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(filePath(path), std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
@@ -23,7 +23,7 @@ std::string slurp(const std::string& path) {
 }  // namespace
 
 void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(filePath(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
@@ -65,7 +65,8 @@ std::string TempDir::read(const std::string& name) const {
 
 bool TempDir::exists(const std::string& name) const {
   std::error_code error;
-  return std::filesystem::exists(std::filesystem::symlink_status(path_ + "/" + name, error));
+  return std::filesystem::exists(
+      std::filesystem::symlink_status(filePath(path_ + "/" + name), error));
 }
 
 FileMap TempDir::files() const {
@@ -73,7 +74,9 @@ FileMap TempDir::files() const {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(path_, error)) {
     std::error_code kind;
-    if (entry.is_regular_file(kind) && !entry.is_symlink(kind))
+    // MOX.LCK is the folder's lock, made once and kept, not something a run wrote.
+    if (entry.is_regular_file(kind) && !entry.is_symlink(kind) &&
+        entry.path().filename() != "MOX.LCK")
       result[entry.path().filename().string()] = slurp(entry.path().string());
   }
   return result;

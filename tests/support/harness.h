@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -118,6 +119,9 @@ bool runningAsRoot();
 // asking nothing of the network, ended if it hangs; the page and what to make of it follow.
 std::string browserCommand(const std::string& profile);
 
+// The file a test's name stands for. On Windows its bytes are read as UTF-8 where they are
+// UTF-8, as a name typed on a wide command line reaches moxdb, else in the ANSI code page.
+std::filesystem::path filePath(const std::string& name);
 // The bytes of a file; empty when it cannot be read.
 std::string readFile(const std::string& path);
 // Creates or empties the file and writes the bytes; throws when that fails.

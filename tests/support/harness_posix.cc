@@ -16,6 +16,10 @@
 
 extern char** environ;
 
+std::filesystem::path filePath(const std::string& name) {
+  return name;
+}
+
 RunResult runIn(const TempDir& dir, const std::string& input, const RunOptions& options,
                 const char* binary) {
   // Standard input and output go through files outside the directory, so no pipe can fill up

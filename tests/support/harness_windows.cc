@@ -68,6 +68,20 @@ std::string environmentBlock(const std::vector<std::string>& added) {
 
 namespace {
 
+// Text as a wide command line or a file call takes it: UTF-8 where it is, else the ANSI page.
+std::wstring wideText(const std::string& text) {
+  const int size = static_cast<int>(text.size());
+  for (UINT page : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
+    const DWORD flags = page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+    const int length = MultiByteToWideChar(page, flags, text.data(), size, nullptr, 0);
+    if (length <= 0 && size > 0) continue;
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(page, flags, text.data(), size, wide.data(), length);
+    return wide;
+  }
+  return std::wstring();
+}
+
 HANDLE inheritable(const std::string& path, bool write, DWORD disposition = CREATE_ALWAYS) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE handle = CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
@@ -79,6 +93,10 @@ HANDLE inheritable(const std::string& path, bool write, DWORD disposition = CREA
 
 }  // namespace
 
+std::filesystem::path filePath(const std::string& name) {
+  return wideText(name);
+}
+
 RunResult runIn(const TempDir& dir, const std::string& input, const RunOptions& options,
                 const char* binary) {
   if (options.fileSizeLimit >= 0 || options.addressSpaceLimit >= 0)
@@ -88,7 +106,7 @@ RunResult runIn(const TempDir& dir, const std::string& input, const RunOptions& 
   const std::string outputPath = io.path() + "/stdout";
   const std::string errorsPath = io.path() + "/stderr";
 
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = inheritable(io.path() + "/stdin", false);
@@ -116,12 +134,13 @@ RunResult runIn(const TempDir& dir, const std::string& input, const RunOptions& 
   // Joined errors stay on the captured file when the output is a closed pipe, as on POSIX.
   HANDLE captured = startup.hStdOutput;
   if (closedPipe != INVALID_HANDLE_VALUE) startup.hStdOutput = closedPipe;
-  std::string command = commandLine(binary, options.arguments);
+  // Wide, as a console or Explorer starts a program: what moxdb reads is this line.
+  std::wstring command = wideText(commandLine(binary, options.arguments));
   std::string environment = environmentBlock(options.environment);
   PROCESS_INFORMATION child{};
   const bool started =
-      CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, environment.data(),
-                     dir.path().c_str(), &startup, &child) != 0;
+      CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, environment.data(),
+                     wideText(dir.path()).c_str(), &startup, &child) != 0;
   CloseHandle(startup.hStdInput);
   CloseHandle(captured);
   if (closedPipe != INVALID_HANDLE_VALUE) CloseHandle(closedPipe);

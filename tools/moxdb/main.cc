@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/output_kind.h"
 #include "tools/moxdb/commands.h"
 #include "tools/moxdb/common/database_change.h"
@@ -69,6 +70,6 @@ int dispatch(std::vector<std::string>& words) {
 int main(int argc, char** argv) {
   // A reader that has gone is a write error like any other, never a death half-way through.
   ignoreBrokenPipes();
-  std::vector<std::string> words(argv + 1, argv + argc);
+  std::vector<std::string> words = commandLineWords(argc, argv);
   return checkedOutput(dispatch(words));
 }

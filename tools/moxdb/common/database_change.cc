@@ -39,6 +39,17 @@ bool placeChange(const DatabaseChange& change, SaveStatus written, std::string& 
   return true;
 }
 
+// A name without the .DAT extension keeps NAME.NEW and NAME.OLD, which are NAME.DAT's own too:
+// one database's undo would replace the other's. The name that existing folders rely on,
+// MOX.DAT with MOX.NEW and MOX.OLD, stays as it is.
+std::optional<std::string> databaseSharingFiles(const std::string& databasePath) {
+  const DatabaseChange change = changeOf(databasePath);
+  if (change.fresh != databasePath + ".NEW") return std::nullopt;
+  for (const char* extension : {".DAT", ".dat"})
+    if (fileExists((databasePath + extension).c_str())) return databasePath + extension;
+  return std::nullopt;
+}
+
 }  // namespace
 
 DatabaseChange changeOf(const std::string& databasePath) {
@@ -62,9 +73,19 @@ DatabaseChange changeOf(const std::string& databasePath) {
 }
 
 bool lockFolderOf(const std::string& databasePath, std::string& problem) {
-  if (lockDatabaseFolder(databasePath.c_str(), sayWaiting)) return true;
-  problem = stringFormat("nie moge zablokowac katalogu bazy %s", databasePath.c_str());
-  return false;
+  if (!lockDatabaseFolder(databasePath.c_str(), sayWaiting)) {
+    problem = stringFormat("nie moge zablokowac katalogu bazy %s", databasePath.c_str());
+    return false;
+  }
+  if (const std::optional<std::string> other = databaseSharingFiles(databasePath)) {
+    const DatabaseChange change = changeOf(databasePath);
+    problem = stringFormat(
+        "baza %s ma pliki %s i %s wspolne z baza %s (jej kopia zastapilaby tamta); nadaj jej "
+        "nazwe z rozszerzeniem .DAT",
+        databasePath.c_str(), change.fresh.c_str(), change.backup.c_str(), other->c_str());
+    return false;
+  }
+  return true;
 }
 
 bool lockAndLoad(DatabaseChange& change, QuoteDatabase& db, bool mayBeMissing,
