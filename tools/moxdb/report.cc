@@ -155,7 +155,7 @@ std::string lineText(const char* line) {
 }
 
 // The chart of the portfolio from point `start` against WIG in its scale, and the figure
-// tables.
+// tables; `portfolio` is the file of the holdings.
 void againstWig(const QuoteDatabase& db, const PortfolioHistory& history, size_t start,
                 const std::string& portfolio, std::string& html) {
   const Amounts values = portfolioAmounts(history);
@@ -185,7 +185,8 @@ void againstWig(const QuoteDatabase& db, const PortfolioHistory& history, size_t
     return moneyText(*values[start + static_cast<size_t>(i)]) + " zł";
   };
   std::string alternative =
-      "Wykres wartości portfela " + portfolio + " i WIG w skali portfela, " +
+      "Wykres wartości portfela " + std::string(history.timeWeighted ? "według dziennika " : "") +
+      portfolio + " i WIG w skali portfela, " +
       counted(static_cast<int>(amounts.size()), "sesja", "sesje", "sesji") + ": portfel " +
       extremesText(at, chart.dates, money, "najniższa", "najwyższa") + ", zmiana " +
       signedMoneyText(*values[start + static_cast<size_t>(at.last)] -
@@ -205,7 +206,9 @@ void againstWig(const QuoteDatabase& db, const PortfolioHistory& history, size_t
   options.width = 600;
   options.height = 360;
   options.fontSize = 17;
-  options.title = "Portfel " + portfolio + " na tle WIG";
+  // The picture's own text is ASCII.
+  options.title = std::string(history.timeWeighted ? "Portfel wedlug dziennika " : "Portfel ") +
+                  portfolio + " na tle WIG";
   options.embedded = true;
   options.idPrefix = "portfolio-";
   options.alternative = alternative + ".";
