@@ -179,6 +179,7 @@ TEST(JournalViews, ATypedPortfolioWinsThenTheJournalThenMerkastoPfl) {
   lay(dir, std::size(SESSIONS));
   dir.write("MERKASTO.PFL", "ALFA 10\r\n");
   dir.write("inne.csv", "Data,Rodzaj,Kod,Liczba,Cena\n2026-01-05,kupno,BETA,2,20\n");
+  dir.write("pusty.csv", "Data,Rodzaj,Kod,Liczba,Cena\n");
   struct Case {
     std::vector<std::string> arguments;
     int status;
@@ -195,6 +196,9 @@ TEST(JournalViews, ATypedPortfolioWinsThenTheJournalThenMerkastoPfl) {
       {{"chart", "--portfolio", "MERKASTO.PFL", "--journal", "inne.csv"},
        2,
        "moxdb chart: PORTFEL albo --journal, nie oba"},
+      {{"chart", "--portfolio", "--journal", "pusty.csv"},
+       1,
+       "moxdb: pusty.csv: akcje z dziennika nie maja wartosci w pokazanych sesjach"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());

@@ -48,7 +48,9 @@ bool portfolioSeries(View& view, int& firstRow, std::vector<ChartSeries>& lines)
   for (double value : lines[0].values) any = any || value > 0;
   if (!any) {
     view.status = fail(stringFormat(
-        "%s: portfel nie ma wartosci w pokazanych sesjach (brak sesji z kursem kazdej spolki)",
+        view.fromJournal ? "%s: akcje z dziennika nie maja wartosci w pokazanych sesjach"
+                         : "%s: portfel nie ma wartosci w pokazanych sesjach (brak sesji z kursem "
+                           "kazdej spolki)",
         file.c_str()));
     return false;
   }
