@@ -224,7 +224,8 @@ TEST(JournalViews, ATypedPortfolioWinsThenTheJournalThenMerkastoPfl) {
   EXPECT_NE(page.find("Z dziennika inne.csv."), std::string::npos) << page;
   ASSERT_EQ(runMoxdb(dir, {"report"}).status, 0);
   page = pageText(dir.read("merkasto.html"));
-  EXPECT_NE(page.find("Portfel według dziennika transakcje.csv wyceniony kursami sesji"),
+  EXPECT_NE(page.find("Portfel według dziennika transakcje.csv wyceniony kursami sesji 2026-01-09, "
+                      "zyski i dywidendy roku 2026 Kod L. akcji Śr. koszt Koszt Wartość"),
             std::string::npos)
       << page;
   EXPECT_NE(page.find("Portfel wedlug dziennika transakcje.csv na tle WIG"), std::string::npos)

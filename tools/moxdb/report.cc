@@ -38,7 +38,8 @@ TextTable withPolishHeadings(TextTable table) {
   static const std::pair<const char*, const char*> POLISH[] = {
       {"Spolka", "Spółka"},       {"Wartosc", "Wartość"},
       {"Udzial %", "Udział %"},   {"Roznica", "Różnica"},
-      {"cale okno", "całe okno"}, {"Najwiekszy spadek od szczytu", "Największy spadek od szczytu"}};
+      {"cale okno", "całe okno"}, {"Najwiekszy spadek od szczytu", "Największy spadek od szczytu"},
+      {"Sr. koszt", "Śr. koszt"}};
   for (size_t r = 0; r < table.rows.size(); ++r)
     for (size_t column = 0; column < table.rows[r].size() && (r == 0 || column == 0); ++column)
       for (const auto& [ascii, polish] : POLISH)
