@@ -1,6 +1,7 @@
-// Today's holdings over every stored session, beside WIG: the series, the returns over the usual
+// The holdings over every stored session, beside WIG: the series, the returns over the usual
 // reaches, the largest fall from a peak and the best and worst session. Pure functions, so that
-// history, chart --portfolio and the report show the same figures.
+// history, chart --portfolio and the report show the same figures. Today's holdings of a
+// portfolio file are valued here; a journal's, each session's own, in journal_history.
 #pragma once
 
 #include <array>
@@ -42,6 +43,7 @@ struct PortfolioHistory {
   bool timeWeighted = false;
 };
 
+// Today's holdings at every session.
 PortfolioHistory portfolioHistory(const std::vector<Holding>& holdings, const QuoteDatabase& db);
 
 // A series in one unit (grosze; the WIG in its finest decimal), none where it has no value.
