@@ -247,7 +247,10 @@ TEST_F(JournalCommands, ABadLineStopsEveryCommandBeforeAnyOutput) {
                                                       {"journal"},
                                                       {"journal", "--write-pfl"},
                                                       {"returns"},
-                                                      {"export", "--format", "beancount"}};
+                                                      {"export", "--format", "beancount"},
+                                                      {"history"},
+                                                      {"chart", "--portfolio"},
+                                                      {"report"}};
   for (const auto& arguments : runs) {
     SCOPED_TRACE(arguments[0]);
     RunResult run = moxdb(arguments);

@@ -209,14 +209,15 @@ TEST(MoxdbArguments, EachCommandsHelpListsTheOptionsItTakes) {
       {"split", {"--db"}},
       {"show", {"--db", "--sessions", "--color"}},
       {"value", {"--db"}},
-      {"history", {"--db", "--format"}},
+      {"history", {"--db", "--format", "--journal"}},
       {"export", {"--format", "--from", "--db", "--output", "--journal"}},
       {"report", {"--db", "--output", "--journal"}},
       {"journal", {"--db", "--journal", "--write-pfl"}},
       {"gains", {"--db", "--journal", "--year", "--format"}},
       {"returns", {"--db", "--journal", "--format"}},
       {"chart",
-       {"--db", "--sessions", "--svg", "--ascii", "--width", "--height", "--color", "--portfolio"}},
+       {"--db", "--sessions", "--svg", "--ascii", "--width", "--height", "--color", "--portfolio",
+        "--journal"}},
   };
   TempDir dir;
   for (const auto& [name, options] : commands) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -242,17 +241,9 @@ TEST(PortfolioMemory, TenThousandLinesOnThreeHundredSessionsStayUnderTwentyMegab
   for (const std::string command :
        {"value", "history", "history --format csv", "chart --portfolio --svg p.svg", "report"}) {
     SCOPED_TRACE(command);
-    RunOptions options = apart();
-    options.timeoutSeconds = 60;
-    options.arguments = {"-v", MOXDB_BINARY};
-    std::istringstream words(command);
-    for (std::string word; words >> word;) options.arguments.push_back(word);
-    RunResult run = runIn(dir, "", options, "/usr/bin/time");
-    ASSERT_EQ(run.status, 0) << run.errors;
-    const std::string label = "Maximum resident set size (kbytes): ";
-    const size_t at = run.errors.find(label);
-    ASSERT_NE(at, std::string::npos) << run.errors;
-    const long kilobytes = std::stol(run.errors.substr(at + label.size()));
+    std::string errors;
+    const long kilobytes = moxdbPeakKilobytes(dir, command, errors);
+    ASSERT_GT(kilobytes, 0) << errors;
     EXPECT_LT(kilobytes, 20 * 1024) << command;
   }
 }

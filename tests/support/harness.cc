@@ -102,6 +102,21 @@ RunResult runMoxdb(const TempDir& dir, const std::vector<std::string>& arguments
   return runIn(dir, "", options, MOXDB_BINARY);
 }
 
+long moxdbPeakKilobytes(const TempDir& dir, const std::string& command, std::string& errors) {
+  RunOptions options;
+  options.errors = ErrorOutput::apart;
+  options.timeoutSeconds = 60;
+  options.arguments = {"-v", MOXDB_BINARY};
+  std::istringstream words(command);
+  for (std::string word; words >> word;) options.arguments.push_back(word);
+  const RunResult run = runIn(dir, "", options, "/usr/bin/time");
+  errors = run.errors;
+  const std::string label = "Maximum resident set size (kbytes): ";
+  const size_t at = run.errors.find(label);
+  if (run.status != 0 || at == std::string::npos) return -1;
+  return std::stol(run.errors.substr(at + label.size()));
+}
+
 std::string builtDatabase(const std::string& text) {
   TempDir dir;
   dir.write("db.txt", text);

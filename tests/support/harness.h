@@ -81,6 +81,10 @@ RunResult runMoxdb(const TempDir& dir, const std::vector<std::string>& arguments
 RunResult runMoxdb(const TempDir& dir, const std::vector<std::string>& arguments,
                    RunOptions options);
 
+// The peak resident memory in KB of moxdb running `command` (its words) in `dir`, as
+// /usr/bin/time -v reports it; -1, with `errors` set to what it said, when the run fails.
+long moxdbPeakKilobytes(const TempDir& dir, const std::string& command, std::string& errors);
+
 // The database file that moxdb build makes of `text`; a refusal fails the test.
 std::string builtDatabase(const std::string& text);
 // The same file written into `dir` as MOX.DAT.

@@ -1,4 +1,4 @@
-// moxdb chart: closes of one or more companies, or the value of today's holdings, and the WIG
+// moxdb chart: closes of one or more companies, or the value of the holdings, and the WIG
 // beside them, as a line chart on the terminal or in an SVG file. The picture comes from
 // chart_picture, the terminal's width, character set and colours from the view; here are the
 // series.
@@ -11,6 +11,7 @@
 #include "tools/moxdb/common/moxdb.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/common/view.h"
+#include "tools/moxdb/journal/journal_history.h"
 #include "tools/moxdb/pictures/chart_picture.h"
 #include "tools/moxdb/pictures/text_table.h"
 #include "tools/moxdb/portfolio/portfolio.h"
@@ -25,27 +26,31 @@ double chartValue(float stored) {
   return isPrice(stored) ? stored : NO_VALUE;
 }
 
-// The portfolio's line from where every holding has a close; `firstRow` moves there, as
-// sessions before would draw a part. False with the failure's status in `view.status`.
+// The portfolio's line from where every holding has a close (with a journal, from the first
+// session its holdings are worth something); `firstRow` moves there, as sessions before would
+// draw a part. False with the failure's status in `view.status`.
 bool portfolioSeries(View& view, int& firstRow, std::vector<ChartSeries>& lines) {
   const QuoteDatabase& db = view.db;
   const std::string& file = view.holdingsPath;
-  if (view.holdings.empty()) {
+  if (view.holdings.empty() && !view.fromJournal) {
     view.status = fail(stringFormat("%s: brak akcji w portfelu", file.c_str()));
     return false;
   }
-  const PortfolioHistory history = portfolioHistory(view.holdings, db);
+  const PortfolioHistory history =
+      view.fromJournal ? journalHistory(db, view.journal) : portfolioHistory(view.holdings, db);
   if (!history.fits) {
     view.status = holdingsTooLarge(view);
     return false;
   }
-  firstRow = std::max(firstRow, history.start < 0 ? db.sessionCount : history.start);
+  firstRow = std::max(firstRow, firstDrawn(history, db.sessionCount));
   lines.push_back(portfolioLine(history, static_cast<size_t>(firstRow), "Portfel"));
   bool any = false;  // a value to draw: above 0, as a price must be
   for (double value : lines[0].values) any = any || value > 0;
   if (!any) {
     view.status = fail(stringFormat(
-        "%s: portfel nie ma wartosci w pokazanych sesjach (brak sesji z kursem kazdej spolki)",
+        view.fromJournal ? "%s: akcje z dziennika nie maja wartosci w pokazanych sesjach"
+                         : "%s: portfel nie ma wartosci w pokazanych sesjach (brak sesji z kursem "
+                           "kazdej spolki)",
         file.c_str()));
     return false;
   }
@@ -103,9 +108,10 @@ std::string pictureOf(const Arguments& arguments, const View& view, const ChartD
 int runChart(const Arguments& arguments) {
   const bool portfolio = arguments.has("--portfolio");
   View view;
-  const ViewNeeds needs{.holdings = portfolio ? HoldingsSource::portfolio : HoldingsSource::none,
+  const ViewNeeds needs{.holdings = portfolio ? HoldingsSource::sessions : HoldingsSource::none,
                         .sessions = true,
-                        .terminal = true};
+                        .terminal = true,
+                        .command = "chart"};
   if (!openView(arguments, needs, view)) return view.status;
   const QuoteDatabase& db = view.db;
   int firstRow = std::max(0, db.sessionCount - arguments.number("--sessions"));
@@ -114,7 +120,7 @@ int runChart(const Arguments& arguments) {
   std::string title;
   if (portfolio) {
     if (!portfolioSeries(view, firstRow, lines)) return view.status;
-    title = "Portfel " + view.holdingsPath;
+    title = (view.fromJournal ? "Portfel wedlug dziennika " : "Portfel ") + view.holdingsPath;
   } else {
     if (!companySeries(view, arguments.positional, firstRow, lines)) return view.status;
     for (const ChartSeries& series : lines) title += (title.empty() ? "" : ", ") + series.label;

@@ -105,17 +105,22 @@ const Command COMMANDS[] = {
      {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO},
      runValue},
     {"history",
-     "dzisiejszy portfel (domyslnie MERKASTO.PFL) na kazdej sesji, obok WIG",
-     "Wycenia akcje posiadane dzis (PORTFEL, domyslnie MERKASTO.PFL) na kazdej sesji bazy PLIK\n"
-     "(domyslnie MOX.DAT): wartosc, zmiana od poprzedniej sesji (zl i %) i WIG. Potem stopy\n"
-     "zwrotu z 1, 5, 20 i 60 sesji i z calego okna, portfela i WIG obok siebie, najwiekszy\n"
-     "spadek od szczytu, najlepsza i najgorsza sesja. Spolka bez kursu na sesji jest\n"
-     "wyceniona ostatnim wczesniejszym kursem (wiersz oznaczony *), przed pierwszym kursem\n"
-     "pominieta w sumie; zmiany i stopy zwrotu licza sie od pierwszej sesji z kursem kazdej\n"
-     "spolki.\n"
+     "portfel (dziennik albo MERKASTO.PFL) na kazdej sesji, obok WIG",
+     "Wycenia portfel na kazdej sesji bazy PLIK (domyslnie MOX.DAT): wartosc, zmiana od\n"
+     "poprzedniej sesji (zl i %) i WIG. Potem stopy zwrotu z 1, 5, 20 i 60 sesji i z calego\n"
+     "okna, portfela i WIG obok siebie, najwiekszy spadek od szczytu, najlepsza i najgorsza\n"
+     "sesja. Spolka bez kursu na sesji jest wyceniona ostatnim wczesniejszym kursem (wiersz\n"
+     "oznaczony *), przed pierwszym kursem pominieta w sumie.\n"
+     "\n"
+     "Akcje: z pliku PORTFEL, gdy jest podany; inaczej z dziennika (--journal albo\n"
+     "transakcje.csv obok bazy, gdy istnieje): na kazdej sesji te, ktore dziennik daje po\n"
+     "wierszach z data do dnia sesji wlacznie, a stopy zwrotu sa czasowe (TWR, jak w moxdb\n"
+     "returns), bo kupno i sprzedaz zmieniaja wartosc, nie wynik; inaczej akcje posiadane\n"
+     "dzis z MERKASTO.PFL, a zmiany i stopy zwrotu licza sie od pierwszej sesji z kursem\n"
+     "kazdej spolki. Naglowek mowi, skad sa akcje.\n"
      "--format csv: sam szereg sesji (date,value,change,change_percent,wig,\n"
-     "wig_change_percent,estimated) dla arkusza.\n",
-     {DATABASE, choiceOption("--format", "text|csv", "postac wyniku", "text")},
+     "wig_change_percent,estimated; z dziennikiem twr_percent zamiast change_percent).\n",
+     {DATABASE, choiceOption("--format", "text|csv", "postac wyniku", "text"), JOURNAL},
      {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO},
      runHistory},
     {"export",
@@ -150,14 +155,16 @@ const Command COMMANDS[] = {
      "--svg PLIK_SVG zapisuje wykres jako plik SVG (--width i --height w pikselach,\n"
      "domyslnie 800 na 450) i nic nie wypisuje.\n"
      "\n"
-     "--portfolio: zamiast spolek wartosc akcji z PORTFEL (domyslnie MERKASTO.PFL), jak w\n"
-     "moxdb history, od pierwszej sesji z kursem kazdej spolki, a obok WIG w tej samej skali.\n",
+     "--portfolio: zamiast spolek wartosc portfela, jak w moxdb history, a obok WIG w tej\n"
+     "samej skali: akcje z PORTFEL, gdy jest podany, inaczej z dziennika (--journal albo\n"
+     "transakcje.csv obok bazy) od pierwszej sesji z ich wartoscia, inaczej z MERKASTO.PFL\n"
+     "od pierwszej sesji z kursem kazdej spolki.\n",
      {DATABASE, numberOption("--sessions", "N", "ostatnie N sesji", 1, MAX_SESSIONS, MAX_SESSIONS),
       textOption("--svg", "PLIK_SVG", "wykres do pliku SVG zamiast na terminal"),
       flagOption("--ascii", "znaki ASCII zamiast punktow Braille'a"),
       numberOption("--width", "N", "liczba kolumn", 20, 1000).whenGiven("--svg", 200, 10000),
       numberOption("--height", "N", "liczba wierszy", 2, 200).whenGiven("--svg", 150, 10000),
-      COLOUR, flagOption("--portfolio", "wartosc portfela zamiast kursow spolek")},
+      COLOUR, flagOption("--portfolio", "wartosc portfela zamiast kursow spolek"), JOURNAL},
      {"KOD...", 1, MANY, "brak kodu spolki"},
      runChart,
      "--portfolio",
@@ -166,13 +173,14 @@ const Command COMMANDS[] = {
     {"report",
      "cala baza na jednej stronie HTML (domyslnie merkasto.html)",
      "Zapisuje do pliku WYNIK (domyslnie merkasto.html) jedna strone HTML z bazy PLIK\n"
-     "(domyslnie MOX.DAT): najnowsza sesje, tabele polecen show i value (portfel PORTFEL,\n"
-     "domyslnie MERKASTO.PFL), portfel na tle WIG (wykres i stopy zwrotu) i maly wykres\n"
-     "kazdej spolki ze zmiana w oknie sesji. Strona nie potrzebuje sieci ani skryptow; daje\n"
-     "sie czytac na telefonie i drukowac na A4. Istniejacy WYNIK jest zastepowany; bazy,\n"
-     "jej plikow .NEW i .OLD ani portfela nie zastapi. Z dziennikiem (transakcje.csv obok\n"
-     "bazy albo --journal) takze jego stopy zwrotu obok WIG, zyski zrealizowane i dywidendy\n"
-     "roku i otwarte partie akcji.\n",
+     "(domyslnie MOX.DAT): najnowsza sesje, tabele polecen show i value, portfel na tle WIG\n"
+     "(wykres i stopy zwrotu) i maly wykres kazdej spolki ze zmiana w oknie sesji. Strona\n"
+     "nie potrzebuje sieci ani skryptow; daje sie czytac na telefonie i drukowac na A4.\n"
+     "Istniejacy WYNIK jest zastepowany; bazy, jej plikow .NEW i .OLD ani portfela nie\n"
+     "zastapi. Portfel: PORTFEL, gdy jest podany; inaczej dziennik (transakcje.csv obok\n"
+     "bazy albo --journal), jak w moxdb journal i moxdb history; inaczej MERKASTO.PFL. Z\n"
+     "dziennikiem takze jego stopy zwrotu obok WIG, zyski zrealizowane i dywidendy roku i\n"
+     "otwarte partie akcji.\n",
      {DATABASE, fileOption("--output", "WYNIK", "plik strony (domyslnie merkasto.html)"), JOURNAL},
      {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO},
      runReport},

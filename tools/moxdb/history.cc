@@ -1,6 +1,7 @@
-// moxdb history: today's holdings valued at every stored session beside WIG, then the returns
-// over the usual reaches, the largest fall and the best and worst session. The figures come
-// from portfolio_history; here are the tables, the CSV and the messages.
+// moxdb history: the holdings valued at every stored session beside WIG (today's from the
+// portfolio file, each session's own from a journal), then the returns over the usual reaches,
+// the largest fall and the best and worst session. The figures come from portfolio_history;
+// here are the tables, the CSV and the messages.
 #include "tools/moxdb/history.h"
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "tools/moxdb/common/moxdb.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/common/view.h"
+#include "tools/moxdb/journal/journal_history.h"
 #include "tools/moxdb/pictures/text_table.h"
 #include "tools/moxdb/portfolio/money.h"
 #include "tools/moxdb/portfolio/portfolio.h"
@@ -43,17 +45,38 @@ std::string reachText(int reach) {
   return stringFormat("%d %s", reach, reach == 1 ? "sesja" : (reach < 5 ? "sesje" : "sesji"));
 }
 
+// The change at point `i` against the one before: the values' in zl, and the return, which
+// with holdings that change (a journal) is the session's time-weighted one. Fixed holdings
+// have both or neither.
+struct PointChange {
+  std::optional<Grosze> amount;
+  std::optional<Hundredths> percent;
+};
+
+PointChange changeAt(const PortfolioHistory& history, const Amounts& values, size_t i) {
+  PointChange change;
+  if (i == 0) return change;
+  if (!history.timeWeighted) {
+    change.percent = returnBetween(values, i - 1, i);
+    if (change.percent) change.amount = *values[i] - *values[i - 1];
+    return change;
+  }
+  if (values[i] && values[i - 1]) change.amount = differenceGrosze(*values[i], *values[i - 1]);
+  if (history.points[i].growth) change.percent = timeWeightedBetween(history, i - 1, i);
+  return change;
+}
+
 std::string csvText(const QuoteDatabase& db, const PortfolioHistory& history,
                     const Amounts& portfolio, const Amounts& wig) {
-  std::string text = "date,value,change,change_percent,wig,wig_change_percent,estimated\n";
+  std::string text = history.timeWeighted
+                         ? "date,value,change,twr_percent,wig,wig_change_percent,estimated\n"
+                         : "date,value,change,change_percent,wig,wig_change_percent,estimated\n";
   for (size_t i = 0; i < history.points.size(); ++i) {
     const HistoryPoint& point = history.points[i];
     text += csvField(sessionText(db, point.row)) + "," + moneyText(point.value) + ",";
-    const auto change = i > 0 ? returnBetween(portfolio, i - 1, i) : std::nullopt;
-    if (change)
-      text += moneyText(*portfolio[i] - *portfolio[i - 1]) + "," + hundredthsText(*change, false);
-    else
-      text += ",";
+    const PointChange change = changeAt(history, portfolio, i);
+    text += (change.amount ? moneyText(*change.amount) : std::string()) + ",";
+    if (change.percent) text += hundredthsText(*change.percent, false);
     text += "," + (point.wig ? decimalText(*point.wig, false) : std::string()) + ",";
     if (const auto wigChange = i > 0 ? returnBetween(wig, i - 1, i) : std::nullopt)
       text += hundredthsText(*wigChange, false);
@@ -66,19 +89,22 @@ std::string sessionsTable(const QuoteDatabase& db, const PortfolioHistory& histo
                           const Amounts& portfolio, const Amounts& wig) {
   TextTable table;
   table.rightAligned = {false, true, true, true, true, true, false};
-  table.rows.push_back(
-      {{"Sesja"}, {"Wartosc"}, {"Zmiana"}, {"Zm. %"}, {"WIG"}, {"WIG %"}, {"Uwagi"}});
+  table.rows.push_back({{"Sesja"},
+                        {"Wartosc"},
+                        {"Zmiana"},
+                        {history.timeWeighted ? "TWR %" : "Zm. %"},
+                        {"WIG"},
+                        {"WIG %"},
+                        {"Uwagi"}});
   for (size_t i = 0; i < history.points.size(); ++i) {
     const HistoryPoint& point = history.points[i];
     std::vector<Cell> row{{sessionText(db, point.row)}, {moneyText(point.value)}};
-    const auto change = i > 0 ? returnBetween(portfolio, i - 1, i) : std::nullopt;
-    if (change) {
-      const Grosze amount = *portfolio[i] - *portfolio[i - 1];
-      row.push_back({signedMoneyText(amount), toneOf(amount)});
-    } else {
+    const PointChange change = changeAt(history, portfolio, i);
+    if (change.amount)
+      row.push_back({signedMoneyText(*change.amount), toneOf(*change.amount)});
+    else
       row.push_back({"-"});
-    }
-    row.push_back(percentCell(change));
+    row.push_back(percentCell(change.percent));
     row.push_back({point.wig ? decimalText(*point.wig, false) : "-"});
     row.push_back(percentCell(i > 0 ? returnBetween(wig, i - 1, i) : std::nullopt));
     const std::string remark = estimatedText(db, history, point);
@@ -91,13 +117,13 @@ std::string sessionsTable(const QuoteDatabase& db, const PortfolioHistory& histo
 }  // namespace
 
 TextTable returnsTable(const QuoteDatabase& db, const PortfolioHistory& history,
-                       const Amounts& portfolio, const Amounts& wig) {
+                       const Amounts& wig) {
   const auto session = [&](size_t point) { return sessionText(db, history.points[point].row); };
   TextTable returns;
   returns.rightAligned = {false, false, true, true, true};
   returns.rows.push_back({{"Stopa zwrotu %"}, {"Od sesji"}, {"Portfel"}, {"WIG"}, {"Roznica"}});
   for (int reach : RETURN_REACHES) {
-    const Returns r = returnsOver(portfolio, wig, history.start, reach);
+    const Returns r = returnsOver(history, wig, reach);
     const bool reached = r.portfolio || r.wig;
     returns.rows.push_back({{reachText(reach)},
                             {reached ? session(r.from) : "-"},
@@ -149,25 +175,46 @@ TextTable movesTable(const QuoteDatabase& db, const PortfolioHistory& history,
 
 namespace {
 
-std::string historyText(const View& view, const PortfolioHistory& history, const Amounts& portfolio,
-                        const Amounts& wig) {
+// Whose holdings the table values, and how its returns count.
+std::string headingText(const View& view, const PortfolioHistory& history) {
   const QuoteDatabase& db = view.db;
-  std::string text = stringFormat(
-      "Portfel %s, baza %s: akcje posiadane dzis (plik nie zna wczesniejszych zmian)\n"
-      "wycenione kursem zamkniecia kazdej sesji.\n",
-      view.holdingsPath.c_str(), view.databasePath.c_str());
+  std::string text;
+  if (view.fromJournal)
+    text = stringFormat(
+        "Portfel wedlug dziennika %s, baza %s: akcje posiadane na kazdej sesji\n"
+        "(wiersze dziennika do dnia sesji wlacznie) wycenione kursem zamkniecia tej sesji.\n",
+        view.holdingsPath.c_str(), view.databasePath.c_str());
+  else
+    text = stringFormat(
+        "Portfel %s, baza %s: akcje posiadane dzis (plik nie zna wczesniejszych zmian)\n"
+        "wycenione kursem zamkniecia kazdej sesji.\n",
+        view.holdingsPath.c_str(), view.databasePath.c_str());
   text +=
       "* spolka bez kursu na sesji wyceniona ostatnim wczesniejszym kursem (\"z DATA\"),\n"
       "  spolka bez zadnego kursu do sesji (\"brak kursu\") pominieta w sumie.\n";
-  if (history.start >= 0)
+  if (history.timeWeighted && history.start >= 0)
+    text += stringFormat(
+        "Stopy zwrotu portfela sa czasowe (TWR, jak w moxdb returns), od sesji %s: sesja po\n"
+        "sesji r = (V + S + D) / (V_poprz + B) - 1, bez wplywu kupna i sprzedazy na wynik.\n",
+        sessionText(db, history.start).c_str());
+  else if (history.timeWeighted)
+    text += "Zadna sesja nie ma daty: brak stop zwrotu z dziennika.\n";
+  else if (history.start >= 0)
     text += stringFormat(
         "Zmiany i stopy zwrotu licza sie od sesji %s, pierwszej z kursem kazdej spolki.\n",
         sessionText(db, history.start).c_str());
   else
     text += "Nie ma sesji z kursem kazdej spolki portfela: brak zmian i stop zwrotu.\n";
+  return text;
+}
+
+std::string historyText(const View& view, const PortfolioHistory& history, const Amounts& portfolio,
+                        const Amounts& wig) {
+  const QuoteDatabase& db = view.db;
+  std::string text = headingText(view, history);
   text += "\n" + sessionsTable(db, history, portfolio, wig) + "\n" +
-          returnsTable(db, history, portfolio, wig).render(false) + "\n" +
-          movesTable(db, history, portfolio, wig).render(false);
+          returnsTable(db, history, wig).render(false) + "\n" +
+          movesTable(db, history, returnAmounts(history), wig).render(false);
   if (programImportLabel(db.sessionLabels[db.sessionCount - 1])) text += PROGRAM_VALUES_NOTE;
   return text;
 }
@@ -176,13 +223,15 @@ std::string historyText(const View& view, const PortfolioHistory& history, const
 
 int runHistory(const Arguments& arguments) {
   View view;
-  if (!openView(arguments, {.holdings = HoldingsSource::portfolio}, view)) return view.status;
+  if (!openView(arguments, {.holdings = HoldingsSource::sessions, .command = "history"}, view))
+    return view.status;
   const QuoteDatabase& db = view.db;
   if (db.sessionCount == 0) {
     std::printf("%s: brak sesji\n", view.databasePath.c_str());
     return view.status;
   }
-  const PortfolioHistory history = portfolioHistory(view.holdings, db);
+  const PortfolioHistory history =
+      view.fromJournal ? journalHistory(db, view.journal) : portfolioHistory(view.holdings, db);
   if (!history.fits) return holdingsTooLarge(view);
   const Amounts portfolio = portfolioAmounts(history);
   const Amounts wig = wigAmounts(history);

@@ -12,6 +12,7 @@
 #include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/journal/gains.h"
+#include "tools/moxdb/journal/holdings_table.h"
 #include "tools/moxdb/journal/holdings_value.h"
 #include "tools/moxdb/journal/journal_source.h"
 #include "tools/moxdb/journal/split_jumps.h"
@@ -21,95 +22,6 @@
 namespace {
 
 QuoteDatabase journalDatabase;  // too large for a stack
-
-// A position's figures in the table, and their sums.
-struct PositionLine {
-  const Position* position = nullptr;
-  PositionWorth worth;
-  Grosze realized = 0;   // gains of this year's sales
-  Grosze dividends = 0;  // received this year
-};
-
-std::vector<PositionLine> positionLines(const QuoteDatabase& db, const Journal& journal,
-                                        const Ledger& ledger, int year, bool& fits) {
-  std::vector<PositionLine> lines;
-  for (const Position& position : ledger.positions) {
-    PositionLine line{
-        &position, positionWorth(db, journal.entries, ledger, position, db.sessionCount - 1, fits)};
-    for (const Sale& sale : ledger.sales)
-      if (inYear(*sale.entry, year) && sameCode(sale.entry->code, position.code))
-        line.realized += sale.gain;
-    for (const JournalEntry& entry : journal.entries)
-      if (entry.kind == EntryKind::dividend && inYear(entry, year) &&
-          sameCode(entry.code, position.code))
-        line.dividends += entry.amount;
-    if (position.count() > 0 || line.realized != 0 || line.dividends != 0) lines.push_back(line);
-  }
-  return lines;
-}
-
-// The average cost a share, to the grosz; "-" for none.
-std::string averageText(const Position& position) {
-  const uint64_t count = position.count();
-  return count == 0 ? "-" : moneyText(shareOfCost(position.cost(), 1, count));
-}
-
-void addRow(TextTable& table, const QuoteDatabase& db, const PositionLine& line) {
-  const Position& position = *line.position;
-  std::vector<Cell> row{{position.shown},
-                        {sharesText(position.count())},
-                        {averageText(position)},
-                        {moneyText(position.cost())}};
-  if (line.worth.priced) {
-    const Grosze gain = line.worth.value - position.cost();
-    row.push_back({moneyText(line.worth.value)});
-    row.push_back({signedMoneyText(gain), toneOf(gain)});
-  } else {
-    row.push_back({"-"});
-    row.push_back({"-"});
-  }
-  row.push_back({signedMoneyText(line.realized), toneOf(line.realized)});
-  row.push_back({moneyText(line.dividends)});
-  const bool earlier = line.worth.priced && line.worth.close.row != db.sessionCount - 1;
-  row.push_back({earlier ? "kurs z " + sessionText(db, line.worth.close.row)
-                 : line.worth.priced || position.count() == 0 ? ""
-                                                              : "brak kursu"});
-  table.rows.push_back(row);
-}
-
-// The value in the total is the holdings' worth, summed with its bounds checked.
-TextTable holdingsTable(const QuoteDatabase& db, const std::vector<PositionLine>& lines,
-                        Grosze value) {
-  TextTable table;
-  table.rightAligned = {false, true, true, true, true, true, true, true, false};
-  table.rows.push_back({{"Kod"},
-                        {"L. akcji"},
-                        {"Sr. koszt"},
-                        {"Koszt"},
-                        {"Wartosc"},
-                        {"Zysk niezr."},
-                        {"Zysk zreal."},
-                        {"Dywidendy"},
-                        {"Uwagi"}});
-  Grosze cost = 0, pricedCost = 0, realized = 0, dividends = 0;
-  for (const PositionLine& line : lines) {
-    addRow(table, db, line);
-    cost += line.position->cost();
-    if (line.worth.priced) pricedCost += line.position->cost();
-    realized += line.realized;
-    dividends += line.dividends;
-  }
-  const Grosze unrealized = value - pricedCost;
-  table.rows.push_back({{"Razem"},
-                        {""},
-                        {""},
-                        {moneyText(cost)},
-                        {moneyText(value)},
-                        {signedMoneyText(unrealized), toneOf(unrealized)},
-                        {signedMoneyText(realized), toneOf(realized)},
-                        {moneyText(dividends)}});
-  return table;
-}
 
 // The holdings as the program's portfolio file: "CODE COUNT AVERAGE" a line, each read back by
 // the program's own rules, so that a count the program would wrap is refused, not written.
@@ -129,7 +41,7 @@ bool portfolioText(const QuoteDatabase& db, const Ledger& ledger, const std::str
     for (char& ch : code)
       if (ch == ' ') ch = '_';
     const std::string line =
-        code + " " + sharesText(position.count()) + " " + averageText(position) + "\r\n";
+        code + " " + sharesText(position.count()) + " " + averageCostText(position) + "\r\n";
     const int length = static_cast<int>(line.size());
     const HoldingLine read = readHolding(line.data(), length);
     if (length >= LINE_BUFFER_SIZE || !startsHolding(line.data(), length) ||
@@ -175,16 +87,14 @@ int runJournal(const Arguments& arguments) {
   for (const std::string& warning : splitJumpWarnings(db, journal))
     std::fprintf(stderr, "moxdb: uwaga: %s\n", warning.c_str());
   const int year = reportedYear(path, journal);
-  bool fits = true;
-  const std::vector<PositionLine> lines = positionLines(db, journal, ledger, year, fits);
-  const HoldingsWorth whole = holdingsWorth(db, journal.entries, ledger, db.sessionCount - 1);
-  if (!fits || !whole.fits) return fail(amountsTooLarge(journal));
+  const std::optional<TextTable> table = journalHoldingsTable(db, journal.entries, ledger, year);
+  if (!table) return fail(amountsTooLarge(journal));
   std::string text = stringFormat(
       "Dziennik %s: %zu wierszy; posiadane akcje na sesji %s (baza "
       "%s), zyski i dywidendy roku %d\n\n",
       journal.path.c_str(), journal.entries.size(),
       db.sessionCount > 0 ? sessionText(db, db.sessionCount - 1).c_str() : "-", path.c_str(), year);
-  text += holdingsTable(db, lines, whole.value).render(false);
+  text += table->render(false);
   if (!writeOutput("", text, {}, problem)) return fail(problem);
   return STATUS_OK;
 }

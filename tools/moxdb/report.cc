@@ -15,6 +15,8 @@
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/common/view.h"
 #include "tools/moxdb/history.h"
+#include "tools/moxdb/journal/holdings_table.h"
+#include "tools/moxdb/journal/journal_history.h"
 #include "tools/moxdb/journal/journal_report.h"
 #include "tools/moxdb/pictures/chart_picture.h"
 #include "tools/moxdb/pictures/markup.h"
@@ -36,7 +38,8 @@ TextTable withPolishHeadings(TextTable table) {
   static const std::pair<const char*, const char*> POLISH[] = {
       {"Spolka", "Spółka"},       {"Wartosc", "Wartość"},
       {"Udzial %", "Udział %"},   {"Roznica", "Różnica"},
-      {"cale okno", "całe okno"}, {"Najwiekszy spadek od szczytu", "Największy spadek od szczytu"}};
+      {"cale okno", "całe okno"}, {"Najwiekszy spadek od szczytu", "Największy spadek od szczytu"},
+      {"Sr. koszt", "Śr. koszt"}};
   for (size_t r = 0; r < table.rows.size(); ++r)
     for (size_t column = 0; column < table.rows[r].size() && (r == 0 || column == 0); ++column)
       for (const auto& [ascii, polish] : POLISH)
@@ -152,29 +155,10 @@ std::string lineText(const char* line) {
   return text;
 }
 
-// Today's holdings over the window beside WIG: history's series as a chart, and its figure
-// tables. False when the amounts do not fit.
-bool portfolioSection(const QuoteDatabase& db, const std::vector<Holding>& holdings,
-                      const std::string& portfolio, std::string& html) {
-  const PortfolioHistory history = portfolioHistory(holdings, db);
-  if (!history.fits) return false;
-  html = htmlParagraph(
-      "Akcje posiadane dziś (plik portfela nie zna wcześniejszych zmian), wycenione kursem "
-      "zamknięcia każdej sesji; spółka bez kursu na sesji wyceniona ostatnim wcześniejszym "
-      "kursem, przed pierwszym („brak kursu”) pominięta w sumie.");
-  if (holdings.empty()) {
-    html += htmlParagraph("Portfel nie ma akcji spółek z bazy.", "note");
-    return true;
-  }
-  if (history.start < 0) {
-    html += htmlParagraph(
-        "Nie ma sesji z kursem każdej spółki portfela: brak wykresu i stóp zwrotu.", "note");
-    return true;
-  }
-  const auto start = static_cast<size_t>(history.start);
-  html += htmlParagraph("Zmiany i stopy zwrotu liczą się od sesji " +
-                        sessionMark(db, history.start) + ", pierwszej z kursem każdej spółki.");
-
+// The chart of the portfolio from point `start` against WIG in its scale, and the figure
+// tables; `portfolio` is the file of the holdings.
+void againstWig(const QuoteDatabase& db, const PortfolioHistory& history, size_t start,
+                const std::string& portfolio, std::string& html) {
   const Amounts values = portfolioAmounts(history);
   const Amounts wigs = wigAmounts(history);
   ChartData chart;
@@ -190,7 +174,10 @@ bool portfolioSection(const QuoteDatabase& db, const std::vector<Holding>& holdi
   }
   chart.series = chartLines({portfolioLine(history, start, "Portfel")}, wig);
 
-  const Returns window = returnsOver(values, wigs, history.start, 0);
+  // Over the sessions drawn: the window, or with a journal from its first holdings on.
+  const size_t last = history.points.size() - 1;
+  const bool whole = start == static_cast<size_t>(history.start) || start == last;
+  const Returns window = returnsOver(history, wigs, whole ? 0 : static_cast<int>(last - start));
   const auto percent = [](const std::optional<Hundredths>& p) {
     return p ? hundredthsText(*p) + "%" : std::string("-");
   };
@@ -199,7 +186,8 @@ bool portfolioSection(const QuoteDatabase& db, const std::vector<Holding>& holdi
     return moneyText(*values[start + static_cast<size_t>(i)]) + " zł";
   };
   std::string alternative =
-      "Wykres wartości portfela " + portfolio + " i WIG w skali portfela, " +
+      "Wykres wartości portfela " + std::string(history.timeWeighted ? "według dziennika " : "") +
+      portfolio + " i WIG w skali portfela, " +
       counted(static_cast<int>(amounts.size()), "sesja", "sesje", "sesji") + ": portfel " +
       extremesText(at, chart.dates, money, "najniższa", "najwyższa") + ", zmiana " +
       signedMoneyText(*values[start + static_cast<size_t>(at.last)] -
@@ -219,29 +207,88 @@ bool portfolioSection(const QuoteDatabase& db, const std::vector<Holding>& holdi
   options.width = 600;
   options.height = 360;
   options.fontSize = 17;
-  options.title = "Portfel " + portfolio + " na tle WIG";
+  // The picture's own text is ASCII.
+  options.title = std::string(history.timeWeighted ? "Portfel wedlug dziennika " : "Portfel ") +
+                  portfolio + " na tle WIG";
   options.embedded = true;
   options.idPrefix = "portfolio-";
   options.alternative = alternative + ".";
   html += "<figure>\n" + svgChart(chart, options) + "</figure>\n";
-  html += htmlTable(withPolishHeadings(returnsTable(db, history, values, wigs)),
-                    "Stopy zwrotu portfela i WIG");
-  html += htmlTable(withPolishHeadings(movesTable(db, history, values, wigs)),
+  html +=
+      htmlTable(withPolishHeadings(returnsTable(db, history, wigs)), "Stopy zwrotu portfela i WIG");
+  html += htmlTable(withPolishHeadings(movesTable(db, history, returnAmounts(history), wigs)),
                     "Największy spadek od szczytu, najlepsza i najgorsza sesja");
+}
+
+// The holdings over the window beside WIG (today's, or with a journal each session's own):
+// history's series as a chart, and its figure tables. False when the amounts do not fit.
+bool portfolioSection(const View& view, std::string& html) {
+  const QuoteDatabase& db = view.db;
+  const std::string& portfolio = view.holdingsPath;
+  const PortfolioHistory history =
+      view.fromJournal ? journalHistory(db, view.journal) : portfolioHistory(view.holdings, db);
+  if (!history.fits) return false;
+  if (view.fromJournal) {
+    html = htmlParagraph(
+        "Akcje posiadane na każdej sesji według dziennika " + portfolio +
+        " (wiersze do dnia sesji włącznie), wycenione kursem zamknięcia sesji; spółka bez kursu "
+        "na sesji wyceniona ostatnim wcześniejszym kursem, przed pierwszym pominięta w sumie.");
+    const int drawn = firstDrawn(history, -1);
+    if (drawn < 0) {
+      html +=
+          htmlParagraph("Akcje z dziennika nie mają wartości w oknie sesji: brak wykresu.", "note");
+      return true;
+    }
+    html += htmlParagraph("Stopy zwrotu portfela są czasowe (TWR, jak w moxdb returns), od sesji " +
+                          sessionMark(db, history.start) + "; wykres od sesji " +
+                          sessionMark(db, drawn) + ", pierwszej z wartością akcji.");
+    againstWig(db, history, static_cast<size_t>(drawn), portfolio, html);
+    return true;
+  }
+  html = htmlParagraph(
+      "Akcje posiadane dziś (plik portfela nie zna wcześniejszych zmian), wycenione kursem "
+      "zamknięcia każdej sesji; spółka bez kursu na sesji wyceniona ostatnim wcześniejszym "
+      "kursem, przed pierwszym („brak kursu”) pominięta w sumie.");
+  if (view.holdings.empty()) {
+    html += htmlParagraph("Portfel nie ma akcji spółek z bazy.", "note");
+    return true;
+  }
+  if (history.start < 0) {
+    html += htmlParagraph(
+        "Nie ma sesji z kursem każdej spółki portfela: brak wykresu i stóp zwrotu.", "note");
+    return true;
+  }
+  html += htmlParagraph("Zmiany i stopy zwrotu liczą się od sesji " +
+                        sessionMark(db, history.start) + ", pierwszej z kursem każdej spółki.");
+  againstWig(db, history, static_cast<size_t>(history.start), portfolio, html);
   return true;
 }
 
-// The portfolio as value reads and values it, and against WIG; its complaints went where
-// value's go, and go onto the page too. Without the default file the page simply has no
-// portfolio. False when the amounts do not fit.
-bool portfolioSections(const View& view, bool programPrices, std::vector<PageSection>& sections) {
+// The journal's holdings at the newest session, as moxdb journal shows them.
+bool journalHoldingsSection(const View& view, std::vector<PageSection>& sections) {
+  const QuoteDatabase& db = view.db;
+  const Journal journal{view.holdingsPath, view.journal};
+  Ledger ledger;
+  std::string unused;  // the view read the journal whole
+  applyAll(journal.entries, journal.path, ledger, unused);
+  const int year = reportedYear(view.databasePath, journal);
+  const std::optional<TextTable> table = journalHoldingsTable(db, journal.entries, ledger, year);
+  if (!table) return false;
+  sections.push_back(
+      {"portfel", "Portfel",
+       htmlTable(withPolishHeadings(*table),
+                 "Portfel według dziennika " + journal.path + " wyceniony kursami sesji " +
+                     sessionMark(db, db.sessionCount - 1) + ", zyski i dywidendy roku " +
+                     std::to_string(year),
+                 true)});
+  return true;
+}
+
+// The portfolio file as value reads and values it; its complaints went where value's go, and
+// go onto the page too. False when the amounts do not fit.
+bool valuedSection(const View& view, bool programPrices, std::vector<PageSection>& sections) {
   const QuoteDatabase& db = view.db;
   const std::string& portfolio = view.holdingsPath;
-  if (!view.hasHoldings) {
-    sections.push_back(
-        {"portfel", "Portfel", htmlParagraph("Brak pliku portfela " + portfolio + ".", "note")});
-    return true;
-  }
   const int newest = db.sessionCount - 1;
   const Valuation valuation = valueHoldings(view.holdings, db, newest);
   if (!valuation.fits) return false;
@@ -256,8 +303,26 @@ bool portfolioSections(const View& view, bool programPrices, std::vector<PageSec
   for (const PortfolioProblem& p : view.problems) valued += htmlParagraph(p.text, "note");
   for (const PortfolioProblem& p : unpriced) valued += htmlParagraph(p.text, "note");
   sections.push_back({"portfel", "Portfel", valued});
+  return true;
+}
+
+// The holdings (the journal's, else the portfolio file's) at the newest session and against
+// WIG. Without the default file the page simply has no portfolio. False when the amounts do
+// not fit.
+bool portfolioSections(const View& view, bool programPrices, std::vector<PageSection>& sections) {
+  const std::string& portfolio = view.holdingsPath;
+  if (!view.hasHoldings) {
+    sections.push_back(
+        {"portfel", "Portfel", htmlParagraph("Brak pliku portfela " + portfolio + ".", "note")});
+    return true;
+  }
+  if (view.fromJournal) {
+    if (!journalHoldingsSection(view, sections)) return false;
+  } else if (!valuedSection(view, programPrices, sections)) {
+    return false;
+  }
   std::string against;
-  if (!portfolioSection(db, view.holdings, portfolio, against)) return false;
+  if (!portfolioSection(view, against)) return false;
   sections.push_back({"na-tle-wig", "Portfel na tle WIG", against});
   return true;
 }
@@ -283,8 +348,11 @@ bool journalSections(const Arguments& arguments, const QuoteDatabase& db,
 
 int runReport(const Arguments& arguments) {
   View view;
-  const ViewNeeds needs{
-      .holdings = HoldingsSource::portfolio, .holdingsMayBeMissing = true, .sessions = true};
+  const ViewNeeds needs{.holdings = HoldingsSource::sessions,
+                        .holdingsMayBeMissing = true,
+                        .sessions = true,
+                        .command = "report",
+                        .journalApart = true};
   if (!openView(arguments, needs, view)) return view.status;
   const QuoteDatabase& db = view.db;
   const std::string& path = view.databasePath;

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/output_kind.h"
 #include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/journal/journal_source.h"
 #include "tools/moxdb/pictures/text_table.h"
 
 namespace {
@@ -49,6 +50,31 @@ bool readPortfolioFile(const Arguments& arguments, bool mayBeMissing, View& view
   return true;
 }
 
+// A journal given or found beside the database, unless a portfolio was typed. True when there
+// is none to read; false, with the status set, when the journal is refused or both are typed.
+bool readSessionsJournal(const Arguments& arguments, const ViewNeeds& needs, View& view) {
+  const bool typed = arguments.declares("--journal") && arguments.has("--journal");
+  if (!arguments.positional.empty()) {
+    if (typed && !needs.journalApart) {
+      view.status = usageError(needs.command, "PORTFEL albo --journal, nie oba");
+      return false;
+    }
+    return true;
+  }
+  const std::string path = journalPath(arguments, view.databasePath);
+  if (!typed && !fileExists(path.c_str())) return true;
+  Journal journal;
+  std::string problem;
+  if (!readJournal(path, journal, problem)) {
+    view.status = fail(problem);
+    return false;
+  }
+  view.fromJournal = view.hasHoldings = true;
+  view.holdingsPath = path;
+  view.journal = std::move(journal.entries);
+  return true;
+}
+
 }  // namespace
 
 View::View() : db(viewedDatabase) {}
@@ -78,7 +104,9 @@ bool openView(const Arguments& arguments, const ViewNeeds& needs, View& view) {
     view.status = fail(stringFormat("%s: brak sesji", view.databasePath.c_str()));
     return false;
   }
-  if (needs.holdings == HoldingsSource::portfolio &&
+  if (needs.holdings == HoldingsSource::sessions && !readSessionsJournal(arguments, needs, view))
+    return false;
+  if (needs.holdings != HoldingsSource::none && !view.fromJournal &&
       !readPortfolioFile(arguments, needs.holdingsMayBeMissing, view))
     return false;
   if (needs.terminal) view.terminal = terminalOf(arguments);

@@ -9,11 +9,13 @@
 #include "database/quote_database.h"
 #include "tools/moxdb/common/moxdb.h"
 #include "tools/moxdb/common/output_file.h"
+#include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/portfolio/portfolio.h"
 
-// Where a view's holdings come from. A second source (a journal of trades) is read beside the
-// portfolio file, by a reader of its own, into the same holdings.
-enum class HoldingsSource { none, portfolio };
+// Where a view's holdings come from. `sessions`: those of each session, for the views over the
+// window: a PORTFOLIO typed on the command line, else the journal (--journal, or transakcje.csv
+// beside the database when it exists), else MERKASTO.PFL.
+enum class HoldingsSource { none, portfolio, sessions };
 
 struct ViewNeeds {
   HoldingsSource holdings = HoldingsSource::none;
@@ -22,6 +24,10 @@ struct ViewNeeds {
   bool holdingsMayBeMissing = false;
   bool sessions = false;  // a database without sessions is refused ("brak sesji")
   bool terminal = false;  // the command declares --color (and perhaps --ascii)
+  // With `sessions`: a typed PORTFOLIO and --journal together are a usage error of `command`,
+  // unless the view shows the journal apart as well (the report), the portfolio then valued.
+  const char* command = "";
+  bool journalApart = false;
 };
 
 struct Terminal {
@@ -37,6 +43,10 @@ struct View {
   std::string holdingsPath;
   std::vector<Holding> holdings;
   std::vector<PortfolioProblem> problems;  // already printed
+  // The holdings are the journal's at `holdingsPath`: `holdings` stays empty, the view replays
+  // the entries session by session.
+  bool fromJournal = false;
+  std::vector<JournalEntry> journal;
   int status = STATUS_OK;  // STATUS_FAILED once a holdings problem is an error, or the view failed
   Terminal terminal;
   ReadFiles read;  // what every output of the view refuses to replace

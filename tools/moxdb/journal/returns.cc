@@ -67,25 +67,18 @@ PeriodReturns periodReturns(const QuoteDatabase& db, const std::vector<JournalEn
   PeriodReturns period{};
   period.start = sessions[first];
   period.end = sessions.back();
-  Ledger ledger;
-  std::string unused;  // the journal was checked whole when it was read
-  applyThrough(entries, "", period.start.date, ledger, unused);
-  HoldingsWorth previous = holdingsWorth(db, entries, ledger, period.start.row);
-  std::vector<Flow> flows{{period.start.date, -static_cast<double>(previous.value)}};
+  JournalWalk walk;
+  std::vector<Flow> flows;
+  const JournalStep start = walkTo(db, entries, period.start, walk, flows);
+  flows.push_back({period.start.date, -static_cast<double>(start.worth.value)});
   double growth = 1;
-  period.fits = previous.fits;
+  period.fits = start.worth.fits;
   for (size_t i = first + 1; i < sessions.size(); ++i) {
-    const size_t from = ledger.applied;
-    applyThrough(entries, "", sessions[i].date, ledger, unused);
-    const SessionFlows moved = flowsOf(entries, from, ledger.applied, flows);
-    const HoldingsWorth worth = holdingsWorth(db, entries, ledger, sessions[i].row);
-    if (!worth.fits) period.fits = false;
-    const double base = static_cast<double>(previous.value) + moved.bought;
-    if (base != 0)
-      growth *= (static_cast<double>(worth.value) + moved.sold + moved.dividends) / base;
-    previous = worth;
+    const JournalStep step = walkTo(db, entries, sessions[i], walk, flows);
+    if (!step.worth.fits) period.fits = false;
+    if (step.growth) growth *= *step.growth;
   }
-  flows.push_back({period.end.date, static_cast<double>(previous.value)});
+  flows.push_back({period.end.date, static_cast<double>(walk.previous->value)});
   period.timeWeighted = growth - 1;
   period.moneyWeighted = moneyWeightedRate(flows);
   period.wig = wigChange(db, period.start.row, period.end.row);
@@ -93,6 +86,23 @@ PeriodReturns periodReturns(const QuoteDatabase& db, const std::vector<JournalEn
 }
 
 }  // namespace
+
+JournalStep walkTo(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+                   const DatedSession& session, JournalWalk& walk, std::vector<Flow>& flows) {
+  std::string unused;  // the journal was checked whole when it was read
+  const size_t from = walk.ledger.applied;
+  applyThrough(entries, "", session.date, walk.ledger, unused);
+  JournalStep step;
+  step.worth = holdingsWorth(db, entries, walk.ledger, session.row);
+  if (walk.previous) {
+    const SessionFlows moved = flowsOf(entries, from, walk.ledger.applied, flows);
+    const double base = static_cast<double>(walk.previous->value) + moved.bought;
+    if (base != 0)
+      step.growth = (static_cast<double>(step.worth.value) + moved.sold + moved.dividends) / base;
+  }
+  walk.previous = step.worth;
+  return step;
+}
 
 std::vector<DatedSession> datedSessions(const QuoteDatabase& db) {
   std::vector<DatedSession> sessions;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/quote_database.h"
+#include "tools/moxdb/journal/holdings_value.h"
 #include "tools/moxdb/journal/lots.h"
 #include "tools/moxdb/pictures/text_table.h"
 
@@ -26,6 +27,23 @@ struct Flow {
 // The annual rate x with the sum of amount / (1 + x)^(days since the first / 365) equal to 0;
 // nullopt when there is none (all flows of one sign, or no time between them).
 std::optional<double> moneyWeightedRate(const std::vector<Flow>& flows);
+
+// The journal walked session by session: the ledger through the last session walked and the
+// holdings' worth there.
+struct JournalWalk {
+  Ledger ledger;
+  std::optional<HoldingsWorth> previous;
+};
+struct JournalStep {
+  HoldingsWorth worth;  // V, by the valuation rule of the views
+  // The session's r + 1 = (V + S + D) / (V_prev + B), of the entries dated after the session
+  // walked before; none at the first session walked and where V_prev + B = 0.
+  std::optional<double> growth;
+};
+// Walks on to `session`, applying the entries dated on or before it; their cash flows, after the
+// first session walked, are added to `flows`.
+JournalStep walkTo(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+                   const DatedSession& session, JournalWalk& walk, std::vector<Flow>& flows);
 
 struct PeriodReturns {
   const char* name;   // window, journal, year

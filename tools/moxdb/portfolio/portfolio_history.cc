@@ -1,6 +1,7 @@
 #include "tools/moxdb/portfolio/portfolio_history.h"
 
 #include <array>
+#include <cmath>
 #include <limits>
 
 #include "tools/moxdb/common/stored_quotes.h"
@@ -96,6 +97,34 @@ Amounts portfolioAmounts(const PortfolioHistory& history) {
   return amounts;
 }
 
+Amounts returnAmounts(const PortfolioHistory& history) {
+  if (!history.timeWeighted) return portfolioAmounts(history);
+  constexpr double INDEX_START = 1e12;
+  Amounts amounts(history.points.size());
+  if (history.start < 0 || !history.fits) return amounts;
+  double index = 1;
+  for (size_t i = static_cast<size_t>(history.start); i < history.points.size(); ++i) {
+    if (i > static_cast<size_t>(history.start) && history.points[i].growth)
+      index *= *history.points[i].growth;
+    const double scaled = index * INDEX_START;
+    if (!std::isfinite(scaled) || scaled >= 9e18) return Amounts(history.points.size());
+    amounts[i] = std::llround(scaled);
+  }
+  return amounts;
+}
+
+std::optional<Hundredths> timeWeightedBetween(const PortfolioHistory& history, size_t from,
+                                              size_t to) {
+  if (history.start < 0 || from < static_cast<size_t>(history.start) || to < from ||
+      to >= history.points.size())
+    return std::nullopt;
+  double growth = 1;
+  for (size_t i = from + 1; i <= to; ++i)
+    if (history.points[i].growth) growth *= *history.points[i].growth;
+  if (!std::isfinite(growth)) return std::nullopt;
+  return static_cast<Hundredths>(std::llround((growth - 1) * 10000));
+}
+
 Amounts wigAmounts(const PortfolioHistory& history) {
   // In the finest unit any shown WIG has, so that every value is a whole number of it.
   int finest = 0;
@@ -137,6 +166,17 @@ Returns returnsOver(const Amounts& portfolio, const Amounts& wig, int start, int
   return returns;
 }
 
+Returns returnsOver(const PortfolioHistory& history, const Amounts& wig, int reach) {
+  Returns returns = returnsOver(portfolioAmounts(history), wig, history.start, reach);
+  if (!history.timeWeighted || history.start < 0) return returns;
+  const size_t reachable = history.points.size() - 1 - static_cast<size_t>(history.start);
+  if (reach != 0 && static_cast<size_t>(reach) > reachable) return returns;
+  returns.portfolio = timeWeightedBetween(history, returns.from, history.points.size() - 1);
+  returns.difference.reset();
+  if (returns.portfolio && returns.wig) returns.difference = *returns.portfolio - *returns.wig;
+  return returns;
+}
+
 std::optional<Fall> largestFall(const Amounts& series, size_t from) {
   std::optional<Fall> deepest;
   std::optional<size_t> peak;
@@ -165,6 +205,14 @@ std::optional<SessionMove> bestSession(const Amounts& series, size_t from) {
 
 std::optional<SessionMove> worstSession(const Amounts& series, size_t from) {
   return extremeSession(series, from, -1);
+}
+
+int firstDrawn(const PortfolioHistory& history, int none) {
+  if (history.start < 0) return none;
+  if (!history.timeWeighted) return history.start;
+  for (size_t i = static_cast<size_t>(history.start); i < history.points.size(); ++i)
+    if (history.points[i].value > 0) return static_cast<int>(i);
+  return none;
 }
 
 ChartSeries portfolioLine(const PortfolioHistory& history, size_t from, const std::string& label) {

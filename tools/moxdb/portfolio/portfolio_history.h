@@ -1,6 +1,7 @@
-// Today's holdings over every stored session, beside WIG: the series, the returns over the usual
+// The holdings over every stored session, beside WIG: the series, the returns over the usual
 // reaches, the largest fall from a peak and the best and worst session. Pure functions, so that
-// history, chart --portfolio and the report show the same figures.
+// history, chart --portfolio and the report show the same figures. Today's holdings of a
+// portfolio file are valued here; a journal's, each session's own, in journal_history.
 #pragma once
 
 #include <array>
@@ -25,6 +26,9 @@ struct HistoryPoint {
   // earlier one, or -1 without any.
   std::array<int16_t, MAX_COMPANIES> priceRows{};
   std::optional<Decimal> wig;  // as shown; none without a WIG at the session
+  // Holdings that change inside the window (a journal's): the session's time-weighted r + 1
+  // against the dated session before, none where the session adds nothing to the chain.
+  std::optional<double> growth;
 };
 
 struct PortfolioHistory {
@@ -34,8 +38,12 @@ struct PortfolioHistory {
   // some holding never has one.
   int start = -1;
   bool fits = true;  // false when some session's value does not fit in 64 bits of grosze
+  // The holdings change from session to session (a journal): the returns are time-weighted,
+  // chained from each point's growth, as a plain change of the value would count the trades.
+  bool timeWeighted = false;
 };
 
+// Today's holdings at every session.
 PortfolioHistory portfolioHistory(const std::vector<Holding>& holdings, const QuoteDatabase& db);
 
 // A series in one unit (grosze; the WIG in its finest decimal), none where it has no value.
@@ -43,6 +51,15 @@ using Amounts = std::vector<std::optional<int64_t>>;
 // The portfolio's value from `start` on (none before it, where a holding is missing).
 Amounts portfolioAmounts(const PortfolioHistory& history);
 Amounts wigAmounts(const PortfolioHistory& history);
+
+// With time-weighted returns: the chained growth as an index from `start` on (10^12 there), so
+// that the falls and the sessions of the figure tables read the returns and not the trades;
+// the portfolio's values otherwise.
+Amounts returnAmounts(const PortfolioHistory& history);
+// The time-weighted return from point `from` to point `to`, the growth of the points after
+// `from` chained in order, as moxdb returns chains them; none without a start.
+std::optional<Hundredths> timeWeightedBetween(const PortfolioHistory& history, size_t from,
+                                              size_t to);
 
 // The change from point `from` to point `to` in per cent of the value at `from`; none unless
 // both have a value and the one at `from` is positive.
@@ -60,6 +77,8 @@ struct Returns {
 // The returns up to the last point over `reach` sessions (0: from `start`); none where the
 // reach goes back before `start` or beyond the window.
 Returns returnsOver(const Amounts& portfolio, const Amounts& wig, int start, int reach);
+// The same for `history`: time-weighted when its holdings change.
+Returns returnsOver(const PortfolioHistory& history, const Amounts& wig, int reach);
 
 // The deepest fall from a running peak to a later value, from point `from` on.
 struct Fall {
@@ -77,6 +96,10 @@ struct SessionMove {
 std::optional<SessionMove> bestSession(const Amounts& series, size_t from);
 std::optional<SessionMove> worstSession(const Amounts& series, size_t from);
 
+// The point a chart of the portfolio starts at: `start`, or with a journal the first point from
+// there at which the holdings are worth something (the index is drawn in the portfolio's scale);
+// `none` without any.
+int firstDrawn(const PortfolioHistory& history, int none);
 // The portfolio's value in zl from point `from` on, as a chart line: no value before `from`
 // nor before the start.
 ChartSeries portfolioLine(const PortfolioHistory& history, size_t from, const std::string& label);
