@@ -8,10 +8,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "database/quote_database.h"
+#include "tools/moxdb/commands.h"
 #include "tools/moxdb/common/codes_and_labels.h"
+#include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/database_change.h"
-#include "tools/moxdb/common/moxdb.h"
-#include "tools/moxdb/readers/session_date.h"
+#include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/session_date.h"
+#include "tools/moxdb/common/stored_quotes.h"
 
 namespace {
 
@@ -109,7 +113,7 @@ std::optional<SplitRatio> parseSplitRatio(std::string_view text) {
 }
 
 bool splitOperandsFit(const std::vector<std::string>& operands, std::string& problem) {
-  const std::string& sessionText = operands[1];
+  const std::string& sessionWord = operands[1];
   const std::string& ratioWord = operands[2];
   const std::optional<SplitRatio> ratio = parseSplitRatio(ratioWord);
   if (!ratio) {
@@ -122,9 +126,9 @@ bool splitOperandsFit(const std::vector<std::string>& operands, std::string& pro
     problem = stringFormat("stosunek %s nic nie zmienia", ratioWord.c_str());
     return false;
   }
-  if (!namesSessionNumber(sessionText) && !textDate(sessionText)) {
+  if (!namesSessionNumber(sessionWord) && !textDate(sessionWord)) {
     problem =
-        stringFormat("\"%s\" nie jest ani data RRRR-MM-DD, ani numerem sesji", sessionText.c_str());
+        stringFormat("\"%s\" nie jest ani data RRRR-MM-DD, ani numerem sesji", sessionWord.c_str());
     return false;
   }
   return true;

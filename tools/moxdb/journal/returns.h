@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/journal/lots.h"
+#include "tools/moxdb/common/session_date.h"
+#include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/pictures/text_table.h"
 
 // The dated sessions of the database, oldest first.
