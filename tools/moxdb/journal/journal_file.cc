@@ -8,7 +8,7 @@
 #include "reports/split_prices.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/shown_text.h"
-#include "tools/moxdb/split.h"
+#include "tools/moxdb/common/split_ratio.h"
 
 namespace {
 
