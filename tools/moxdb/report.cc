@@ -31,7 +31,6 @@
 
 namespace {
 
-const char* const DEFAULT_OUTPUT = "merkasto.html";
 constexpr double NO_VALUE = std::numeric_limits<double>::quiet_NaN();
 
 // The views' headings (the first row and the first column) are ASCII for any terminal; the
@@ -313,8 +312,7 @@ int runReport(const Arguments& arguments) {
   if (!journalSections(arguments, db, sections, problem)) return fail(problem);
   sections.push_back({"spolki", "Spółki w oknie sesji", companiesSection(db)});
 
-  const std::string output =
-      arguments.has("--output") ? arguments.text("--output") : DEFAULT_OUTPUT;
+  const std::string output = arguments.text("--output");
   if (!writeOutput(output, htmlPage(title, lead, sections), view.read, problem))
     return fail(problem);
   std::printf("Zapisano %s\n", output.c_str());

@@ -102,8 +102,7 @@ TextTable showTable(const QuoteDatabase& db, int sessions) {
 }
 
 int runShow(const Arguments& arguments) {
-  const int sessions =
-      arguments.has("--sessions") ? arguments.number("--sessions") : DEFAULT_SESSIONS;
+  const int sessions = arguments.number("--sessions");
   View view;
   if (!openView(arguments, {.terminal = true}, view)) return view.status;
   const QuoteDatabase& db = view.db;
