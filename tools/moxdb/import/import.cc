@@ -84,7 +84,7 @@ bool readMap(Tickers& tickers, const std::string& path, std::string& problem) {
 // Without --add, every code the map names is the index or a company of the database.
 bool mappedCodesStored(const Tickers& tickers, const std::string& name, std::string& problem) {
   for (const auto& [ticker, code] : tickers.map) {
-    if (code != INDEX_TICKER && tickers.companyIndex.count(code) == 0 && !tickers.add) {
+    if (code != INDEX_TICKER && tickers.storedCodes.count(code) == 0 && !tickers.add) {
       problem = stringFormat("kod %s (dla %s w pliku --map) nie wystepuje w bazie %s", code.c_str(),
                              ticker.c_str(), name.c_str());
       return false;
@@ -145,7 +145,7 @@ bool loadDatabase(const Arguments& arguments, DatabaseChange& change, Tickers& t
     return false;
   }
   for (int c = 0; c < database.companyCount; ++c)
-    tickers.companyIndex.emplace(trimmedCode(database.companyCodes[static_cast<size_t>(c)]), c);
+    tickers.storedCodes.insert(trimmedCode(database.companyCodes[static_cast<size_t>(c)]));
   return mappedCodesStored(tickers, change.current, problem) &&
          newestStoredDay(arguments, newest, problem);
 }
