@@ -58,8 +58,8 @@ struct Resolution {
 
 // What each ticker may become: the mapping file, the database's codes and --add.
 struct Tickers {
-  std::map<std::string, std::string> map;   // source ticker -> code, both as codeOfName gives
-  std::set<std::string> storedCodes;  // the database's codes, as trimmedCode gives them
+  std::map<std::string, std::string> map;  // source ticker -> code, both as codeOfName gives
+  std::set<std::string> storedCodes;       // the database's codes, as trimmedCode gives them
   bool add = false;
 };
 
