@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "database/format.h"
-#include "tools/moxdb/common/damage.h"
 #include "tools/moxdb/text_form/database_text.h"
 
 namespace {

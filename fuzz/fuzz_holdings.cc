@@ -14,7 +14,8 @@
 #include "reports/holding_line.h"
 #include "reports/portfolio.h"
 #include "tools/moxdb/commands.h"
-#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/command_form.h"
+#include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/portfolio/holding_line.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "tools/moxdb/readers/session_date.h"
+#include "tools/moxdb/common/session_date.h"
 
 namespace {
 

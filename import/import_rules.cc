@@ -74,8 +74,8 @@ double convertNumber(const char* field) {
   // it takes no hexadecimal, so "0x..." reads as its decimal prefix, a lone zero.
   const bool negative = *p == '-';
   const char* const start = p + (*p == '+' || *p == '-' ? 1 : 0);
-  const auto isDigit = [](char ch) { return ch >= '0' && ch <= '9'; };
-  if (!isDigit(*start) && !(*start == '.' && isDigit(start[1]))) return 0.0;
+  const auto decimalDigit = [](char ch) { return ch >= '0' && ch <= '9'; };
+  if (!decimalDigit(*start) && !(*start == '.' && decimalDigit(start[1]))) return 0.0;
   double value = 0;
   const auto read = std::from_chars(start, start + std::strlen(start), value);
   // Beyond the double range it gives no value; strtod's is an infinity above and zero below.

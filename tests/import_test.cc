@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "harness.h"
-#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/bounded_input.h"
 #include "tools/moxdb/readers/quote_files.h"
 
 namespace {

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/journal/gains.h"
 #include "tools/moxdb/journal/holdings_value.h"
 #include "tools/moxdb/journal/lots.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/messages.h"
 
 namespace {
 

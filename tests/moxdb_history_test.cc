@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/portfolio/portfolio.h"
 #include "tools/moxdb/portfolio/portfolio_history.h"

@@ -173,6 +173,27 @@ quote OSIEM 1.61 - 0 1
                                                                   "-", "-", "-", "8.00", "8.00"}));
 }
 
+// Without --sessions the change reaches back as far as the help says, both from the one declared
+// default: closes 1..25 give +400 % over 20 sessions (10 would give +66.67 %).
+TEST(MoxdbShow, WithoutSessionsTheChangeReachesBackTheDefaultTheHelpNames) {
+  TempDir dir;
+  std::string text = "company 101 code DWA\n";
+  for (int s = 1; s <= 25; ++s)
+    text += "session " + std::to_string(s) + " label \"2026-12-" + (s < 10 ? "0" : "") +
+            std::to_string(s) + "\" wig 8\nquote DWA " + std::to_string(s) + " - 0 1\n";
+  buildDatabase(dir, text);
+  RunResult run = runMoxdb(dir, {"show", "--color=never"}, apart());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(fields(lines(run.output)[0])[7], "20") << run.output;
+  EXPECT_EQ(rowOf(run.output, "DWA"),
+            (std::vector<std::string>{"DWA", "2026-12-25", "25.00", "+1.00", "+4.17", "+400.00",
+                                      "25.00", "1.00"}))
+      << run.output;
+  const RunResult help = runMoxdb(dir, {"show", "--help"}, apart());
+  EXPECT_NE(help.output.find("zmiana z N sesji (od 1 do 299, domyslnie 20)"), std::string::npos)
+      << help.output;
+}
+
 TEST(MoxdbShow, ColumnsAreAlignedAndWigComesFirst) {
   TempDir dir;
   buildDatabase(dir, DATABASE_TEXT);

@@ -1,5 +1,5 @@
 // Session labels as dates: every form the tools accept, and near misses that name no date.
-#include "tools/moxdb/readers/session_date.h"
+#include "tools/moxdb/common/session_date.h"
 
 #include <gtest/gtest.h>
 

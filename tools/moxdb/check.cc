@@ -6,13 +6,17 @@
 #include <vector>
 
 #include "database/format.h"
+#include "database/quote_database.h"
 #include "platform/files.h"
+#include "tools/moxdb/commands.h"
+#include "tools/moxdb/common/bounded_input.h"
 #include "tools/moxdb/common/codes_and_labels.h"
+#include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/damage.h"
-#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/journal/split_jumps.h"
-#include "tools/moxdb/readers/session_date.h"
 
 namespace {
 

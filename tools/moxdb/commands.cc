@@ -1,6 +1,7 @@
 #include "tools/moxdb/commands.h"
 
 #include "database/quote_database.h"
+#include "tools/moxdb/show.h"
 #include "tools/moxdb/split.h"
 
 namespace {
@@ -86,10 +87,12 @@ const Command COMMANDS[] = {
     {"show",
      "ostatni kurs kazdej spolki i WIG ze zmianami, w kolumnach",
      "Jeden wiersz na spolke i jeden na WIG: kod, nazwa, data ostatniego kursu, kurs, zmiana\n"
-     "od poprzedniej sesji (zl i %), zmiana z N sesji (domyslnie 20, w %), najwyzszy i\n"
-     "najnizszy kurs w bazie. Baza: PLIK (domyslnie MOX.DAT). Kolory (wzrost zielony, spadek\n"
-     "czerwony) tylko na terminalu, nigdy przy NO_COLOR albo TERM=dumb, chyba ze --color=always.\n",
-     {DATABASE, numberOption("--sessions", "N", "zmiana z N sesji", 1, MAX_SESSIONS - 1), COLOUR},
+     "od poprzedniej sesji (zl i %), zmiana z N sesji (w %), najwyzszy i najnizszy kurs\n"
+     "w bazie. Baza: PLIK (domyslnie MOX.DAT). Kolory (wzrost zielony, spadek czerwony)\n"
+     "tylko na terminalu, nigdy przy NO_COLOR albo TERM=dumb, chyba ze --color=always.\n",
+     {DATABASE,
+      numberOption("--sessions", "N", "zmiana z N sesji", 1, MAX_SESSIONS - 1, DEFAULT_SESSIONS),
+      COLOUR},
      {},
      runShow},
     {"value",
@@ -171,17 +174,16 @@ const Command COMMANDS[] = {
      {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO,
       "z --portfolio tylko jeden PORTFEL, bez kodow spolek"}},
     {"report",
-     "cala baza na jednej stronie HTML (domyslnie merkasto.html)",
-     "Zapisuje do pliku WYNIK (domyslnie merkasto.html) jedna strone HTML z bazy PLIK\n"
-     "(domyslnie MOX.DAT): najnowsza sesje, tabele polecen show i value, portfel na tle WIG\n"
-     "(wykres i stopy zwrotu) i maly wykres kazdej spolki ze zmiana w oknie sesji. Strona\n"
-     "nie potrzebuje sieci ani skryptow; daje sie czytac na telefonie i drukowac na A4.\n"
-     "Istniejacy WYNIK jest zastepowany; bazy, jej plikow .NEW i .OLD ani portfela nie\n"
-     "zastapi. Portfel: PORTFEL, gdy jest podany; inaczej dziennik (transakcje.csv obok\n"
-     "bazy albo --journal), jak w moxdb journal i moxdb history; inaczej MERKASTO.PFL. Z\n"
-     "dziennikiem takze jego stopy zwrotu obok WIG, zyski zrealizowane i dywidendy roku i\n"
-     "otwarte partie akcji.\n",
-     {DATABASE, fileOption("--output", "WYNIK", "plik strony (domyslnie merkasto.html)"), JOURNAL},
+     "cala baza na jednej stronie HTML",
+     "Zapisuje do pliku WYNIK jedna strone HTML z bazy PLIK (domyslnie MOX.DAT): najnowsza\n"
+     "sesje, tabele polecen show i value, portfel na tle WIG (wykres i stopy zwrotu) i maly\n"
+     "wykres kazdej spolki ze zmiana w oknie sesji. Strona nie potrzebuje sieci ani skryptow;\n"
+     "daje sie czytac na telefonie i drukowac na A4. Istniejacy WYNIK jest zastepowany; bazy,\n"
+     "jej plikow .NEW i .OLD ani portfela nie zastapi. Portfel: PORTFEL, gdy jest podany;\n"
+     "inaczej dziennik (transakcje.csv obok bazy albo --journal), jak w moxdb journal i moxdb\n"
+     "history; inaczej MERKASTO.PFL. Z dziennikiem takze jego stopy zwrotu obok WIG, zyski\n"
+     "zrealizowane i dywidendy roku i otwarte partie akcji.\n",
+     {DATABASE, fileOption("--output", "WYNIK", "plik strony", "merkasto.html"), JOURNAL},
      {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO},
      runReport},
     {"journal",

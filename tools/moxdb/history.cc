@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/commands.h"
+#include "tools/moxdb/common/command_form.h"
+#include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/common/view.h"
 #include "tools/moxdb/journal/journal_history.h"
 #include "tools/moxdb/pictures/text_table.h"
 #include "tools/moxdb/portfolio/money.h"
-#include "tools/moxdb/portfolio/portfolio.h"
 #include "tools/moxdb/portfolio/portfolio_history.h"
 
 namespace {
@@ -78,8 +80,8 @@ std::string csvText(const QuoteDatabase& db, const PortfolioHistory& history,
     text += (change.amount ? moneyText(*change.amount) : std::string()) + ",";
     if (change.percent) text += hundredthsText(*change.percent, false);
     text += "," + (point.wig ? decimalText(*point.wig, false) : std::string()) + ",";
-    if (const auto wigChange = i > 0 ? returnBetween(wig, i - 1, i) : std::nullopt)
-      text += hundredthsText(*wigChange, false);
+    if (const auto wigReturn = i > 0 ? returnBetween(wig, i - 1, i) : std::nullopt)
+      text += hundredthsText(*wigReturn, false);
     text += "," + csvField(estimatedText(db, history, point)) + "\n";
   }
   return text;

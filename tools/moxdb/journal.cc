@@ -4,20 +4,27 @@
 #include <string>
 #include <vector>
 
+#include "database/quote_database.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
 #include "reports/holding_line.h"
+#include "tools/moxdb/commands.h"
+#include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/database_change.h"
-#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/output_file.h"
+#include "tools/moxdb/common/shown_text.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/journal/gains.h"
 #include "tools/moxdb/journal/holdings_table.h"
 #include "tools/moxdb/journal/holdings_value.h"
+#include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/journal/journal_source.h"
+#include "tools/moxdb/journal/lots.h"
 #include "tools/moxdb/journal/split_jumps.h"
 #include "tools/moxdb/pictures/text_table.h"
 #include "tools/moxdb/portfolio/holding_line.h"
+#include "tools/moxdb/portfolio/money.h"
 
 namespace {
 

@@ -11,16 +11,21 @@
 #include <vector>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/commands.h"
+#include "tools/moxdb/common/command_form.h"
+#include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/common/view.h"
 #include "tools/moxdb/history.h"
 #include "tools/moxdb/journal/holdings_table.h"
 #include "tools/moxdb/journal/journal_history.h"
 #include "tools/moxdb/journal/journal_report.h"
+#include "tools/moxdb/journal/journal_source.h"
 #include "tools/moxdb/pictures/chart_picture.h"
 #include "tools/moxdb/pictures/markup.h"
 #include "tools/moxdb/pictures/report_page.h"
+#include "tools/moxdb/pictures/text_table.h"
 #include "tools/moxdb/portfolio/money.h"
 #include "tools/moxdb/portfolio/portfolio.h"
 #include "tools/moxdb/portfolio/portfolio_history.h"
@@ -29,7 +34,6 @@
 
 namespace {
 
-const char* const DEFAULT_OUTPUT = "merkasto.html";
 constexpr double NO_VALUE = std::numeric_limits<double>::quiet_NaN();
 
 // The views' headings (the first row and the first column) are ASCII for any terminal; the
@@ -377,8 +381,7 @@ int runReport(const Arguments& arguments) {
   if (!journalSections(arguments, db, sections, problem)) return fail(problem);
   sections.push_back({"spolki", "Spółki w oknie sesji", companiesSection(db)});
 
-  const std::string output =
-      arguments.has("--output") ? arguments.text("--output") : DEFAULT_OUTPUT;
+  const std::string output = arguments.text("--output");
   if (!writeOutput(output, htmlPage(title, lead, sections), view.read, problem))
     return fail(problem);
   std::printf("Zapisano %s\n", output.c_str());

@@ -4,11 +4,13 @@
 
 #include <string>
 
-#include "tools/moxdb/common/moxdb.h"
+#include "database/quote_database.h"
+#include "tools/moxdb/commands.h"
+#include "tools/moxdb/common/command_form.h"
+#include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/output_file.h"
-#include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/journal/journal_source.h"
-#include "tools/moxdb/pictures/text_table.h"
 
 namespace {
 

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <functional>
 
-#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/commands.h"
+#include "tools/moxdb/common/command_form.h"
+#include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/common/view.h"
 #include "tools/moxdb/portfolio/money.h"
@@ -99,8 +102,7 @@ TextTable showTable(const QuoteDatabase& db, int sessions) {
 }
 
 int runShow(const Arguments& arguments) {
-  const int sessions =
-      arguments.has("--sessions") ? arguments.number("--sessions") : DEFAULT_SESSIONS;
+  const int sessions = arguments.number("--sessions");
   View view;
   if (!openView(arguments, {.terminal = true}, view)) return view.status;
   const QuoteDatabase& db = view.db;

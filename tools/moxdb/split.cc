@@ -8,25 +8,19 @@
 #include <cstdio>
 #include <vector>
 
+#include "database/quote_database.h"
+#include "reports/split_prices.h"
+#include "tools/moxdb/commands.h"
 #include "tools/moxdb/common/codes_and_labels.h"
+#include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/database_change.h"
-#include "tools/moxdb/common/moxdb.h"
-#include "tools/moxdb/readers/session_date.h"
+#include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/session_date.h"
+#include "tools/moxdb/common/split_ratio.h"
 
 namespace {
 
 QuoteDatabase splitDatabase;  // too large for a stack
-
-// A whole number 1..MAX_SPLIT_PART, digits only.
-std::optional<long> splitPart(std::string_view text) {
-  // Unsigned, so that from_chars takes no sign.
-  unsigned long value = 0;
-  const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.size() > 7 || read.ec != std::errc() || read.ptr != text.data() + text.size() ||
-      value < 1 || value > MAX_SPLIT_PART)
-    return std::nullopt;
-  return static_cast<long>(value);
-}
 
 std::string ratioText(SplitRatio ratio) {
   if (ratio.oldShares == 1) return stringFormat("%ld", ratio.newShares);
@@ -98,18 +92,8 @@ int rowsThrough(const QuoteDatabase& db, const std::string& typed, std::string& 
 
 }  // namespace
 
-std::optional<SplitRatio> parseSplitRatio(std::string_view text) {
-  const size_t slash = text.find('/');
-  const std::optional<long> newShares = splitPart(text.substr(0, slash));
-  if (!newShares) return std::nullopt;
-  if (slash == std::string_view::npos) return SplitRatio{*newShares, 1};
-  const std::optional<long> oldShares = splitPart(text.substr(slash + 1));
-  if (!oldShares) return std::nullopt;
-  return SplitRatio{*newShares, *oldShares};
-}
-
 bool splitOperandsFit(const std::vector<std::string>& operands, std::string& problem) {
-  const std::string& sessionText = operands[1];
+  const std::string& sessionWord = operands[1];
   const std::string& ratioWord = operands[2];
   const std::optional<SplitRatio> ratio = parseSplitRatio(ratioWord);
   if (!ratio) {
@@ -122,9 +106,9 @@ bool splitOperandsFit(const std::vector<std::string>& operands, std::string& pro
     problem = stringFormat("stosunek %s nic nie zmienia", ratioWord.c_str());
     return false;
   }
-  if (!namesSessionNumber(sessionText) && !textDate(sessionText)) {
+  if (!namesSessionNumber(sessionWord) && !textDate(sessionWord)) {
     problem =
-        stringFormat("\"%s\" nie jest ani data RRRR-MM-DD, ani numerem sesji", sessionText.c_str());
+        stringFormat("\"%s\" nie jest ani data RRRR-MM-DD, ani numerem sesji", sessionWord.c_str());
     return false;
   }
   return true;

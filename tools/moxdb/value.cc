@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/commands.h"
+#include "tools/moxdb/common/command_form.h"
+#include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/common/view.h"
+#include "tools/moxdb/portfolio/holding_line.h"
 #include "tools/moxdb/portfolio/money.h"
 #include "tools/moxdb/portfolio/portfolio.h"
 

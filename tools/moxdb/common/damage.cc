@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "tools/moxdb/common/moxdb.h"
+#include "database/quote_database.h"
+#include "tools/moxdb/common/messages.h"
 
 namespace {
 

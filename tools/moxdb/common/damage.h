@@ -7,6 +7,7 @@
 #include <string>
 
 #include "database/format.h"
+#include "database/quote_database.h"
 
 // `db` is what parseDatabase left after the damage; `size` the file's length.
 std::string describeDamage(const DatabaseCheck& check, const QuoteDatabase& db, size_t size);

@@ -3,9 +3,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "database/format.h"
 #include "platform/files.h"
-#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/stored_quotes.h"
 
 namespace {

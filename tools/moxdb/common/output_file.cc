@@ -4,7 +4,7 @@
 
 #include "platform/files.h"
 #include "tools/moxdb/common/database_change.h"
-#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/messages.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "database/format.h"
-#include "platform/shown_bytes.h"
-#include "tools/moxdb/common/moxdb.h"
-#include "tools/moxdb/readers/session_date.h"
+#include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/session_date.h"
+#include "tools/moxdb/common/shown_text.h"
 
 bool loadQuotes(const std::string& path, QuoteDatabase& db, std::string& problem) {
   DatabaseCheck check;
@@ -35,24 +35,6 @@ float wigAt(const QuoteDatabase& db, int row) {
 
 bool isPrice(float value) {
   return std::isfinite(value) && value > 0.0f;
-}
-
-std::string trimmedText(const char* bytes, size_t count) {
-  size_t first = 0;
-  while (first < count && (bytes[first] == ' ' || bytes[first] == '\0')) ++first;
-  if (first == count) return std::string();
-  return std::string(bytes + first, unpaddedLength(bytes, count) - first);
-}
-
-std::string shownText(const char* bytes, size_t count) {
-  std::string text = trimmedText(bytes, count);
-  makeShowable(text.data(), text.size(), ShownBytes::ascii);
-  return text;
-}
-
-std::string shownField(std::string_view text) {
-  if (text.size() <= SHOWN_FIELD) return shownText(text.data(), text.size());
-  return shownText(text.data(), SHOWN_FIELD) + "...";
 }
 
 std::string shownCode(const QuoteDatabase& db, int c) {

@@ -18,14 +18,6 @@ float wigAt(const QuoteDatabase& db, int row);
 // A stored figure that is a price: positive and finite. A 0 is a session without a quote.
 bool isPrice(float value);
 
-// A code, name or label with blanks and NULs trimmed at both ends, its bytes as stored.
-std::string trimmedText(const char* bytes, size_t count);
-// The same for a terminal or a text file: any byte that is not printable ASCII shown as '?'.
-std::string shownText(const char* bytes, size_t count);
-// A piece of a source file quoted in a message: shown as above, at most SHOWN_FIELD bytes of it
-// and "..." after a longer one, so that a huge field cannot make a huge message.
-constexpr size_t SHOWN_FIELD = 40;
-std::string shownField(std::string_view text);
 std::string shownCode(const QuoteDatabase& db, int c);
 std::string shownName(const QuoteDatabase& db, int c);
 // The session's date as YYYY-MM-DD, or its label's text when the label is no date.

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/command_form.h"
+#include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/portfolio/portfolio.h"

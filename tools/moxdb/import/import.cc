@@ -5,13 +5,21 @@
 #include <algorithm>
 #include <optional>
 
+#include "database/quote_database.h"
+#include "tools/moxdb/commands.h"
+#include "tools/moxdb/common/bounded_input.h"
 #include "tools/moxdb/common/codes_and_labels.h"
+#include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/database_change.h"
-#include "tools/moxdb/common/moxdb.h"
-#include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/session_date.h"
+#include "tools/moxdb/common/shown_text.h"
+#include "tools/moxdb/import/placing.h"
+#include "tools/moxdb/import/plan.h"
+#include "tools/moxdb/import/series.h"
+#include "tools/moxdb/import/sources.h"
 #include "tools/moxdb/import/summary.h"
 #include "tools/moxdb/readers/quote_files.h"
-#include "tools/moxdb/readers/session_date.h"
 
 namespace {
 
@@ -76,7 +84,7 @@ bool readMap(Tickers& tickers, const std::string& path, std::string& problem) {
 // Without --add, every code the map names is the index or a company of the database.
 bool mappedCodesStored(const Tickers& tickers, const std::string& name, std::string& problem) {
   for (const auto& [ticker, code] : tickers.map) {
-    if (code != INDEX_TICKER && tickers.companyOf.count(code) == 0 && !tickers.add) {
+    if (code != INDEX_TICKER && tickers.storedCodes.count(code) == 0 && !tickers.add) {
       problem = stringFormat("kod %s (dla %s w pliku --map) nie wystepuje w bazie %s", code.c_str(),
                              ticker.c_str(), name.c_str());
       return false;
@@ -137,7 +145,7 @@ bool loadDatabase(const Arguments& arguments, DatabaseChange& change, Tickers& t
     return false;
   }
   for (int c = 0; c < database.companyCount; ++c)
-    tickers.companyOf.emplace(trimmedCode(database.companyCodes[static_cast<size_t>(c)]), c);
+    tickers.storedCodes.insert(trimmedCode(database.companyCodes[static_cast<size_t>(c)]));
   return mappedCodesStored(tickers, change.current, problem) &&
          newestStoredDay(arguments, newest, problem);
 }

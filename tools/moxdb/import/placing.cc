@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "tools/moxdb/common/codes_and_labels.h"
-#include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/common/session_date.h"
+#include "tools/moxdb/import/series.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "database/quote_database.h"
 #include "tools/moxdb/import/plan.h"
+#include "tools/moxdb/import/series.h"
 
 struct CompanyTally {
   int filled = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/quote_database.h"
+#include "tools/moxdb/import/series.h"
 #include "tools/moxdb/import/sources.h"
 
 // Rows that no session takes because they are dated outside the WIG series: after its last date,

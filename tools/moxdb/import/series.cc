@@ -22,7 +22,7 @@ Resolution resolve(const Tickers& tickers, const std::string& ticker) {
   Resolution resolution{Target::notInDatabase, code};
   if (code == INDEX_TICKER)
     resolution.target = Target::index;
-  else if (tickers.companyOf.count(code) > 0)
+  else if (tickers.storedCodes.count(code) > 0)
     resolution.target = Target::company;
   else if (code.size() > static_cast<size_t>(CODE_LENGTH))
     resolution.target = Target::tooLong;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/moxdb/readers/session_date.h"
+#include "tools/moxdb/common/session_date.h"
 
 constexpr const char* INDEX_TICKER = "WIG";
 
@@ -59,7 +59,7 @@ struct Resolution {
 // What each ticker may become: the mapping file, the database's codes and --add.
 struct Tickers {
   std::map<std::string, std::string> map;  // source ticker -> code, both as codeOfName gives
-  std::map<std::string, int> companyOf;    // code -> table index, for the database's companies
+  std::set<std::string> storedCodes;       // the database's codes, as trimmedCode gives them
   bool add = false;
 };
 

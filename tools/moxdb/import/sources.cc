@@ -7,10 +7,10 @@
 #include "database/quote_database.h"
 #include "platform/files.h"
 #include "platform/output_kind.h"
-#include "tools/moxdb/common/database_change.h"
-#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/bounded_input.h"
+#include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/output_file.h"
-#include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/common/shown_text.h"
 #include "tools/moxdb/readers/quote_files.h"
 #include "tools/moxdb/readers/zip_archive.h"
 

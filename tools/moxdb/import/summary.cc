@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tools/moxdb/common/moxdb.h"
-#include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/shown_text.h"
+#include "tools/moxdb/import/plan.h"
+#include "tools/moxdb/import/series.h"
 
 namespace {
 
 // Tickers come from the sources as they are: their control bytes are no text for a terminal, and
 // a ticker column may hold a whole file.
-std::string shown(const std::string& ticker) {
+std::string shownTicker(const std::string& ticker) {
   return shownField(ticker);
 }
 
@@ -25,7 +27,7 @@ std::string namedInRefusal(const std::set<std::string>& names, size_t total) {
   size_t named = 0;
   for (const std::string& ticker : names) {
     if (named++ == NAMED_IN_REFUSAL) break;
-    text += " " + shown(ticker);
+    text += " " + shownTicker(ticker);
   }
   if (total > NAMED_IN_REFUSAL) text += stringFormat(" (i %zu innych)", total - NAMED_IN_REFUSAL);
   return text;
@@ -38,7 +40,8 @@ void printSkipped(const Outcome& outcome) {
   if (outcome.plan.skipped.empty()) return;
   std::printf("Pominiete tickery (nie ma ich w bazie%s):",
               outcome.add ? " albo brak nowych sesji" : "");
-  for (const std::string& ticker : outcome.plan.skipped) std::printf(" %s", shown(ticker).c_str());
+  for (const std::string& ticker : outcome.plan.skipped)
+    std::printf(" %s", shownTicker(ticker).c_str());
   std::printf("\n");
 }
 
@@ -46,7 +49,7 @@ void printRows(const char* what, Day indexDay, const LeftRows& rows) {
   if (rows.count == 0) return;
   std::printf("Pominiete wiersze %s (%s): %d, od %s:", what, dayText(indexDay).c_str(), rows.count,
               dayText(rows.first).c_str());
-  for (const std::string& code : rows.codes) std::printf(" %s", shown(code).c_str());
+  for (const std::string& code : rows.codes) std::printf(" %s", shownTicker(code).c_str());
   std::printf("\n");
 }
 
@@ -68,14 +71,15 @@ void printLeftOut(const Outcome& outcome) {
     std::printf("Nie dodane spolki (brak notowan w sesjach, ktore zostaja w bazie, od %s):",
                 dayText(plan.sessions[firstKeptSession(plan)]).c_str());
     for (const NotAdded& code : plan.notAdded)
-      std::printf(" %s (notowania do %s)", shown(code.code).c_str(), dayText(code.last).c_str());
+      std::printf(" %s (notowania do %s)", shownTicker(code.code).c_str(),
+                  dayText(code.last).c_str());
     std::printf("\n");
   }
   std::string refilled;
   for (size_t c = 0; c < plan.refilled.size(); ++c)
     if (plan.refilled[c] > 0)
-      refilled += stringFormat(" %s %d", shown(trimmedCode(outcome.db.companyCodes[c])).c_str(),
-                               plan.refilled[c]);
+      refilled += stringFormat(
+          " %s %d", shownTicker(trimmedCode(outcome.db.companyCodes[c])).c_str(), plan.refilled[c]);
   if (!refilled.empty())
     std::printf("Uzupelnione zapisane sesje bez danych:%s\n", refilled.c_str());
 }
@@ -94,7 +98,7 @@ void printSessionTable(const Outcome& outcome) {
   const Placed& placed = outcome.placed;
   for (size_t c = 0; c < placed.codes.size(); ++c) {
     const CompanyTally& tally = placed.tallies[c];
-    std::printf("%-10s %7d %12d %10d\n", shown(placed.codes[c]).c_str(), tally.filled,
+    std::printf("%-10s %7d %12d %10d\n", shownTicker(placed.codes[c]).c_str(), tally.filled,
                 tally.carried, tally.missing);
   }
   std::printf(
@@ -109,7 +113,7 @@ void printAddedCompanies(const Plan& plan) {
   // in.
   const size_t kept = firstKeptSession(plan);
   for (const auto& [code, start] : plan.added)
-    std::printf(" %s (od %s)", shown(code).c_str(),
+    std::printf(" %s (od %s)", shownTicker(code).c_str(),
                 dayText(plan.sessions[std::max(start, kept)]).c_str());
   std::printf("\n");
 }
@@ -123,7 +127,7 @@ void printVolumeNotes(const Placed& placed) {
   for (size_t c = 0; c < placed.codes.size(); ++c) {
     if (placed.tallies[c].noVolume > 0)
       noVolume +=
-          stringFormat(" %s %d", shown(placed.codes[c]).c_str(), placed.tallies[c].noVolume);
+          stringFormat(" %s %d", shownTicker(placed.codes[c]).c_str(), placed.tallies[c].noVolume);
     rounded += placed.tallies[c].rounded;
   }
   if (!noVolume.empty())

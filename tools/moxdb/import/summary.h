@@ -8,6 +8,9 @@
 #include "database/quote_database.h"
 #include "tools/moxdb/common/database_change.h"
 #include "tools/moxdb/import/placing.h"
+#include "tools/moxdb/import/plan.h"
+#include "tools/moxdb/import/series.h"
+#include "tools/moxdb/import/sources.h"
 
 struct Outcome {
   const QuoteDatabase& db;  // as placed

@@ -1,9 +1,16 @@
 #include "tools/moxdb/journal/beancount_journal.h"
 
+#include "database/quote_database.h"
 #include "platform/files.h"
+#include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/commodity_name.h"
-#include "tools/moxdb/common/moxdb.h"
-#include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/session_date.h"
+#include "tools/moxdb/common/shown_text.h"
+#include "tools/moxdb/common/view.h"
+#include "tools/moxdb/journal/journal_file.h"
+#include "tools/moxdb/journal/lots.h"
+#include "tools/moxdb/portfolio/money.h"
 
 namespace {
 

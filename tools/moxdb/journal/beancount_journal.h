@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/journal/journal_source.h"
 
 // False with `problem` set for a code that cannot be a beancount commodity.

@@ -1,5 +1,8 @@
 #include "tools/moxdb/journal/gains.h"
 
+#include "tools/moxdb/journal/journal_file.h"
+#include "tools/moxdb/portfolio/money.h"
+
 namespace {
 
 // Grosze rounded to whole zl, half a zl up.

@@ -4,8 +4,10 @@
 
 #include <vector>
 
+#include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/journal/lots.h"
 #include "tools/moxdb/pictures/text_table.h"
+#include "tools/moxdb/portfolio/money.h"
 
 struct YearGains {
   Grosze proceeds = 0;  // Przychod: the sales' count x price

@@ -2,7 +2,9 @@
 
 #include <utility>
 
-#include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/common/session_date.h"
+#include "tools/moxdb/journal/journal_file.h"
+#include "tools/moxdb/portfolio/money.h"
 
 int companyOf(const QuoteDatabase& db, const Position& position) {
   return lastCompanyWithCode(db, position.code.data());

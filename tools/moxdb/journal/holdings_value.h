@@ -6,7 +6,10 @@
 #include <optional>
 
 #include "database/quote_database.h"
+#include "tools/moxdb/common/session_date.h"
+#include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/journal/lots.h"
+#include "tools/moxdb/portfolio/money.h"
 #include "tools/moxdb/portfolio/portfolio.h"
 
 // The close that values a position is the views' own (valuingClose).

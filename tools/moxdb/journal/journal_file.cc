@@ -5,8 +5,10 @@
 #include <optional>
 
 #include "reports/holding_line.h"
-#include "tools/moxdb/common/moxdb.h"
-#include "tools/moxdb/common/stored_quotes.h"
+#include "reports/split_prices.h"
+#include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/shown_text.h"
+#include "tools/moxdb/common/split_ratio.h"
 
 namespace {
 
@@ -56,7 +58,7 @@ constexpr PolishLetter POLISH_LETTERS[] = {
 
 // A header name or a kind as compared: lower case, Polish letters plain, blanks trimmed. Other
 // bytes above 7Fh stay, so that they match nothing.
-std::string folded(std::string_view text, bool utf8) {
+std::string foldedName(std::string_view text, bool utf8) {
   std::string plain;
   for (size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<uint8_t>(text[i]);
@@ -76,7 +78,7 @@ std::string folded(std::string_view text, bool utf8) {
   return trimmedText(plain.data(), plain.size());
 }
 
-std::string trimmed(const std::string& text) {
+std::string trimmedField(const std::string& text) {
   return trimmedText(text.data(), text.size());
 }
 
@@ -98,7 +100,7 @@ int splitFields(std::string_view line, char separator, std::vector<Field>& field
       } else {
         quoted = false;
       }
-    } else if (ch == '"' && trimmed(field.text).empty()) {
+    } else if (ch == '"' && trimmedField(field.text).empty()) {
       quoted = true;
       opened = static_cast<int>(i) + 1;
     } else if (ch == separator) {
@@ -158,7 +160,7 @@ class LineReader {
     const int place = layout_.place[column];
     if (place < 0 || static_cast<size_t>(place) >= fields_.size()) return {"", lastColumn()};
     Field field = fields_[static_cast<size_t>(place)];
-    field.text = trimmed(field.text);
+    field.text = trimmedField(field.text);
     return field;
   }
 
@@ -186,7 +188,7 @@ std::optional<LineError> missingOr(const Field& field, const char* what) {
 
 std::optional<LineError> LineReader::readKind(JournalEntry& entry) const {
   const Field kind = field(KIND);
-  const std::string word = folded(kind.text, layout_.utf8);
+  const std::string word = foldedName(kind.text, layout_.utf8);
   if (word == "kupno") {
     entry.kind = EntryKind::buy;
   } else if (word == "sprzedaz") {
@@ -294,7 +296,7 @@ std::optional<LineError> LineReader::read(JournalEntry& entry) const {
 std::optional<LineError> readHeader(const std::vector<Field>& fields, Layout& layout) {
   layout.place.fill(-1);
   for (size_t i = 0; i < fields.size(); ++i) {
-    const std::string name = folded(fields[i].text, layout.utf8);
+    const std::string name = foldedName(fields[i].text, layout.utf8);
     const auto known = std::find_if(COLUMN_NAMES.begin(), COLUMN_NAMES.end(),
                                     [&](const char* column) { return name == column; });
     if (known == COLUMN_NAMES.end())

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "database/quote_database.h"
+#include "reports/split_prices.h"
+#include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/portfolio/money.h"
-#include "tools/moxdb/readers/session_date.h"
-#include "tools/moxdb/split.h"
 
 enum class EntryKind { buy, sale, dividend, split };
 

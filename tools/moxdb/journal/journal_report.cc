@@ -1,8 +1,16 @@
 #include "tools/moxdb/journal/journal_report.h"
 
+#include "database/quote_database.h"
 #include "platform/files.h"
+#include "tools/moxdb/common/command_form.h"
+#include "tools/moxdb/common/session_date.h"
+#include "tools/moxdb/common/view.h"
 #include "tools/moxdb/journal/gains.h"
+#include "tools/moxdb/journal/journal_file.h"
+#include "tools/moxdb/journal/journal_source.h"
+#include "tools/moxdb/journal/lots.h"
 #include "tools/moxdb/journal/returns.h"
+#include "tools/moxdb/portfolio/money.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/moxdb/journal/journal_source.h"
+#include "database/quote_database.h"
+#include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/pictures/text_table.h"
 
 struct JournalReport {

@@ -1,7 +1,15 @@
 #include "tools/moxdb/journal/journal_source.h"
 
+#include "database/quote_database.h"
 #include "platform/files.h"
+#include "tools/moxdb/common/bounded_input.h"
+#include "tools/moxdb/common/command_form.h"
+#include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/common/view.h"
+#include "tools/moxdb/journal/journal_file.h"
+#include "tools/moxdb/journal/lots.h"
 
 namespace {
 

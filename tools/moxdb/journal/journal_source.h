@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/moxdb/common/moxdb.h"
-#include "tools/moxdb/common/view.h"
-#include "tools/moxdb/journal/lots.h"
+#include "database/quote_database.h"
+#include "tools/moxdb/common/command_form.h"
+#include "tools/moxdb/journal/journal_file.h"
 
 struct Journal {
   std::string path;

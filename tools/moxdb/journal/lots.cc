@@ -1,6 +1,9 @@
 #include "tools/moxdb/journal/lots.h"
 
-#include "tools/moxdb/common/moxdb.h"
+#include "database/quote_database.h"
+#include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/session_date.h"
+#include "tools/moxdb/portfolio/money.h"
 
 namespace {
 

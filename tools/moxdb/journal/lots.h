@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "database/quote_database.h"
+#include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/journal/journal_file.h"
+#include "tools/moxdb/portfolio/money.h"
 
 struct Lot {
   Date date;  // of the buy

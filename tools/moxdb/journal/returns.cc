@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/journal/holdings_value.h"
+#include "tools/moxdb/journal/journal_file.h"
+#include "tools/moxdb/journal/lots.h"
 #include "tools/moxdb/pictures/text_table.h"
 #include "tools/moxdb/portfolio/money.h"
 

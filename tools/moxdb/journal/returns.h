@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "database/quote_database.h"
+#include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/journal/holdings_value.h"
+#include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/journal/lots.h"
 #include "tools/moxdb/pictures/text_table.h"
 

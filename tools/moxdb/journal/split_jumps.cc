@@ -4,7 +4,13 @@
 #include <cstdio>
 
 #include "platform/files.h"
+#include "reports/split_prices.h"
+#include "tools/moxdb/common/command_form.h"
+#include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/common/view.h"
+#include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/journal/returns.h"
 
 std::vector<SplitJump> unadjustedSplits(const QuoteDatabase& db, const Journal& journal) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "database/quote_database.h"
+#include "tools/moxdb/common/command_form.h"
+#include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/journal/journal_source.h"
 
 // How near a move between two closes must come to a split's ratio (or a factor check --jumps

@@ -24,7 +24,7 @@ std::string plainText(const std::string& text) {
   return plain;
 }
 
-std::string price(double value) {
+std::string twoDecimals(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.2f", value);
   return text;
@@ -246,7 +246,7 @@ std::vector<std::string> rowLabelsOf(const TextPlot& plot) {
                    : row == rows - 1
                        ? scale.low
                        : scale.high - (scale.high - scale.low) * centre / (plot.dotHeight - 1);
-    labels[static_cast<size_t>(row)] = price(value);
+    labels[static_cast<size_t>(row)] = twoDecimals(value);
   }
   return labels;
 }
@@ -437,7 +437,7 @@ std::string xmlText(const std::string& text) {
   return markupText(plainText(text));
 }
 
-std::string number(double value) {
+std::string svgNumber(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.1f", value);
   return text;
@@ -497,9 +497,9 @@ std::string svgOpening(const SvgChartOptions& options, const SvgPlot& plot) {
   std::string svg = options.embedded ? "<svg"
                                      : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                        "<svg xmlns=\"http://www.w3.org/2000/svg\"";
-  svg += " width=\"" + number(plot.width) + "\" height=\"" + number(plot.height) +
-         "\" viewBox=\"0 0 " + number(plot.width) + " " + number(plot.height) +
-         "\" font-family=\"sans-serif\" font-size=\"" + number(12 * plot.unit) + "\"";
+  svg += " width=\"" + svgNumber(plot.width) + "\" height=\"" + svgNumber(plot.height) +
+         "\" viewBox=\"0 0 " + svgNumber(plot.width) + " " + svgNumber(plot.height) +
+         "\" font-family=\"sans-serif\" font-size=\"" + svgNumber(12 * plot.unit) + "\"";
   if (!options.alternative.empty()) {
     const std::string label = markupText(options.alternative);
     svg += " role=\"img\" aria-label=\"" + label + "\">\n<title>" + label + "</title>\n";
@@ -508,8 +508,8 @@ std::string svgOpening(const SvgChartOptions& options, const SvgPlot& plot) {
   }
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
   if (!options.title.empty())
-    svg += "<text x=\"" + number(plot.left) + "\" y=\"" + number(22 * plot.unit) +
-           "\" font-size=\"" + number(14 * plot.unit) + "\" font-weight=\"bold\">" +
+    svg += "<text x=\"" + svgNumber(plot.left) + "\" y=\"" + svgNumber(22 * plot.unit) +
+           "\" font-size=\"" + svgNumber(14 * plot.unit) + "\" font-weight=\"bold\">" +
            xmlText(options.title) + "</text>\n";
   return svg;
 }
@@ -519,21 +519,22 @@ std::string svgGrid(const SvgPlot& plot, const std::vector<size_t>& points,
                     const std::string& idPrefix) {
   std::string svg = "<g stroke=\"#dddddd\" stroke-width=\"1\">\n";
   for (const AxisTick& tick : plot.ticks) {
-    const std::string y = number(plot.yOf(tick.value));
-    svg += "<line x1=\"" + number(plot.left) + "\" y1=\"" + y + "\" x2=\"" +
-           number(plot.left + plot.plotWidth) + "\" y2=\"" + y + "\"/>\n";
+    const std::string y = svgNumber(plot.yOf(tick.value));
+    svg += "<line x1=\"" + svgNumber(plot.left) + "\" y1=\"" + y + "\" x2=\"" +
+           svgNumber(plot.left + plot.plotWidth) + "\" y2=\"" + y + "\"/>\n";
   }
   for (size_t point : points)
-    svg += "<line x1=\"" + number(plot.xOf(point)) + "\" y1=\"" + number(plot.top) + "\" x2=\"" +
-           number(plot.xOf(point)) + "\" y2=\"" + number(plot.bottom()) + "\"/>\n";
+    svg += "<line x1=\"" + svgNumber(plot.xOf(point)) + "\" y1=\"" + svgNumber(plot.top) +
+           "\" x2=\"" + svgNumber(plot.xOf(point)) + "\" y2=\"" + svgNumber(plot.bottom()) +
+           "\"/>\n";
   svg += "</g>\n";
-  svg += "<rect id=\"" + idPrefix + "plot\" x=\"" + number(plot.left) + "\" y=\"" +
-         number(plot.top) + "\" width=\"" + number(plot.plotWidth) + "\" height=\"" +
-         number(plot.plotHeight) + "\" fill=\"none\" stroke=\"#555555\" stroke-width=\"1\"/>\n";
+  svg += "<rect id=\"" + idPrefix + "plot\" x=\"" + svgNumber(plot.left) + "\" y=\"" +
+         svgNumber(plot.top) + "\" width=\"" + svgNumber(plot.plotWidth) + "\" height=\"" +
+         svgNumber(plot.plotHeight) + "\" fill=\"none\" stroke=\"#555555\" stroke-width=\"1\"/>\n";
   svg += "<g fill=\"#222222\" text-anchor=\"end\">\n";
   for (const AxisTick& tick : plot.ticks)
-    svg += "<text x=\"" + number(plot.left - 6 * plot.unit) + "\" y=\"" +
-           number(plot.yOf(tick.value) + 4 * plot.unit) + "\">" + tick.text + "</text>\n";
+    svg += "<text x=\"" + svgNumber(plot.left - 6 * plot.unit) + "\" y=\"" +
+           svgNumber(plot.yOf(tick.value) + 4 * plot.unit) + "\">" + tick.text + "</text>\n";
   return svg + "</g>\n";
 }
 
@@ -548,7 +549,7 @@ std::string svgDates(const ChartData& chart, const SvgPlot& plot,
     bool centred = plot.count == 1 || n == 2;
     const char* anchor = centred ? "middle" : n == 0 ? "start" : "end";
     double x = centred ? plot.xOf(points[n]) : n == 0 ? plot.left : plot.left + plot.plotWidth;
-    svg += "<text x=\"" + number(x) + "\" y=\"" + number(plot.bottom() + 18 * plot.unit) +
+    svg += "<text x=\"" + svgNumber(x) + "\" y=\"" + svgNumber(plot.bottom() + 18 * plot.unit) +
            "\" text-anchor=\"" + anchor + "\">" + xmlText(chart.dates[points[n]]) + "</text>\n";
   }
   return svg + "</g>\n";
@@ -565,8 +566,8 @@ std::string svgLines(const ChartData& chart, const SvgPlot& plot) {
         if (!runs.back().empty()) runs.emplace_back();
         continue;
       }
-      runs.back() +=
-          (runs.back().empty() ? "" : " ") + number(plot.xOf(i)) + "," + number(plot.yOf(value));
+      runs.back() += (runs.back().empty() ? "" : " ") + svgNumber(plot.xOf(i)) + "," +
+                     svgNumber(plot.yOf(value));
     }
     for (std::string& run : runs) {
       if (run.empty()) continue;
@@ -584,10 +585,10 @@ std::string svgLegend(const ChartData& chart, const SvgPlot& plot, const std::st
   std::string svg = "<g id=\"" + idPrefix + "legend\" fill=\"#222222\">\n";
   for (size_t k = 0; k < chart.series.size(); ++k) {
     double y = plot.bottom() + (40 + 20.0 * static_cast<double>(k)) * unit;
-    svg += "<line x1=\"" + number(plot.left) + "\" y1=\"" + number(y - 4 * unit) + "\" x2=\"" +
-           number(plot.left + 24 * unit) + "\" y2=\"" + number(y - 4 * unit) + "\" stroke=\"" +
-           colourOf(chart, k) + "\" stroke-width=\"3\"/>\n";
-    svg += "<text x=\"" + number(plot.left + 32 * unit) + "\" y=\"" + number(y) + "\">" +
+    svg += "<line x1=\"" + svgNumber(plot.left) + "\" y1=\"" + svgNumber(y - 4 * unit) +
+           "\" x2=\"" + svgNumber(plot.left + 24 * unit) + "\" y2=\"" + svgNumber(y - 4 * unit) +
+           "\" stroke=\"" + colourOf(chart, k) + "\" stroke-width=\"3\"/>\n";
+    svg += "<text x=\"" + svgNumber(plot.left + 32 * unit) + "\" y=\"" + svgNumber(y) + "\">" +
            xmlText(chart.series[k].label) + "</text>\n";
   }
   return svg + "</g>\n";

@@ -66,7 +66,7 @@ std::string classes(bool number, int tone) {
 
 }  // namespace
 
-std::string htmlTable(const TextTable& table, const std::string& caption, bool totalRow) {
+std::string htmlTable(const TextTable& table, const std::string& caption, bool lastIsTotal) {
   std::string html = "<div class=\"table\">\n<table>\n";
   if (!caption.empty()) html += "<caption>" + markupText(caption) + "</caption>\n";
   const auto aligned = [&](size_t column) {
@@ -76,7 +76,7 @@ std::string htmlTable(const TextTable& table, const std::string& caption, bool t
     const bool heading = r == 0;
     if (heading) html += "<thead>\n";
     if (r == 1) html += "<tbody>\n";
-    const bool total = totalRow && r + 1 == table.rows.size() && r > 0;
+    const bool total = lastIsTotal && r + 1 == table.rows.size() && r > 0;
     html += total ? "<tr class=\"total\">" : "<tr>";
     // A row shorter than the heading (a total has no remark) is filled with empty cells, so
     // that its rule runs under every column.

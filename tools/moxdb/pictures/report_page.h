@@ -10,8 +10,8 @@
 
 // A table of the tool's views as HTML, inside a box that scrolls sideways on its own when the
 // window is narrower than the table. The first row is the heading; a rise or fall is marked by
-// its class; `totalRow` marks the last row as the sum of the others. Texts in UTF-8.
-std::string htmlTable(const TextTable& table, const std::string& caption, bool totalRow = false);
+// its class; `lastIsTotal` marks the last row as the sum of the others. Texts in UTF-8.
+std::string htmlTable(const TextTable& table, const std::string& caption, bool lastIsTotal = false);
 
 // One section of the page: a heading and its content (HTML).
 struct PageSection {

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "database/quote_database.h"
-#include "reports/holding_line.h"
 #include "tools/moxdb/portfolio/money.h"
 
 struct HoldingLine {

@@ -2,7 +2,9 @@
 
 #include "platform/files.h"
 #include "platform/text_file.h"
-#include "tools/moxdb/common/moxdb.h"
+#include "reports/holding_line.h"
+#include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/shown_text.h"
 #include "tools/moxdb/common/stored_quotes.h"
 
 namespace {
@@ -14,7 +16,7 @@ bool hasText(const char* piece, int length) {
 }
 
 // Adds `amount` to `total`, or marks the valuation unsound.
-void add(Valuation& valuation, Grosze& total, Grosze amount) {
+void addAmount(Valuation& valuation, Grosze& total, Grosze amount) {
   const auto sum = sumGrosze(total, amount);
   if (!sum) valuation.fits = false;
   total = sum.value_or(0);
@@ -160,16 +162,16 @@ ValuedHolding valueHolding(const Holding& entry, const QuoteDatabase& db, int ro
 // The line's amounts added to the whole's.
 void addToTotal(const ValuedHolding& line, Valuation& valuation) {
   Worth& total = valuation.total;
-  if (line.priced) add(valuation, total.value, line.value);
+  if (line.priced) addAmount(valuation, total.value, line.value);
   if (line.hasChange) {
     total.hasChange = true;
-    add(valuation, total.before, line.before);
-    add(valuation, total.change, line.change);
+    addAmount(valuation, total.before, line.before);
+    addAmount(valuation, total.change, line.change);
   }
   if (line.hasCost && line.priced) {
     total.hasCost = true;
-    add(valuation, total.cost, line.cost);
-    add(valuation, total.gain, line.gain);
+    addAmount(valuation, total.cost, line.cost);
+    addAmount(valuation, total.gain, line.gain);
   }
 }
 

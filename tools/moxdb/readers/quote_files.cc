@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/common/moxdb.h"
-#include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/shown_text.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ bool isBlank(char ch) {
   return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
 }
 
-std::string_view trimmed(std::string_view text) {
+std::string_view trimmedCell(std::string_view text) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
@@ -127,7 +127,7 @@ struct Fields {
       if (line[i] == separator) found(i);
     found(line.size());
   }
-  std::string_view value(size_t index) const { return trimmed(raw[index]); }
+  std::string_view value(size_t index) const { return trimmedCell(raw[index]); }
 };
 
 class Reader {
@@ -142,7 +142,7 @@ class Reader {
     reserveRows(bytes.size());
     if (bytes.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
       bytes.remove_prefix(BYTE_ORDER_MARK.size());
-    if (!holdsQuotes(trimmed(bytes)) || !readLines(bytes)) return false;
+    if (!holdsQuotes(trimmedCell(bytes)) || !readLines(bytes)) return false;
     file_.layout = layout_->layout;
     file_.oneTicker = layout_->ticker < 0;
     return true;
@@ -184,7 +184,7 @@ class Reader {
     size_t at = 0;
     for (int number = 1; at < bytes.size(); ++number) {
       const std::string_view line = nextLine(bytes, at);
-      if (trimmed(line).empty()) continue;
+      if (trimmedCell(line).empty()) continue;
       if (layout_ == nullptr) {
         if (!begin(line, number)) return false;
         if (header_) continue;
@@ -381,16 +381,16 @@ class Reader {
     row.volume = 0;
     row.noVolume = false;
     if (index < 0) return true;
-    const std::string_view volumeText =
+    const std::string_view volumeField =
         fields_.count > static_cast<size_t>(index) ? fieldText(index) : std::string_view();
     // An empty volume field is as good as none.
-    row.noVolume = volumeText.empty();
+    row.noVolume = volumeField.empty();
     if (row.noVolume) return true;
-    std::optional<double> volume = count(volumeText);
+    std::optional<double> volume = count(volumeField);
     if (!volume || *volume < 0)
       return refuse(row.line,
                     stringFormat("%s: %s nie jest liczba nieujemna", field(index).c_str(),
-                                 quoted(volumeText).c_str()),
+                                 quoted(volumeField).c_str()),
                     fieldColumn(index));
     row.volume = *volume == 0 ? 0.0 : *volume;  // -0 is stored as 0
     return true;

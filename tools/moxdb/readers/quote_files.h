@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/moxdb/readers/session_date.h"
+#include "tools/moxdb/common/session_date.h"
 
 struct QuoteRow {
   uint32_t ticker;  // index into the file's tickers

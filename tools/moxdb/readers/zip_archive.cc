@@ -8,7 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/zip_library.h"
-#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/messages.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "tools/moxdb/common/damage.h"
-#include "tools/moxdb/common/moxdb.h"
+#include "tools/moxdb/common/messages.h"
 
 namespace {
 
@@ -52,18 +52,18 @@ std::string figureText(float value) {
   return figureText(bits);
 }
 
-std::string quoted(const uint8_t* bytes, size_t count) {
+std::string quotedText(const uint8_t* bytes, size_t count) {
   return "\"" + escapeBytes(bytes, count) + "\"";
 }
 
 // A word needs no quotes when it holds no blank, quote, backslash, comment mark or odd byte.
-std::string word(const uint8_t* bytes, size_t count) {
+std::string wordText(const uint8_t* bytes, size_t count) {
   bool bare = count > 0;
   for (size_t i = 0; i < count; ++i) {
     uint8_t ch = bytes[i];
     if (ch <= 0x20 || ch >= 0x7f || ch == '"' || ch == '\\' || ch == '#') bare = false;
   }
-  return bare ? std::string(bytes, bytes + count) : quoted(bytes, count);
+  return bare ? std::string(bytes, bytes + count) : quotedText(bytes, count);
 }
 
 size_t trimmedLength(const LabelField& field, uint8_t pad) {
@@ -79,8 +79,8 @@ std::string fieldText(const LabelField& field, uint8_t pad, const char* key,
   const size_t length = field.bytes[0];
   const size_t trimmed = trimmedLength(field, pad);
   if (length >= trimmed && length <= CODE_LENGTH)
-    return stringFormat(" %s %s", key, quoted(field.bytes.data() + 1, length).c_str());
-  return stringFormat(" %s %s %s %zu", key, quoted(field.bytes.data() + 1, trimmed).c_str(),
+    return stringFormat(" %s %s", key, quotedText(field.bytes.data() + 1, length).c_str());
+  return stringFormat(" %s %s %s %zu", key, quotedText(field.bytes.data() + 1, trimmed).c_str(),
                       lengthKey, length);
 }
 
@@ -113,7 +113,7 @@ std::string databaseText(const QuoteDatabase& db, const std::vector<uint8_t>& ta
       if (row < company.firstSession - 1 || row >= company.firstSession - 1 + company.sessionSpan)
         continue;
       const uint8_t* code = company.codeField.bytes.data() + 1;
-      text += "quote " + word(code, trimmedLength(company.codeField, ' '));
+      text += "quote " + wordText(code, trimmedLength(company.codeField, ' '));
       text += " " + figureText(db.priceTable[c][row]);
       text += " " + noteText(db.noteCodeTable[c][row]);
       text += stringFormat(" %d ", db.noteNumberTable[c][row]);

@@ -1,4 +1,4 @@
-#include "tools/moxdb/readers/session_date.h"
+#include "tools/moxdb/common/session_date.h"
 
 #include <cstdio>
 

@@ -1,51 +1,19 @@
-// What every moxdb command shares: exit statuses, messages, the declared form of a command and
-// the one parser of its words, bounded file reads.
+// The declared form of a moxdb command and the one parser of its words: from the declaration
+// come every usage error and every --help.
 #pragma once
 
 #include <climits>
 #include <cstddef>
-#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "tools/moxdb/readers/session_date.h"
-
-constexpr int STATUS_OK = 0;
-constexpr int STATUS_FAILED = 1;
-constexpr int STATUS_USAGE = 2;
-
-// printf into a string.
-std::string stringFormat(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-
-// "moxdb: MESSAGE" on standard error, control bytes and broken UTF-8 shown as '?'; returns
-// STATUS_FAILED.
-int fail(const std::string& message);
-// One line on standard error naming the problem and where the usage is; returns STATUS_USAGE.
-int usageError(const char* command, const std::string& problem);
+#include "tools/moxdb/common/session_date.h"
 
 // The whole of `text` as a number from `low` to `high`.
 bool wholeNumber(const std::string& text, int low, int high, int& value);
-
-// Enough for any database with a long tail and for the text of the largest one.
-constexpr size_t INPUT_LIMIT = 16u << 20;
-// Reads the whole file, refusing more than `limit` bytes; false with `problem` set (in Polish).
-// Through the platform's readWholeFile, which holds the bound; a file already open (an import's
-// source, read from the descriptor it was checked on) goes through readRestOfFile.
-bool readInputFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
-                   std::string& problem);
-
-// Reads the rest of the file open on `fd` into `buffer`, after the `size` bytes already there,
-// `size` then counting all; `buffer` holds `limit` + 1 bytes, so that a larger file is told
-// apart. False with `problem` set (in Polish) on a read error or more than `limit` bytes.
-bool readRestOfFile(int fd, const std::string& path, size_t limit, uint8_t* buffer, size_t& size,
-                    std::string& problem);
-
-// Opens a file named on the command line for reading, following links; -1 with `problem` set
-// (in Polish, saying why) when it is missing, is no regular file or a link leads nowhere.
-int openNamedInput(const std::string& path, std::string& problem);
 
 // A command states its form, and from that one declaration come its words' checks, every usage
 // error and its --help; its handler receives values that are already checked.
@@ -178,19 +146,3 @@ std::string helpText(const Command& command);
 // The command on its words (after its name): its help when they ask for it, a usage error, or
 // its handler.
 int runCommand(const Command& command, const std::vector<std::string>& words);
-
-// One per file of this folder.
-int runDump(const Arguments& arguments);
-int runBuild(const Arguments& arguments);
-int runCheck(const Arguments& arguments);
-int runSplit(const Arguments& arguments);
-int runShow(const Arguments& arguments);
-int runValue(const Arguments& arguments);
-int runHistory(const Arguments& arguments);
-int runExport(const Arguments& arguments);
-int runChart(const Arguments& arguments);
-int runImport(const Arguments& arguments);
-int runReport(const Arguments& arguments);
-int runGains(const Arguments& arguments);
-int runReturns(const Arguments& arguments);
-int runJournal(const Arguments& arguments);
