@@ -8,19 +8,14 @@
 set -eu
 cd "$(dirname "$0")/.."
 runs=${1:-41}
-sh scripts/ensure-tools.sh pkg-config libzip-dev libbenchmark-dev python3
-build="$(pwd)/build/bench"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERKASTO_TESTS=OFF \
-  -DMERKASTO_BENCH=ON >/dev/null
-cmake --build "$build" -j 2 --target moxdb bench_fixtures >/dev/null
-
-work="$build/journal-work"
-rm -rf "$work"
-mkdir -p "$work"
+. bench/setup.sh
+bench_setup journal-work python3 -- moxdb bench_fixtures
 "$build/bench/bench_fixtures" "$work"
 
 python3 - "$work" "$build/tools/moxdb" "$runs" <<'PY'
-import csv, io, os, random, statistics, subprocess, sys, time
+import csv, io, os, random, subprocess, sys
+sys.path.insert(0, "bench")
+from alternating import alternating_medians
 work, moxdb, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 os.chdir(work)
 prices = subprocess.run([moxdb, "export", "--format", "csv"], check=True,
@@ -60,17 +55,12 @@ commands = {
     "report": [moxdb, "report", "--output", "page.html"],
     "export csv": [moxdb, "export", "--format", "csv", "--output", "prices.csv"],
 }
-times = {name: [] for name in commands}
-for _ in range(runs):
-    for name, command in commands.items():
-        start = time.perf_counter()
-        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        times[name].append(time.perf_counter() - start)
-base = statistics.median(times["export csv"])
+medians = alternating_medians(commands, runs)
+base = medians["export csv"]
 print(f"median of {runs} alternating runs, 25 companies x 300 sessions, a journal of "
       f"{len(lines) - 1} lines")
 print(f"{'run':14} {'wall ms':>8} {'x csv':>6}")
 for name in commands:
-    ms = statistics.median(times[name])
+    ms = medians[name]
     print(f"{name:14} {ms * 1000:8.2f} {ms / base:6.2f}")
 PY

@@ -18,7 +18,9 @@ while [ "$i" -le 25 ]; do
 done >"$work/MERKASTO.PFL"
 
 python3 - "$work" "$build/tools/moxdb" "$runs" <<'PY'
-import os, statistics, subprocess, sys, time
+import os, sys
+sys.path.insert(0, "bench")
+from alternating import alternating_medians
 work, moxdb, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 os.chdir(work)
 commands = {
@@ -27,16 +29,11 @@ commands = {
     "export ledger": [moxdb, "export", "--format", "ledger", "--output", "prices.ledger"],
 }
 outputs = {"report": "page.html", "export csv": "prices.csv", "export ledger": "prices.ledger"}
-times = {name: [] for name in commands}
-for _ in range(runs):
-    for name, command in commands.items():
-        start = time.perf_counter()
-        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        times[name].append(time.perf_counter() - start)
-base = statistics.median(times["export csv"])
+medians = alternating_medians(commands, runs)
+base = medians["export csv"]
 print(f"median of {runs} alternating runs, 25 companies x 300 sessions, a portfolio of 25")
 print(f"{'run':14} {'wall ms':>8} {'x csv':>6} {'bytes':>9}")
 for name in commands:
-    ms = statistics.median(times[name])
+    ms = medians[name]
     print(f"{name:14} {ms * 1000:8.2f} {ms / base:6.2f} {os.path.getsize(outputs[name]):9}")
 PY
