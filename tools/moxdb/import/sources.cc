@@ -34,12 +34,12 @@ struct Reading {
 // One buffer for every loose source, its pages touched only as far as the largest file.
 std::unique_ptr<uint8_t[]> fileBuffer;
 
-// A member is read when its name names a ticker that goes in, or when its name is a date (a
-// session file of many tickers).
+// A name that is a date names a session file of many tickers, not a ticker.
 bool sessionFileName(const std::string& ticker) {
   return !ticker.empty() && ticker.find_first_not_of("0123456789-") == std::string::npos;
 }
 
+// A member is read when its name names a ticker that goes in, or when it is a session file.
 bool wantedMember(Reading& reading, const std::string& member) {
   const std::string ticker = tickerOfName(member);
   if (sessionFileName(ticker)) return true;
