@@ -3,6 +3,7 @@
 // whose rows never reach the sessions that stay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -208,6 +209,9 @@ TEST(ImportCalendar, ANewCompanyNeedsAQuoteInTheSessionsThatStay) {
       runMoxdb(dir, {"import", "--add", "wig.csv", "alfa.csv", "kghm.mst", "nowa.csv"});
   ASSERT_EQ(result.status, 0) << result.output;
   EXPECT_TRUE(says(result, "Nowe spolki: NOWA (od " + days[100] + ")\n")) << result.output;
+  // The table counts what the 300 stored sessions hold, not the sessions pushed out again.
+  EXPECT_TRUE(says(result, "ALFA           300            0          0\n")) << result.output;
+  EXPECT_TRUE(says(result, "NOWA           300            0          0\n")) << result.output;
   EXPECT_TRUE(says(result, "Nie dodane spolki (brak notowan w sesjach, ktore zostaja w bazie, od " +
                                days[100] + "): KGHM (notowania do " + days[49] + ")\n"))
       << result.output;
@@ -216,6 +220,73 @@ TEST(ImportCalendar, ANewCompanyNeedsAQuoteInTheSessionsThatStay) {
   ASSERT_EQ(loaded.companyCount, 2);
   EXPECT_EQ(loaded.companies[1].sessionSpan, 300);
   EXPECT_EQ(loaded.priceTable[1][0], 55.0f);  // its 51st row, the first session kept
+}
+
+// Working days from `first` to `last`.
+std::vector<std::string> workingDaysTo(sys_days first, sys_days last) {
+  std::vector<std::string> dates;
+  for (sys_days day = first; day <= last; day += days{1})
+    if (weekday{day} != Saturday && weekday{day} != Sunday) dates.push_back(iso(day));
+  return dates;
+}
+
+// A .mst history that ends in 2010 is no company of a window that starts after it: the same
+// words whether its last rows fall among the sessions pushed out or before the first new one.
+TEST(ImportCalendar, AnOldHistoryIsNotAddedWhereverTheIndexStarts) {
+  std::string kghm = "<TICKER>,<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>\r\n";
+  for (std::string date : workingDaysTo(sys_days{2008y / January / 2}, sys_days{2010y / May / 4}))
+    kghm += "KGHM," + date.erase(7, 1).erase(4, 1) + ",100,101,99,100.5,3794\r\n";
+  for (sys_days start : {sys_days{2010y / January / 4}, sys_days{2020y / January / 2}}) {
+    const std::vector<std::string> wig = workingDays(start, 400);
+    SCOPED_TRACE(wig.front());
+    TempDir dir;
+    buildDatabase(dir, "company 101 code ALFA name Alfa\n");
+    dir.write({{"wig_d.csv", daily(wig, 50000)}, {"alfa.csv", daily(wig, 10)}, {"KGHM.mst", kghm}});
+    RunResult result = runMoxdb(dir, {"import", "--add", "wig_d.csv", "alfa.csv", "KGHM.mst"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(
+        says(result, "Nie dodane spolki (brak notowan w sesjach, ktore zostaja w bazie, od " +
+                         wig[100] + "): KGHM (notowania do 2010-05-04)\n"))
+        << result.output;
+    EXPECT_FALSE(says(result, "Pominiete tickery")) << result.output;
+  }
+}
+
+// A company first imported from a shorter file: a later, longer one fills both the sessions
+// after its rows and those before its window, which then starts earlier.
+TEST(ImportCalendar, RowsBeforeACompanysWindowFillItsStoredSessions) {
+  const std::vector<std::string> days =
+      workingDaysTo(sys_days{2022y / January / 3}, sys_days{2022y / March / 31});
+  const auto from =
+      static_cast<size_t>(std::find(days.begin(), days.end(), "2022-02-01") - days.begin());
+  const auto to =
+      static_cast<size_t>(std::find(days.begin(), days.end(), "2022-03-16") - days.begin());
+  TempDir dir;
+  dir.write({{"wig_d.csv", daily(days, 60000)},
+             {"pkn_d.csv", daily(days, 50)},
+             {"alr_d.csv", daily(slice(days, from, to), 30)}});
+  ASSERT_EQ(runMoxdb(dir, {"import", "--add", "wig_d.csv", "pkn_d.csv", "alr_d.csv"}).status, 0);
+  load(dir.read("MOX.DAT"));
+  ASSERT_EQ(loaded.companies[1].firstSession, static_cast<int16_t>(from + 1));
+
+  dir.write("alr_d.csv", daily(days, 10));
+  const std::string before = dir.read("MOX.DAT");
+  const std::string filled = "Uzupelnione zapisane sesje bez danych: ALR " +
+                             std::to_string(days.size() - (to - from)) + "\n";
+  RunResult dry = runMoxdb(dir, {"import", "--dry-run", "alr_d.csv"});
+  EXPECT_EQ(dry.status, 0) << dry.output;
+  EXPECT_TRUE(says(dry, filled)) << dry.output;
+  EXPECT_EQ(dir.read("MOX.DAT"), before);
+  RunResult result = runMoxdb(dir, {"import", "alr_d.csv"});
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_TRUE(says(result, filled)) << result.output;
+  ASSERT_EQ(runMoxdb(dir, {"check"}).status, 0);
+  load(dir.read("MOX.DAT"));
+  EXPECT_EQ(loaded.companies[1].firstSession, 1);
+  EXPECT_EQ(loaded.companies[1].sessionSpan, loaded.sessionCount);
+  EXPECT_EQ(loaded.priceTable[1][0], 10.0f);     // the later file's first row
+  EXPECT_EQ(loaded.priceTable[1][from], 30.0f);  // kept from the first file
+  EXPECT_EQ(loaded.priceTable[1][days.size() - 1], static_cast<float>(10 + days.size() - 1));
 }
 
 }  // namespace

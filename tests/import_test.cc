@@ -561,11 +561,12 @@ TEST(ImportRefusals, BadInputIsNamedAndNothingIsWritten) {
        "za duzo spolek: w bazie 25, nowych 1, a najwyzej 25 (pierwsza bez miejsca: NOWA)",
        1,
        manyCompanies(25)},
-      // The names decide: the third file is not read, though its rows are bad.
-      {"more new codes than room, refused before the rows of the next file",
+      // The names decide: no file is read, so the third one's bad rows are not reached, and
+      // every new code the names give is counted.
+      {"more new codes than room, refused before any row is read",
        {{"nowa.csv", POLISH + row}, {"nowb.csv", POLISH + row}, {"nowc.csv", POLISH + "\nx\n"}},
        {"--add", "nowa.csv", "nowb.csv", "nowc.csv"},
-       "za duzo spolek: w bazie 24, nowych 2, a najwyzej 25 (pierwsza bez miejsca: NOWB)",
+       "za duzo spolek: w bazie 24, nowych 3, a najwyzej 25 (pierwsza bez miejsca: NOWB)",
        1,
        manyCompanies(24)},
       {"the session counter would pass 32767",
@@ -603,6 +604,50 @@ TEST(ImportRefusals, BadInputIsNamedAndNothingIsWritten) {
     EXPECT_NE(result.output.find(test.message), std::string::npos) << result.output;
     EXPECT_EQ(dir.files(), before);  // the database byte for byte, and no MOX.OLD or MOX.NEW
   }
+}
+
+// Fifty large files for a table with room for twenty-five are refused from their names, before a
+// row is read: no bound on what is read can trip first with advice that splitting would help.
+// Members are named by the archive's directory; a file whose rows name their tickers counts by
+// its rows, not its name.
+TEST(ImportRefusals, TooManyNewCompaniesAreRefusedByTheNamesBeforeAnyRow) {
+  const std::string bad = POLISH + "\nx\n";
+  const std::string good = POLISH + "\n2024-01-02,1,1,1,10.5,1\n";
+  const std::string refusal =
+      "moxdb: za duzo spolek: w bazie 24, nowych 3, a najwyzej 25 (pierwsza bez miejsca: NOWB)";
+  TempDir loose;
+  buildDatabase(loose, manyCompanies(24));
+  loose.write({{"nowa.csv", bad}, {"nowb.csv", good}, {"nowc_d.csv", good}});
+  FileMap before = loose.files();
+  RunResult result = imported(loose, {"--add", "nowa.csv", "nowb.csv", "nowc_d.csv"});
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_NE(result.output.find(refusal), std::string::npos) << result.output;
+  EXPECT_EQ(loose.files(), before);
+
+  TempDir session;
+  buildDatabase(session, manyCompanies(24));
+  session.write({{"sesja.txt",
+                  "<TICKER>,<DTYYYYMMDD>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>\n"
+                  "NOWA,20240103,1,1,1,11.5,1\n"},
+                 {"nowa.csv", good}});
+  result = imported(session, {"--add", "sesja.txt", "nowa.csv"});
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_NE(result.output.find("Nowe spolki: NOWA (od 2024-01-02)"), std::string::npos)
+      << result.output;
+
+  SKIP_ON_WINDOWS("the archive is made by the zip command");
+  TempDir packed;
+  buildDatabase(packed, manyCompanies(24));
+  packed.write({{"nowa.csv", bad}, {"nowb.csv", good}, {"nowc_d.csv", good}});
+  int zipped = -1;
+  const std::string zip = commandOutput(
+      "cd '" + packed.path() + "' && zip -q -m n.zip nowa.csv nowb.csv nowc_d.csv 2>&1", &zipped);
+  ASSERT_EQ(zipped, 0) << zip;
+  before = packed.files();
+  result = imported(packed, {"--add", "n.zip"});
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_NE(result.output.find(refusal), std::string::npos) << result.output;
+  EXPECT_EQ(packed.files(), before);
 }
 
 // A real WIG history in the Polish form has rows that end before their volume, and so may any
@@ -768,12 +813,13 @@ TEST(ImportFeeds, WhatIsAllowedWithoutAnyCompanysRows) {
        "",
        {{"wig.csv", wig}},
        {"--add", "wig.csv"},
-       "Nowe sesje: 1, od 2024-01-02 do 2024-01-02 (daty WIG)"},
+       // No company: no table of companies, and no legend for it.
+       "Nowe sesje: 1, od 2024-01-02 do 2024-01-02 (daty WIG)\nUsuniete najstarsze sesje: 0\n"},
       {"the index alone into a database without companies",
        "session 1 label 2023-12-29 wig 1990\n",
        {{"wig.csv", wig}},
        {"wig.csv"},
-       "Nowe sesje: 1, od 2024-01-02 do 2024-01-02 (daty WIG)"},
+       "Nowe sesje: 1, od 2024-01-02 do 2024-01-02 (daty WIG)\nUsuniete najstarsze sesje: 0\n"},
       // Nothing new, and a ticker the database lacks: said, with status 0.
       {"nothing new, an unknown ticker among known ones",
        smallDatabase(),

@@ -67,11 +67,13 @@ void fillCompany(QuoteDatabase& db, Readers& readers, Placed& placed, size_t com
   db.secondTable[company][INCOMING_ROW] = source == Source::none ? 0.0f : value.volume;
   db.noteCodeTable[company][INCOMING_ROW] = 0;
   db.noteNumberTable[company][INCOMING_ROW] = 0;
+  // Sessions the window pushes out again are stored nowhere: only those that stay are counted.
+  if (!kept) return;
   CompanyTally& tally = placed.tallies[company];
   ++(source == Source::filled    ? tally.filled
      : source == Source::carried ? tally.carried
                                  : tally.missing);
-  if (source == Source::filled && kept) {
+  if (source == Source::filled) {
     tally.noVolume += value.noVolume ? 1 : 0;
     tally.rounded += value.rounded ? 1 : 0;
   }
@@ -96,6 +98,12 @@ Placed placeSessions(QuoteDatabase& db, const SeriesByCode& series, const Plan& 
   for (const Fill& fill : plan.fills) {
     db.priceTable[fill.company][fill.row] = fill.close;
     db.secondTable[fill.company][fill.row] = fill.volume;
+    // A row before the window opens it from there; the rows between read 0, no data.
+    CompanyRecord& company = db.companies[fill.company];
+    if (static_cast<int>(fill.row) < company.firstSession - 1) {
+      company.firstSession = static_cast<int16_t>(fill.row + 1);
+      company.sessionSpan = static_cast<int16_t>(db.sessionCount - static_cast<int>(fill.row));
+    }
   }
   Placed placed;
   Readers readers;

@@ -9,11 +9,12 @@
 #include "tools/moxdb/import/plan.h"
 #include "tools/moxdb/import/series.h"
 
+// What a company got in the new sessions that reach the file.
 struct CompanyTally {
   int filled = 0;
   int carried = 0;
   int missing = 0;
-  // Of the filled sessions that reach the file:
+  // Of the filled ones:
   int noVolume = 0;
   int rounded = 0;
 };

@@ -111,8 +111,9 @@ void planFills(Plan& plan, const QuoteDatabase& db, const SeriesByCode& series) 
     auto found = series.find(trimmedCode(db.companyCodes[c]));
     if (found == series.end()) continue;
     const std::vector<Point>& points = found->second.points;
-    for (size_t row = static_cast<size_t>(std::max(db.companies[c].firstSession - 1, 0));
-         row < rowDays.size(); ++row) {
+    // Rows before the company's window are sessions without its quote too: a fill there moves
+    // the window's start back.
+    for (size_t row = 0; row < rowDays.size(); ++row) {
       if (rowDays[row] == 0 || db.priceTable[c][row] != 0.0f) continue;
       auto point = std::lower_bound(points.begin(), points.end(), rowDays[row], pointBefore);
       if (point == points.end() || point->day != rowDays[row]) continue;
@@ -146,14 +147,15 @@ bool planNewCompanies(Plan& plan, const QuoteDatabase& db, const SeriesByCode& s
   const size_t kept = firstKeptSession(plan);
   for (const auto& [code, one] : series) {
     if (code == INDEX_TICKER || storedCompany(db, code)) continue;
+    // Its rows end before the sessions that stay, even before the new ones: every stored price
+    // would be 0.
+    if (!plan.sessions.empty() && one.points.back().day < plan.sessions[kept]) {
+      plan.notAdded.push_back({code, one.points.back().day});
+      continue;
+    }
     const size_t start = firstValuedSession(plan, one);
     if (start == plan.sessions.size()) {
       plan.skipped.insert(code);  // nothing newer than the database holds
-      continue;
-    }
-    // Its rows end before the sessions that stay: every stored price would be 0.
-    if (start < kept && one.points.back().day < plan.sessions[kept]) {
-      plan.notAdded.push_back({code, one.points.back().day});
       continue;
     }
     plan.added.emplace_back(code, start);

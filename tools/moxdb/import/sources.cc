@@ -34,11 +34,15 @@ struct Reading {
 // One buffer for every loose source, its pages touched only as far as the largest file.
 std::unique_ptr<uint8_t[]> fileBuffer;
 
-// A member is read when its name names a ticker that goes in, or when its name is a date (a
-// session file of many tickers).
+// A name that is a date names a session file of many tickers, not a ticker.
+bool sessionFileName(const std::string& ticker) {
+  return !ticker.empty() && ticker.find_first_not_of("0123456789-") == std::string::npos;
+}
+
+// A member is read when its name names a ticker that goes in, or when it is a session file.
 bool wantedMember(Reading& reading, const std::string& member) {
   const std::string ticker = tickerOfName(member);
-  if (!ticker.empty() && ticker.find_first_not_of("0123456789-") == std::string::npos) return true;
+  if (sessionFileName(ticker)) return true;
   const Target target = resolve(reading.tickers, ticker).target;
   const bool wanted = goesIn(target) || (target == Target::tooLong && reading.tickers.add);
   if (!wanted) reading.sources.unread.note(ticker);
@@ -191,6 +195,58 @@ bool readSource(Reading& reading, const std::string& path, std::string& problem)
   return takeFile(reading, path, path, text, problem);
 }
 
+// Bytes enough for the first line of any layout this import reads.
+constexpr size_t START_BYTES = 4096;
+
+// The new code a file or member named `name` brings under --add, noted once in `codes`.
+void noteNamedCode(const Tickers& tickers, std::string_view name, std::vector<std::string>& codes) {
+  const Resolution resolution = resolve(tickers, tickerOfName(name));
+  if (resolution.target == Target::newCompany &&
+      std::find(codes.begin(), codes.end(), resolution.code) == codes.end())
+    codes.push_back(resolution.code);
+}
+
+// The new codes that a source's names give for certain: a loose file's own name when its layout
+// has no ticker column, or the names of the members an archive's directory lists, as they are
+// chosen for reading. A source that cannot be opened is left to the reading, which names why.
+void noteCodesOfSource(Reading& reading, const std::string& path, std::vector<std::string>& codes) {
+  std::string ignored;
+  const int fd = openNamedInput(path, ignored);
+  if (fd < 0) return;
+  uint8_t start[START_BYTES];
+  size_t size = 0;
+  if (readFromFile(fd, start, sizeof start, &size) != FileStatus::ok) size = 0;
+  const std::string_view text(reinterpret_cast<const char*>(start), size);
+  if (!isZipArchive(text)) {
+    closeFile(fd);
+    if (tickerNamedByFile(text)) noteNamedCode(reading.tickers, path, codes);
+    return;
+  }
+  Archive archive;
+  std::vector<bool> wanted;
+  UnreadMembers unread;
+  std::swap(unread, reading.sources.unread);  // the reading notes them
+  if (openArchive(fd, path, archive, ignored) &&
+      wantedMembers(reading, archive, path, wanted, ignored))
+    for (size_t index = 0; index < archive.members; ++index)
+      if (wanted[index] && !sessionFileName(tickerOfName(memberFile(archive, index))))
+        noteNamedCode(reading.tickers, memberFile(archive, index), codes);
+  std::swap(unread, reading.sources.unread);
+}
+
+// The names alone decide that the new companies are too many, so no row is read before the
+// refusal: fifty large files then cost no more than their first bytes.
+bool roomForNamedCodes(Reading& reading, const std::vector<std::string>& paths,
+                       std::string& problem) {
+  if (!reading.tickers.add) return true;
+  std::vector<std::string> codes;
+  for (const std::string& path : paths) noteCodesOfSource(reading, path, codes);
+  if (codes.size() <= reading.room) return true;
+  problem = tooManyCompanies(static_cast<int>(MAX_COMPANIES - reading.room), codes.size(),
+                             codes[reading.room]);
+  return false;
+}
+
 // The name of the source that gave a series its point.
 const char* sourceNameOf(const Sources& sources, const Series& series, uint32_t point) {
   auto run = std::upper_bound(series.runs.begin(), series.runs.end(), point,
@@ -243,8 +299,10 @@ bool readSources(const Tickers& tickers, const SourceRequest& request, Sources& 
                              path.c_str(), own->c_str());
       return false;
     }
-    if (!readSource(reading, path, problem)) return false;
   }
+  if (!roomForNamedCodes(reading, request.paths, problem)) return false;
+  for (const std::string& path : request.paths)
+    if (!readSource(reading, path, problem)) return false;
   // Each source's rows are in date order already; rows of one code from several sources are
   // merged, and a date that two of them give is refused.
   for (auto& [code, series] : sources.series)

@@ -94,8 +94,9 @@ void printSessionTable(const Outcome& outcome) {
       "Nowe sesje: %zu, od %s do %s%s\n", plan.sessions.size(),
       dayText(plan.sessions.front()).c_str(), dayText(plan.sessions.back()).c_str(),
       plan.index == nullptr ? " (bez WIG: daty ze wszystkich plikow, WIG = 0)" : " (daty WIG)");
-  std::printf("%-10s %7s %12s %10s\n", "spolka", "notowan", "przeniesione", "bez danych");
   const Placed& placed = outcome.placed;
+  if (placed.codes.empty()) return;
+  std::printf("%-10s %7s %12s %10s\n", "spolka", "notowan", "przeniesione", "bez danych");
   for (size_t c = 0; c < placed.codes.size(); ++c) {
     const CompanyTally& tally = placed.tallies[c];
     std::printf("%-10s %7d %12d %10d\n", shownTicker(placed.codes[c]).c_str(), tally.filled,

@@ -148,6 +148,17 @@ class Reader {
     return true;
   }
 
+  // Whether the first line that holds anything names a layout without a ticker column.
+  bool namesNoTicker(std::string_view bytes) {
+    if (bytes.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
+      bytes.remove_prefix(BYTE_ORDER_MARK.size());
+    for (size_t at = 0; at < bytes.size();) {
+      const std::string_view line = nextLine(bytes, at);
+      if (!trimmedCell(line).empty()) return begin(line, 1) && layout_->ticker < 0;
+    }
+    return false;
+  }
+
  private:
   bool refuse(int line, const std::string& what, int column = 0) {
     if (line == 0)
@@ -470,6 +481,12 @@ std::string tickerOfName(std::string_view path) {
   if (path.size() > 2 && path[path.size() - 2] == '_' && lowerLetter(path.back()) == 'd')
     path.remove_suffix(2);
   return codeOfName(path);
+}
+
+bool tickerNamedByFile(std::string_view start) {
+  QuoteFile file;
+  std::string problem;
+  return Reader("", file, problem).namesNoTicker(start);
 }
 
 bool readQuoteFile(const std::string& name, std::string_view fileName, std::string_view bytes,

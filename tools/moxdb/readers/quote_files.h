@@ -42,6 +42,11 @@ std::string codeOfName(std::string_view name);
 // "data/daily/pl/wse stocks/pko.txt" give "PKO".
 std::string tickerOfName(std::string_view path);
 
+// Whether a file that starts with these bytes is of a layout without a ticker column, so that
+// its name alone gives its ticker. A start cut inside the first line may say no, never a wrong
+// yes.
+bool tickerNamedByFile(std::string_view start);
+
 // Reads one file. `name` is used in messages; `fileName` (the file's path, or the member's path
 // inside its archive) gives the ticker of the one-ticker layouts. `file` is reused: its storage
 // is kept from one file to the next. False with `problem` set to "NAME:LINE:COLUMN: what is
