@@ -90,6 +90,7 @@ int runJournal(const Arguments& arguments) {
   Ledger ledger;
   applyAll(journal.entries, journal.path, ledger, problem);
   if (arguments.has("--write-pfl")) return writePortfolio(db, ledger, arguments.operand(0));
+  const int status = printProblems(missingCompanies(db, journal));
 
   for (const std::string& warning : splitJumpWarnings(db, journal))
     std::fprintf(stderr, "moxdb: uwaga: %s\n", warning.c_str());
@@ -103,5 +104,5 @@ int runJournal(const Arguments& arguments) {
       db.sessionCount > 0 ? sessionText(db, db.sessionCount - 1).c_str() : "-", path.c_str(), year);
   text += table->render(false);
   if (!writeOutput("", text, {}, problem)) return fail(problem);
-  return STATUS_OK;
+  return status;
 }

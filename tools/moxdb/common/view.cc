@@ -71,6 +71,8 @@ bool readSessionsJournal(const Arguments& arguments, const ViewNeeds& needs, Vie
   }
   view.fromJournal = view.hasHoldings = true;
   view.holdingsPath = path;
+  view.problems = missingCompanies(view.db, journal);
+  view.status = printProblems(view.problems);
   view.journal = std::move(journal.entries);
   return true;
 }
