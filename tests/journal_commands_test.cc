@@ -261,6 +261,13 @@ TEST_F(JournalCommands, ACodeTheDatabaseLacksIsNamedByEveryCommandThatValuesTheJ
       EXPECT_NE(run.output, "");
   }
   EXPECT_EQ(after(moxdb({"journal"}).output, "ALFA")[0], "9");
+  // The heading counts the journal's lines as Polish counts them.
+  dir_.write("dwa.csv",
+             "Data,Rodzaj,Kod,Liczba,Cena\n2026-01-05,kupno,ALFA,1,30\n"
+             "2026-01-06,kupno,ALFA,1,30\n");
+  EXPECT_EQ(
+      moxdb({"journal", "--journal", "dwa.csv"}).output.rfind("Dziennik dwa.csv: 2 wiersze;", 0),
+      0u);
 }
 
 TEST_F(JournalCommands, ABadLineStopsEveryCommandBeforeAnyOutput) {

@@ -73,7 +73,7 @@ TEST(MoxdbBuildForce, TheReplacedFileBecomesTheBackupThatUndoesTheBuild) {
     RunResult built = moxdb(dir, {"build", "--force", "new.txt", database});
     ASSERT_EQ(built.status, 0) << built.errors;
     EXPECT_EQ(built.output, "Utworzony zostal plik " + database +
-                                ": 1 spolek, 0 sesji\nPoprzednia baza: " + backup + "\n");
+                                ": 1 spolka, 0 sesji\nPoprzednia baza: " + backup + "\n");
     EXPECT_EQ(dir.read(database), builtDatabase("company 101 code BETA name Beta\n"));
     EXPECT_EQ(dir.read(backup), before);
     EXPECT_EQ(dir.files().size(), 3u) << "the text, the database and its backup; nothing else";

@@ -46,7 +46,7 @@ std::string estimatedText(const QuoteDatabase& db, const PortfolioHistory& histo
 
 std::string reachText(int reach) {
   if (reach == 0) return "cale okno";
-  return stringFormat("%d %s", reach, reach == 1 ? "sesja" : (reach < 5 ? "sesje" : "sesji"));
+  return counted(reach, "sesja", "sesje", "sesji");
 }
 
 // The change at point `i` against the one before: the values' in zl, and the return, which
