@@ -202,6 +202,10 @@ TEST(MoxdbOutputNames, EveryOutputRefusesThePortfolioAndTheJournal) {
       {{"export", "--format", "csv", "--journal", "mine.csv", "--output", "{out}"},
        "mine.csv",
        "dziennika"},
+      // The backup journal --write-pfl keeps of the portfolio it replaced.
+      {{"export", "--format", "csv", "--output", "{out}"}, "MERKASTO.PFL.OLD", "kopii portfela"},
+      {{"chart", "--svg", "{out}", "ALFA"}, "MERKASTO.PFL.OLD", "kopii portfela"},
+      {{"report", "--output", "{out}"}, "MERKASTO.PFL.OLD", "kopii portfela"},
   };
   const std::string holdings = "ALFA 100\r\n";
   for (const Case& c : cases) {
