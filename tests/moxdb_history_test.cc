@@ -215,6 +215,11 @@ TEST(OneValuation, ASuspendedShareCountsAtItsLastCloseInEveryView) {
             std::string::npos);
   EXPECT_NE(page.find("do 4900.00 zł (2026-11-30)"), std::string::npos);
   EXPECT_NE(page.find("kurs z 2026-11-05"), std::string::npos);
+
+  // The program's choice 5 takes the newest session's price alone, as the README warns: SUSP
+  // counts 0 there, so its total is ALFA's 3900 where moxdb's views say 4900.00.
+  RunResult program = runIn(dir, "5");
+  EXPECT_NE(program.output.find("wynosi  3900.0 tys."), std::string::npos) << program.output;
 }
 
 // A long portfolio on a full window: the views keep its lines and a fixed record per session,
