@@ -31,8 +31,8 @@ std::string stringFormat(const char* pattern, ...) {
 
 std::string counted(long long n, const char* one, const char* few, const char* many) {
   const long long units = n % 10, tens = n % 100;
-  const bool few_ = units >= 2 && units <= 4 && (tens < 12 || tens > 14);
-  return std::to_string(n) + " " + (n == 1 ? one : few_ ? few : many);
+  const bool fewForm = units >= 2 && units <= 4 && (tens < 12 || tens > 14);
+  return std::to_string(n) + " " + (n == 1 ? one : fewForm ? few : many);
 }
 
 int fail(const std::string& message) {
