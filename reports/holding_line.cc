@@ -9,9 +9,6 @@ constexpr int MAX_COUNT_DIGITS = 10;
 bool isLetter(char ch) {
   return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
 }
-bool isDigit(char ch) {
-  return ch >= '0' && ch <= '9';
-}
 
 }  // namespace
 

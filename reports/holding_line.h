@@ -6,6 +6,11 @@
 
 #include "database/quote_database.h"
 
+// A digit as the program's holding lines take one: ASCII only, whatever the locale.
+constexpr bool isDigit(char ch) {
+  return ch >= '0' && ch <= '9';
+}
+
 // `piece` is what the program reads as a line: at most 79 characters, its line end included.
 // Whether the piece is a holding: the list ends at one not starting with a letter.
 bool startsHolding(const char* piece, int length);

@@ -148,7 +148,7 @@ TEST(ImportFormats, ASkippedTickersControlBytesAreShownAsQuestionMarks) {
   result = runMoxdb(dir, {"import", "--add", "q.txt"});
   ASSERT_EQ(result.status, 0) << result.output;
   EXPECT_NE(result.output.find("B?[2JX"), std::string::npos) << result.output;
-  EXPECT_EQ(runMoxdb(dir, {"check"}).output.rfind("MOX.DAT: poprawny: 3 spolek", 0), 0u);
+  EXPECT_EQ(runMoxdb(dir, {"check"}).output.rfind("MOX.DAT: poprawny: 3 spolki", 0), 0u);
 }
 
 TEST(ImportFormats, TheMappingFileNamesCodesAndTheIndex) {

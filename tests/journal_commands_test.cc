@@ -239,6 +239,37 @@ TEST_F(JournalCommands, TheReportGainsTheJournalsReturnsGainsAndOpenLots) {
   EXPECT_EQ(sectionText(dir_.read("merkasto.html"), "dziennik"), "");
 }
 
+// A code the database lacks (a typo, say) is named as value names a portfolio's, with the file
+// and line and status 1, once however many lines carry it; the figures are still shown.
+TEST_F(JournalCommands, ACodeTheDatabaseLacksIsNamedByEveryCommandThatValuesTheJournal) {
+  dir_.write("transakcje.csv", std::string(JOURNAL) +
+                                   "2026-03-02;kupno;ALAF;5;20;;;\r\n"
+                                   "2026-03-02;kupno;ALAF;1;20;;;\r\n");
+  const std::vector<std::vector<std::string>> runs = {
+      {"journal"}, {"returns"}, {"history"}, {"chart", "--portfolio"}, {"report"}};
+  for (const auto& arguments : runs) {
+    SCOPED_TRACE(arguments[0]);
+    RunResult run = moxdb(arguments);
+    EXPECT_EQ(run.status, 1);
+    const std::string named = "moxdb: transakcje.csv:9: spolka ALAF nie znajduje sie w bazie\n";
+    const size_t at = run.errors.find(named);
+    EXPECT_NE(at, std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("ALAF", at + named.size()), std::string::npos) << run.errors;
+    if (arguments[0] == "report")
+      EXPECT_TRUE(dir_.exists("merkasto.html"));
+    else
+      EXPECT_NE(run.output, "");
+  }
+  EXPECT_EQ(after(moxdb({"journal"}).output, "ALFA")[0], "9");
+  // The heading counts the journal's lines as Polish counts them.
+  dir_.write("dwa.csv",
+             "Data,Rodzaj,Kod,Liczba,Cena\n2026-01-05,kupno,ALFA,1,30\n"
+             "2026-01-06,kupno,ALFA,1,30\n");
+  EXPECT_EQ(
+      moxdb({"journal", "--journal", "dwa.csv"}).output.rfind("Dziennik dwa.csv: 2 wiersze;", 0),
+      0u);
+}
+
 TEST_F(JournalCommands, ABadLineStopsEveryCommandBeforeAnyOutput) {
   dir_.write("transakcje.csv", std::string(JOURNAL) + "2026-03-03;sprzedaz;BETA;61;12;;;\r\n");
   dir_.write("MERKASTO.PFL", "ALFA 1\r\n");

@@ -101,6 +101,10 @@ TEST(JournalFile, EveryBadLineIsRefusedWithItsLineColumnAndWhatIsWrong) {
       {"2026-01-05,kupno,ALFA,2,\"10,5\",,,", "j.csv:2:25: zle pole Cena"},
       {"2026-01-05,kupno,ALFA,2,10,1.005,,", "j.csv:2:28: zle pole Prowizja"},
       {"2026-01-05,kupno,ALFA,2,10,1,5,,", "j.csv:2:33: pole poza naglowkiem"},
+      // A price written 10,5 in a file of commas: the likely cause named.
+      {"2026-01-05,kupno,ALFA,2,10,5,,,",
+       "j.csv:2:32: pole poza naglowkiem (czy to przecinek dziesietny w pliku rozdzielanym "
+       "przecinkami? rozdziel pola znakiem ; albo pisz kropke)"},
       {"2026-01-05,dywidenda,ALFA,,,,,", "j.csv:2:30: brak pola: Kwota"},
       {"2026-01-05,dywidenda,ALFA,,,,0,", "j.csv:2:30: kwota dywidendy musi byc dodatnia"},
       {"2026-01-05,podzial,ALFA,0,,,,", "j.csv:2:25: zle pole Liczba"},

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -239,6 +240,16 @@ TEST(MoxdbArguments, EachCommandsHelpListsTheOptionsItTakes) {
 
 // A usage error quotes what was typed; a control byte there would be a command to the terminal.
 // Nothing goes to standard output, so the joined output is the one line on standard error.
+TEST(MoxdbMessages, ACountTakesThePolishFormOfItsNoun) {
+  const std::pair<long long, const char*> cases[] = {
+      {0, "0 sesji"},     {1, "1 sesja"},   {2, "2 sesje"},     {4, "4 sesje"},
+      {5, "5 sesji"},     {11, "11 sesji"}, {12, "12 sesji"},   {14, "14 sesji"},
+      {21, "21 sesji"},   {22, "22 sesje"}, {112, "112 sesji"}, {124, "124 sesje"},
+      {300, "300 sesji"},
+  };
+  for (const auto& [n, text] : cases) EXPECT_EQ(counted(n, "sesja", "sesje", "sesji"), text);
+}
+
 TEST(MoxdbArguments, AUsageErrorShowsTypedControlBytesAsQuestionMarks) {
   TempDir dir;
   const struct {

@@ -215,6 +215,11 @@ TEST(OneValuation, ASuspendedShareCountsAtItsLastCloseInEveryView) {
             std::string::npos);
   EXPECT_NE(page.find("do 4900.00 zł (2026-11-30)"), std::string::npos);
   EXPECT_NE(page.find("kurs z 2026-11-05"), std::string::npos);
+
+  // The program's choice 5 takes the newest session's price alone, as the README warns: SUSP
+  // counts 0 there, so its total is ALFA's 3900 where moxdb's views say 4900.00.
+  RunResult program = runIn(dir, "5");
+  EXPECT_NE(program.output.find("wynosi  3900.0 tys."), std::string::npos) << program.output;
 }
 
 // A long portfolio on a full window: the views keep its lines and a fixed record per session,
@@ -266,14 +271,24 @@ TEST_F(History, BadCallsAndAPortfolioThatNeverHasEveryClose) {
        1,
        "MERKASTO.PFL:2: spolka BRAK nie znajduje sie w bazie",
        {"cale", "okno", "2026-12-07", "+30.00", "+3.00", "+27.00"}},
-      // A holding never quoted: valued at 0 throughout, and no returns at all.
-      {{"history"}, "ALFA 1\nGAMMA 5\n", 0, "", {"cale", "okno", "-", "-", "-", "-"}},
+      // A holding never quoted in the window is outside every total, said once as value says
+      // it, and keeps no session from being compared: ALFA's returns stand alone.
       {{"history"},
        "ALFA 1\nGAMMA 5\n",
        0,
-       "",
-       {"2026-12-17", "13.00", "-", "-", "1030.00", "+5.10", "*", "GAMMA", "brak", "kursu"}},
-      {{"chart", "--portfolio"}, "ALFA 1\nGAMMA 5\n", 1, "portfel nie ma wartosci", {}},
+       "MERKASTO.PFL:2: spolka GAMMA nie ma kursu do sesji 2026-12-17; pominieta w sumie",
+       {"cale", "okno", "2026-12-07", "+30.00", "+3.00", "+27.00"}},
+      {{"history"},
+       "ALFA 1\nGAMMA 5\n",
+       0,
+       "nie ma kursu do sesji 2026-12-17",
+       {"2026-12-17", "13.00", "+0.00", "+0.00", "1030.00", "+5.10"}},
+      {{"chart", "--portfolio", "--svg", "p.svg"},
+       "ALFA 1\nGAMMA 5\n",
+       0,
+       "spolka GAMMA nie ma kursu do sesji 2026-12-17",
+       {}},
+      {{"chart", "--portfolio"}, "GAMMA 5\n", 1, "portfel nie ma wartosci", {}},
       {{"chart", "--portfolio"}, "", 1, "MERKASTO.PFL: brak akcji w portfelu", {}},
       // Nothing held: worth 0 throughout, so no per cent and no fall either.
       {{"history"},
@@ -299,6 +314,20 @@ TEST_F(History, BadCallsAndAPortfolioThatNeverHasEveryClose) {
       EXPECT_EQ(rowOf(run.output, {c.output[0], c.output[1]}), c.output) << run.output;
     }
   }
+}
+
+// The report draws the same portfolio against WIG when a holding is never quoted, and keeps the
+// holding's one line of advice under its table.
+TEST_F(History, TheReportDrawsAPortfolioWithAHoldingNeverQuoted) {
+  dir_.write("MERKASTO.PFL", "ALFA 1\nGAMMA 5\n");
+  RunResult run = moxdb({"report"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string page = dir_.read("merkasto.html");
+  const size_t against = page.find("id=\"na-tle-wig\"");
+  ASSERT_NE(against, std::string::npos);
+  EXPECT_EQ(page.find("brak wykresu"), std::string::npos);
+  EXPECT_NE(page.find("<svg", against), std::string::npos);
+  EXPECT_NE(page.find("spolka GAMMA nie ma kursu do sesji 2026-12-17"), std::string::npos);
 }
 
 // The same figures the commands print come from the pure functions, which the report also

@@ -221,7 +221,7 @@ TEST(MoxdbCheck, WarnsOfRepeatedDaysAndListsSplitLikeJumps) {
   TempDir dir;
   dir.write("MOX.DAT", builtDatabase(ADVICE_DATABASE));
   const std::string checked =
-      "MOX.DAT: poprawny: 2 spolek, 7 sesji (numery 1..7)\n"
+      "MOX.DAT: poprawny: 2 spolki, 7 sesji (numery 1..7)\n"
       "uwaga: sesje 4 (07.01.97), 5 (1997-01-07) to ten sam dzien 1997-01-07\n";
   RunResult plain = runMoxdb(dir, {"check"});
   EXPECT_EQ(plain.status, 0);
@@ -258,7 +258,7 @@ TEST(MoxdbCheck, AGoodDatabaseWithoutJumpsSaysSo) {
                                      "quote ALFA 14.9 - 0 1\n"));
   RunResult result = runMoxdb(dir, {"check", "--jumps"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, "MOX.DAT: poprawny: 1 spolek, 2 sesji (numery 1..2)\nskoki cen: brak\n");
+  EXPECT_EQ(result.output, "MOX.DAT: poprawny: 1 spolka, 2 sesje (numery 1..2)\nskoki cen: brak\n");
 }
 
 }  // namespace

@@ -205,7 +205,7 @@ TEST(MoxdbCheck, AGoodFileAndAMissingOne) {
   RunResult check = runMoxdb(dir, {"check"});
   EXPECT_EQ(check.status, 0);
   EXPECT_EQ(check.output,
-            "MOX.DAT: poprawny: 2 spolek, 3 sesji (numery 8..10), 2 bajtow za danymi (program "
+            "MOX.DAT: poprawny: 2 spolki, 3 sesje (numery 8..10), 2 bajty za danymi (program "
             "je pomija)\n");
   check = runMoxdb(dir, {"check", "NONE.DAT"});
   EXPECT_EQ(check.status, 1);
@@ -238,7 +238,7 @@ TEST(MoxdbBuild, ACompanyListAloneIsANewEmptyDatabase) {
             "company 102 code BETAGAMMA\n");
   RunResult build = runMoxdb(dir, {"build", "NEW.txt", "MOX.DAT"});
   ASSERT_EQ(build.status, 0) << build.output;
-  EXPECT_EQ(build.output, "Utworzony zostal plik MOX.DAT: 2 spolek, 0 sesji\n");
+  EXPECT_EQ(build.output, "Utworzony zostal plik MOX.DAT: 2 spolki, 0 sesji\n");
 
   MoxFile expected;
   expected.companies.resize(2);
@@ -350,7 +350,7 @@ TEST(MoxdbBuild, BadTextIsRefusedWithItsLineAndNothingIsWritten) {
       {"quote twice", "company 101 code A\nsession 1\nquote A 1 - 0 1\nquote A 2 - 0 1\n",
        "4: drugie notowanie spolki \"A\" w sesji 1"},
       {"count that disagrees", "companies 2\ncompany 101 code A\n",
-       "1: zapowiedziano 2 spolek, a tekst opisuje 1"},
+       "1: zapowiedziano 2 spolki, a tekst opisuje 1"},
       {"quote before any session", "company 101 code A\nquote A 1 - 0 1\n",
        "2: \"quote\" przed pierwsza sesja"},
   };
@@ -379,7 +379,7 @@ TEST(MoxdbBuild, AnExistingFileIsReplacedOnlyWithForce) {
   EXPECT_EQ(forced.files.size(), 3u) << "the text, the database and its backup; no temporary file";
   EXPECT_EQ(dir.read("MOX.OLD"), "keep me") << "the replaced file is the backup";
   RunResult check = runMoxdb(dir, {"check"});
-  EXPECT_EQ(check.output, "MOX.DAT: poprawny: 2 spolek, 2 sesji (numery 5..6)\n");
+  EXPECT_EQ(check.output, "MOX.DAT: poprawny: 2 spolki, 2 sesje (numery 5..6)\n");
 }
 
 TEST(MoxdbUsage, HelpAndWrongCalls) {

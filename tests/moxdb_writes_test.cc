@@ -73,7 +73,7 @@ TEST(MoxdbBuildForce, TheReplacedFileBecomesTheBackupThatUndoesTheBuild) {
     RunResult built = moxdb(dir, {"build", "--force", "new.txt", database});
     ASSERT_EQ(built.status, 0) << built.errors;
     EXPECT_EQ(built.output, "Utworzony zostal plik " + database +
-                                ": 1 spolek, 0 sesji\nPoprzednia baza: " + backup + "\n");
+                                ": 1 spolka, 0 sesji\nPoprzednia baza: " + backup + "\n");
     EXPECT_EQ(dir.read(database), builtDatabase("company 101 code BETA name Beta\n"));
     EXPECT_EQ(dir.read(backup), before);
     EXPECT_EQ(dir.files().size(), 3u) << "the text, the database and its backup; nothing else";
@@ -202,6 +202,10 @@ TEST(MoxdbOutputNames, EveryOutputRefusesThePortfolioAndTheJournal) {
       {{"export", "--format", "csv", "--journal", "mine.csv", "--output", "{out}"},
        "mine.csv",
        "dziennika"},
+      // The backup journal --write-pfl keeps of the portfolio it replaced.
+      {{"export", "--format", "csv", "--output", "{out}"}, "MERKASTO.PFL.OLD", "kopii portfela"},
+      {{"chart", "--svg", "{out}", "ALFA"}, "MERKASTO.PFL.OLD", "kopii portfela"},
+      {{"report", "--output", "{out}"}, "MERKASTO.PFL.OLD", "kopii portfela"},
   };
   const std::string holdings = "ALFA 100\r\n";
   for (const Case& c : cases) {

@@ -68,8 +68,9 @@ int runBuild(const Arguments& arguments) {
 
   // Through the save and rotation of every change: a replaced file is left as the backup.
   if (!saveChangedFile(change, image, problem)) return fail(problem);
-  std::printf("Utworzony zostal plik %s: %d spolek, %d sesji\n", outPath.c_str(),
-              textDatabase.companyCount, textDatabase.sessionCount);
+  std::printf("Utworzony zostal plik %s: %s, %s\n", outPath.c_str(),
+              counted(textDatabase.companyCount, "spolka", "spolki", "spolek").c_str(),
+              counted(textDatabase.sessionCount, "sesja", "sesje", "sesji").c_str());
   if (change.existed) std::printf("Poprzednia baza: %s\n", change.backup.c_str());
   return STATUS_OK;
 }

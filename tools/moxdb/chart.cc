@@ -17,6 +17,7 @@
 #include "tools/moxdb/journal/journal_history.h"
 #include "tools/moxdb/pictures/chart_picture.h"
 #include "tools/moxdb/portfolio/portfolio_history.h"
+#include "tools/moxdb/value.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ bool portfolioSeries(View& view, int& firstRow, std::vector<ChartSeries>& lines)
     view.status = holdingsTooLarge(view);
     return false;
   }
+  if (!view.fromJournal) printUnpriced(file, db, view.holdings);
   firstRow = std::max(firstRow, firstDrawn(history, db.sessionCount));
   lines.push_back(portfolioLine(history, static_cast<size_t>(firstRow), "Portfel"));
   bool any = false;  // a value to draw: above 0, as a price must be
@@ -50,8 +52,7 @@ bool portfolioSeries(View& view, int& firstRow, std::vector<ChartSeries>& lines)
   if (!any) {
     view.status = fail(stringFormat(
         view.fromJournal ? "%s: akcje z dziennika nie maja wartosci w pokazanych sesjach"
-                         : "%s: portfel nie ma wartosci w pokazanych sesjach (brak sesji z kursem "
-                           "kazdej spolki)",
+                         : "%s: portfel nie ma wartosci w pokazanych sesjach",
         file.c_str()));
     return false;
   }

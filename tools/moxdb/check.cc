@@ -106,11 +106,15 @@ int runCheck(const Arguments& arguments) {
     return STATUS_FAILED;
   }
   const QuoteDatabase& db = fileDatabase;
-  std::printf("%s: poprawny: %d spolek, %d sesji", path.c_str(), db.companyCount, db.sessionCount);
+  std::printf("%s: poprawny: %s, %s", path.c_str(),
+              counted(db.companyCount, "spolka", "spolki", "spolek").c_str(),
+              counted(db.sessionCount, "sesja", "sesje", "sesji").c_str());
   if (db.sessionCount > 0)
     std::printf(" (numery %d..%d)", sessionNumber(db, 0), sessionNumber(db, db.sessionCount - 1));
   size_t extra = bytes.size() - result.used;
-  if (extra > 0) std::printf(", %zu bajtow za danymi (program je pomija)", extra);
+  if (extra > 0)
+    std::printf(", %s za danymi (program je pomija)",
+                counted(static_cast<long long>(extra), "bajt", "bajty", "bajtow").c_str());
   std::printf("\n");
   warnRepeatedDates(db);
   if (arguments.has("--jumps")) {

@@ -19,6 +19,7 @@
 #include "tools/moxdb/pictures/text_table.h"
 #include "tools/moxdb/portfolio/money.h"
 #include "tools/moxdb/portfolio/portfolio_history.h"
+#include "tools/moxdb/value.h"
 
 namespace {
 
@@ -28,13 +29,14 @@ Cell percentCell(const std::optional<Hundredths>& percent) {
 }
 
 // The companies valued otherwise than at the session's own close: "STARA z 2026-12-18" at an
-// earlier one, "NOWA brak kursu" without any yet (outside the total).
+// earlier one, "NOWA brak kursu" without any yet (outside the total). One without a close even
+// at the newest session was named once, as value names it.
 std::string estimatedText(const QuoteDatabase& db, const PortfolioHistory& history,
                           const HistoryPoint& point) {
   std::string text;
   for (size_t i = 0; i < history.companies.size(); ++i) {
     const int priceRow = point.priceRows[i];
-    if (priceRow == point.row) continue;
+    if (priceRow == point.row || history.points.back().priceRows[i] < 0) continue;
     if (!text.empty()) text += ", ";
     text += shownCode(db, history.companies[i]);
     text += priceRow >= 0 ? " z " + sessionMark(db, priceRow) : std::string(" brak kursu");
@@ -44,7 +46,7 @@ std::string estimatedText(const QuoteDatabase& db, const PortfolioHistory& histo
 
 std::string reachText(int reach) {
   if (reach == 0) return "cale okno";
-  return stringFormat("%d %s", reach, reach == 1 ? "sesja" : (reach < 5 ? "sesje" : "sesji"));
+  return counted(reach, "sesja", "sesje", "sesji");
 }
 
 // The change at point `i` against the one before: the values' in zl, and the return, which
@@ -235,6 +237,7 @@ int runHistory(const Arguments& arguments) {
   const PortfolioHistory history =
       view.fromJournal ? journalHistory(db, view.journal) : portfolioHistory(view.holdings, db);
   if (!history.fits) return holdingsTooLarge(view);
+  if (!view.fromJournal) printUnpriced(view.holdingsPath, db, view.holdings);
   const Amounts portfolio = portfolioAmounts(history);
   const Amounts wig = wigAmounts(history);
   const std::string text = arguments.text("--format") == "csv"

@@ -90,6 +90,7 @@ int runJournal(const Arguments& arguments) {
   Ledger ledger;
   applyAll(journal.entries, journal.path, ledger, problem);
   if (arguments.has("--write-pfl")) return writePortfolio(db, ledger, arguments.operand(0));
+  const int status = printProblems(missingCompanies(db, journal));
 
   for (const std::string& warning : splitJumpWarnings(db, journal))
     std::fprintf(stderr, "moxdb: uwaga: %s\n", warning.c_str());
@@ -97,11 +98,13 @@ int runJournal(const Arguments& arguments) {
   const std::optional<TextTable> table = journalHoldingsTable(db, journal.entries, ledger, year);
   if (!table) return fail(amountsTooLarge(journal));
   std::string text = stringFormat(
-      "Dziennik %s: %zu wierszy; posiadane akcje na sesji %s (baza "
+      "Dziennik %s: %s; posiadane akcje na sesji %s (baza "
       "%s), zyski i dywidendy roku %d\n\n",
-      journal.path.c_str(), journal.entries.size(),
+      journal.path.c_str(),
+      counted(static_cast<long long>(journal.entries.size()), "wiersz", "wiersze", "wierszy")
+          .c_str(),
       db.sessionCount > 0 ? sessionText(db, db.sessionCount - 1).c_str() : "-", path.c_str(), year);
   text += table->render(false);
   if (!writeOutput("", text, {}, problem)) return fail(problem);
-  return STATUS_OK;
+  return status;
 }

@@ -79,12 +79,6 @@ std::string extremesText(const SeriesPoints& at, const std::vector<std::string>&
          point(at.lowest) + ", " + highest + " " + point(at.highest);
 }
 
-// "1 spółka", "3 spółki", "12 spółek".
-std::string counted(int n, const char* one, const char* few, const char* many) {
-  const bool isFew = n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14);
-  return std::to_string(n) + " " + (n == 1 ? one : isFew ? few : many);
-}
-
 std::vector<std::string> windowDates(const QuoteDatabase& db) {
   std::vector<std::string> dates;
   for (int row = 0; row < db.sessionCount; ++row) dates.push_back(sessionMark(db, row));

@@ -33,6 +33,7 @@ int runReturns(const Arguments& arguments) {
   std::string problem;
   QuoteDatabase& db = returnsDatabase;
   if (!loadWithJournal(arguments, db, journal, problem)) return fail(problem);
+  const int status = printProblems(missingCompanies(db, journal));
   const std::vector<PeriodReturns> periods = journalReturns(db, journal.entries);
   for (const PeriodReturns& p : periods)
     if (!p.fits) return fail(amountsTooLarge(journal));
@@ -50,5 +51,5 @@ int runReturns(const Arguments& arguments) {
         "przeplywow (kupna, sprzedaze, dywidendy, wartosc na poczatku i na koncu).\n";
   }
   if (!writeOutput("", text, {}, problem)) return fail(problem);
-  return STATUS_OK;
+  return status;
 }

@@ -153,6 +153,13 @@ std::vector<PortfolioProblem> unpricedProblems(const std::string& portfolio,
   return problems;
 }
 
+void printUnpriced(const std::string& portfolio, const QuoteDatabase& db,
+                   const std::vector<Holding>& holdings) {
+  // Amounts that do not fit are the view's own failure, said by it.
+  const Valuation valuation = valueHoldings(holdings, db, db.sessionCount - 1);
+  if (valuation.fits) printProblems(unpricedProblems(portfolio, db, holdings, valuation));
+}
+
 TextTable valueTable(const QuoteDatabase& db, const std::vector<Holding>& holdings,
                      const Valuation& valuation) {
   const ValueColumns columns = columnsOf(db, holdings, valuation);

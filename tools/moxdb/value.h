@@ -20,3 +20,8 @@ std::vector<PortfolioProblem> unpricedProblems(const std::string& portfolio,
                                                const QuoteDatabase& db,
                                                const std::vector<Holding>& holdings,
                                                const Valuation& valuation);
+
+// The same advice printed, by the views over the window: a holding without a close up to the
+// newest session has none in the window and is outside every total there.
+void printUnpriced(const std::string& portfolio, const QuoteDatabase& db,
+                   const std::vector<Holding>& holdings);

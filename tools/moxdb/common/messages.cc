@@ -29,6 +29,12 @@ std::string stringFormat(const char* pattern, ...) {
   return text;
 }
 
+std::string counted(long long n, const char* one, const char* few, const char* many) {
+  const long long units = n % 10, tens = n % 100;
+  const bool fewForm = units >= 2 && units <= 4 && (tens < 12 || tens > 14);
+  return std::to_string(n) + " " + (n == 1 ? one : fewForm ? few : many);
+}
+
 int fail(const std::string& message) {
   // A message may quote a source file's bytes or an archive's member names; their control bytes
   // would be commands to the terminal (a title, a cleared screen, the 8-bit CSI 0x9b alone or as

@@ -10,6 +10,10 @@ constexpr int STATUS_USAGE = 2;
 // printf into a string.
 std::string stringFormat(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
+// A count with its noun in the form Polish gives it: "1 spolka", "3 spolki", "12 spolek",
+// "22 sesje"; 12 to 14 take the many form. The words are the caller's, ASCII or Polish letters.
+std::string counted(long long n, const char* one, const char* few, const char* many);
+
 // "moxdb: MESSAGE" on standard error, control bytes and broken UTF-8 shown as '?'; returns
 // STATUS_FAILED.
 int fail(const std::string& message);

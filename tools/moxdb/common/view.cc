@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/output_kind.h"
+#include "tools/moxdb/common/database_change.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/journal/journal_source.h"
 #include "tools/moxdb/pictures/text_table.h"
@@ -71,6 +72,8 @@ bool readSessionsJournal(const Arguments& arguments, const ViewNeeds& needs, Vie
   }
   view.fromJournal = view.hasHoldings = true;
   view.holdingsPath = path;
+  view.problems = missingCompanies(view.db, journal);
+  view.status = printProblems(view.problems);
   view.journal = std::move(journal.entries);
   return true;
 }
@@ -93,7 +96,10 @@ std::string journalPath(const Arguments& arguments, const std::string& databaseP
 bool openView(const Arguments& arguments, const ViewNeeds& needs, View& view) {
   view.databasePath = arguments.text("--db");
   view.read.database = view.databasePath;
-  view.read.others.push_back({besideDatabase(view.databasePath, PORTFOLIO_NAME), "portfela"});
+  const std::string portfolio = besideDatabase(view.databasePath, PORTFOLIO_NAME);
+  view.read.others.push_back({portfolio, "portfela"});
+  // The backup journal --write-pfl keeps is the user's only way back to the file before it.
+  view.read.others.push_back({changeOf(portfolio).backup, "kopii portfela"});
   view.read.others.push_back({journalPath(arguments, view.databasePath), "dziennika"});
   std::string problem;
   if (!loadQuotes(view.databasePath, viewedDatabase, problem)) {

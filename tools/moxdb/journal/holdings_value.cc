@@ -33,14 +33,22 @@ std::optional<Grosze> valueInGrosze(uint64_t count, ShareFactor factor, const De
   return static_cast<Grosze>(grosze);
 }
 
-}  // namespace
+// The splits `ledger` has not applied yet, in order: found once for all the positions valued
+// at a session, as a scan of the rest of the journal for each would cost most of a replay.
+using Splits = std::vector<const JournalEntry*>;
 
-std::optional<ShareFactor> laterSplits(const std::vector<JournalEntry>& entries,
-                                       const Ledger& ledger, const CompanyCode& code) {
+Splits splitsAhead(const std::vector<JournalEntry>& entries, const Ledger& ledger) {
+  Splits splits;
+  for (size_t i = ledger.applied; i < entries.size(); ++i)
+    if (entries[i].kind == EntryKind::split) splits.push_back(&entries[i]);
+  return splits;
+}
+
+std::optional<ShareFactor> factorOf(const Splits& splits, const CompanyCode& code) {
   Wide numerator = 1, denominator = 1;
-  for (size_t i = ledger.applied; i < entries.size(); ++i) {
-    const JournalEntry& entry = entries[i];
-    if (entry.kind != EntryKind::split || !sameCode(entry.code, code)) continue;
+  for (const JournalEntry* split : splits) {
+    const JournalEntry& entry = *split;
+    if (!sameCode(entry.code, code)) continue;
     numerator *= entry.ratio.newShares;
     denominator *= entry.ratio.oldShares;
     Wide a = numerator, b = denominator;
@@ -52,15 +60,15 @@ std::optional<ShareFactor> laterSplits(const std::vector<JournalEntry>& entries,
   return ShareFactor{static_cast<uint64_t>(numerator), static_cast<uint64_t>(denominator)};
 }
 
-PositionWorth positionWorth(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
-                            const Ledger& ledger, const Position& position, int row, bool& fits) {
+PositionWorth worthWith(const QuoteDatabase& db, const Splits& splits, const Position& position,
+                        int row, bool& fits) {
   PositionWorth worth;
   const uint64_t count = position.count();
   const int company = companyOf(db, position);
   if (count == 0 || company < 0) return worth;
   const std::optional<SessionClose> close = valuingClose(db, company, row, fits);
   if (!close) return worth;
-  const std::optional<ShareFactor> factor = laterSplits(entries, ledger, position.code);
+  const std::optional<ShareFactor> factor = factorOf(splits, position.code);
   const std::optional<Grosze> value =
       factor ? valueInGrosze(count, *factor, close->price) : std::nullopt;
   if (!value) fits = false;
@@ -70,11 +78,24 @@ PositionWorth positionWorth(const QuoteDatabase& db, const std::vector<JournalEn
   return worth;
 }
 
+}  // namespace
+
+std::optional<ShareFactor> laterSplits(const std::vector<JournalEntry>& entries,
+                                       const Ledger& ledger, const CompanyCode& code) {
+  return factorOf(splitsAhead(entries, ledger), code);
+}
+
+PositionWorth positionWorth(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+                            const Ledger& ledger, const Position& position, int row, bool& fits) {
+  return worthWith(db, splitsAhead(entries, ledger), position, row, fits);
+}
+
 HoldingsWorth holdingsWorth(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
                             const Ledger& ledger, int row) {
   HoldingsWorth worth;
+  const Splits splits = splitsAhead(entries, ledger);
   for (const Position& position : ledger.positions) {
-    const PositionWorth one = positionWorth(db, entries, ledger, position, row, worth.fits);
+    const PositionWorth one = worthWith(db, splits, position, row, worth.fits);
     if (!one.priced) continue;
     const std::optional<Grosze> sum = sumGrosze(worth.value, one.value);
     if (!sum) worth.fits = false;

@@ -361,7 +361,13 @@ bool parseJournal(std::string_view bytes, const std::string& name,
     }
     // A decimal comma in a file of commas shifts every field after it.
     if (fields.size() > columns)
-      return refuse(name, line, {fields[columns].column, "pole poza naglowkiem"}, problem);
+      return refuse(name, line,
+                    {fields[columns].column,
+                     layout.separator == ','
+                         ? "pole poza naglowkiem (czy to przecinek dziesietny w pliku "
+                           "rozdzielanym przecinkami? rozdziel pola znakiem ; albo pisz kropke)"
+                         : "pole poza naglowkiem"},
+                    problem);
     JournalEntry entry;
     entry.line = line;
     if (auto error = LineReader(layout, fields).read(entry))

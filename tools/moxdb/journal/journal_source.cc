@@ -34,6 +34,20 @@ bool loadWithJournal(const Arguments& arguments, QuoteDatabase& db, Journal& jou
          readJournal(journalPath(arguments, path), journal, problem);
 }
 
+std::vector<PortfolioProblem> missingCompanies(const QuoteDatabase& db, const Journal& journal) {
+  std::vector<PortfolioProblem> problems;
+  std::vector<CompanyCode> named;
+  for (const JournalEntry& entry : journal.entries) {
+    if (lastCompanyWithCode(db, entry.code.data()) >= 0) continue;
+    bool seen = false;
+    for (const CompanyCode& code : named) seen = seen || sameCode(code, entry.code);
+    if (seen) continue;
+    named.push_back(entry.code);
+    problems.push_back(missingCompany(journal.path, entry.line, entry.shown));
+  }
+  return problems;
+}
+
 std::string amountsTooLarge(const Journal& journal) {
   return stringFormat("%s: kwoty nie mieszcza sie w zakresie liczb moxdb", journal.path.c_str());
 }

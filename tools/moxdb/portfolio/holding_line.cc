@@ -6,9 +6,6 @@
 
 namespace {
 
-bool isDigit(char ch) {
-  return ch >= '0' && ch <= '9';
-}
 bool isBlank(char ch) {
   return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
 }

@@ -34,8 +34,7 @@ void takeHolding(const std::string& path, const QuoteDatabase& db, const char* p
   const std::string code = shownText(holding.code.data(), CODE_LENGTH);
   entry.company = lastCompanyWithCode(db, holding.code.data());
   if (entry.company < 0) {
-    problems.push_back({stringFormat("%s:%d: spolka %s nie znajduje sie w bazie", path.c_str(),
-                                     line, code.c_str())});
+    problems.push_back(missingCompany(path, line, code));
     return;
   }
   if (!holding.countFits) {
@@ -84,6 +83,11 @@ bool readPortfolio(const std::string& path, const QuoteDatabase& db, std::vector
   }
   closeInputFile(file);
   return true;
+}
+
+PortfolioProblem missingCompany(const std::string& path, int line, const std::string& code) {
+  return {
+      stringFormat("%s:%d: spolka %s nie znajduje sie w bazie", path.c_str(), line, code.c_str())};
 }
 
 int printProblems(const std::vector<PortfolioProblem>& problems) {

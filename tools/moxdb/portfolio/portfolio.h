@@ -28,6 +28,10 @@ struct PortfolioProblem {
 bool readPortfolio(const std::string& path, const QuoteDatabase& db, std::vector<Holding>& holdings,
                    std::vector<PortfolioProblem>& problems, std::string& problem);
 
+// A code of the file at `line` that names no company of the database: an error, the rest still
+// valued.
+PortfolioProblem missingCompany(const std::string& path, int line, const std::string& code);
+
 // Each problem on standard error after "moxdb: "; STATUS_FAILED when one is an error.
 int printProblems(const std::vector<PortfolioProblem>& problems);
 

@@ -51,10 +51,21 @@ std::vector<int> heldCompanies(const std::vector<Holding>& holdings) {
   return companies;
 }
 
+// The companies with a close somewhere in the window. One never quoted is outside every total,
+// as value leaves it out, so it cannot keep any session from being compared.
+std::vector<bool> quotedCompanies(const std::vector<int>& companies, const QuoteDatabase& db,
+                                  bool& fits) {
+  std::vector<bool> quoted;
+  for (int company : companies)
+    quoted.push_back(valuingClose(db, company, db.sessionCount - 1, fits).has_value());
+  return quoted;
+}
+
 // The point of session `row`: each company's close found once, then every line valued at it,
 // so that the total is the one value sums, line by line.
 HistoryPoint pointAt(const std::vector<Holding>& holdings, const QuoteDatabase& db,
-                     const std::vector<int>& companies, int row, bool& fits) {
+                     const std::vector<int>& companies, const std::vector<bool>& quoted, int row,
+                     bool& fits) {
   HistoryPoint point;
   point.row = row;
   point.priceRows.fill(-1);
@@ -63,7 +74,7 @@ HistoryPoint pointAt(const std::vector<Holding>& holdings, const QuoteDatabase& 
     closes[static_cast<size_t>(companies[i])] = valuingClose(db, companies[i], row, fits);
     const auto& close = closes[static_cast<size_t>(companies[i])];
     if (close) point.priceRows[i] = static_cast<int16_t>(close->row);
-    point.complete = point.complete && close.has_value();
+    point.complete = point.complete && (close.has_value() || !quoted[i]);
   }
   for (const Holding& entry : holdings) {
     const auto& close = closes[static_cast<size_t>(entry.company)];
@@ -82,8 +93,9 @@ HistoryPoint pointAt(const std::vector<Holding>& holdings, const QuoteDatabase& 
 PortfolioHistory portfolioHistory(const std::vector<Holding>& holdings, const QuoteDatabase& db) {
   PortfolioHistory history;
   history.companies = heldCompanies(holdings);
+  const std::vector<bool> quoted = quotedCompanies(history.companies, db, history.fits);
   for (int row = 0; row < db.sessionCount; ++row) {
-    history.points.push_back(pointAt(holdings, db, history.companies, row, history.fits));
+    history.points.push_back(pointAt(holdings, db, history.companies, quoted, row, history.fits));
     if (history.points.back().complete && history.start < 0) history.start = row;
   }
   return history;

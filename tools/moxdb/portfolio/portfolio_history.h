@@ -21,7 +21,8 @@ struct HistoryPoint {
   // The holdings valued by the one rule (valuingClose): the sum of the lines as value sums them,
   // over the lines that have a close up to the session.
   Grosze value = 0;
-  bool complete = true;  // every holding has a close up to the session
+  // Every holding quoted somewhere in the window has a close up to the session.
+  bool complete = true;
   // For each of PortfolioHistory::companies, the session of the close that valued it: `row`, an
   // earlier one, or -1 without any.
   std::array<int16_t, MAX_COMPANIES> priceRows{};
@@ -34,8 +35,8 @@ struct HistoryPoint {
 struct PortfolioHistory {
   std::vector<int> companies;        // the held companies, each once, in the file's order
   std::vector<HistoryPoint> points;  // one per stored session, oldest first
-  // The first point at which every holding has a close; the returns count from there. -1 when
-  // some holding never has one.
+  // The first point at which every holding quoted in the window has a close; the returns count
+  // from there. -1 without any session.
   int start = -1;
   bool fits = true;  // false when some session's value does not fit in 64 bits of grosze
   // The holdings change from session to session (a journal): the returns are time-weighted,

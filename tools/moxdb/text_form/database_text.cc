@@ -543,12 +543,12 @@ void fillDatabase(const ParsedText& parsed, QuoteDatabase& db) {
   const auto sessions = static_cast<long>(parsed.sessionLines.size());
   if (parsed.companies && *parsed.companies != companies)
     throw TextError{parsed.companiesLine,
-                    stringFormat("zapowiedziano %ld spolek, a tekst opisuje %ld", *parsed.companies,
-                                 companies)};
+                    "zapowiedziano " + counted(*parsed.companies, "spolke", "spolki", "spolek") +
+                        stringFormat(", a tekst opisuje %ld", companies)};
   if (parsed.sessions && *parsed.sessions != sessions)
-    throw TextError{
-        parsed.sessionsLine,
-        stringFormat("zapowiedziano %ld sesji, a tekst opisuje %ld", *parsed.sessions, sessions)};
+    throw TextError{parsed.sessionsLine, "zapowiedziano " +
+                                             counted(*parsed.sessions, "sesje", "sesje", "sesji") +
+                                             stringFormat(", a tekst opisuje %ld", sessions)};
   db.companyCount = static_cast<int16_t>(companies);
   db.sessionCount = static_cast<int16_t>(sessions);
   db.droppedCount = static_cast<int16_t>(parsed.dropped ? *parsed.dropped : 0);
