@@ -48,7 +48,12 @@ wine cmd /c exit >/dev/null 2>&1  # the prefix is made on the first start, once
 
 # Wine now and then fails to start one of many processes started at once (a test then fails in
 # 0.01 s without a line of output, about one run of the suite in six here), so a failed test gets
-# one more try; a real failure fails both.
+# one more try; a real failure fails both. Listing the tests starts each test program once, and
+# a listing that failed is not kept, so the listing too gets more tries before the run.
+tries=1
+until ctest --test-dir "$build" -N >/dev/null 2>&1 || [ "$tries" -ge 3 ]; do
+  tries=$((tries + 1))
+done
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error --repeat until-pass:2
 sh tests/same_bytes_test.sh "$linux" "$build"
 # Runs of both builds on one folder at once, each keeping out the others.
