@@ -264,22 +264,7 @@ TEST(JournalMemory, TenThousandLinesOnAFullDatabaseStayUnderTwentyMegabytes) {
   if (!haveCommand("/usr/bin/time")) GTEST_SKIP() << "no /usr/bin/time";
   if (UNDER_ASAN) GTEST_SKIP() << "the sanitizers' shadow memory is no measure of the program's";
   TempDir dir;
-  std::string text;
-  for (int c = 0; c < MAX_COMPANIES; ++c)
-    text += stringFormat("company %d code K%02d\n", 101 + c, c);
-  const std::chrono::sys_days first = std::chrono::year{2025} / 1 / 1;
-  std::vector<std::string> dates;
-  for (int row = 0; row < MAX_SESSIONS; ++row) {
-    const std::chrono::year_month_day day{first + std::chrono::days{row}};
-    dates.push_back(stringFormat("%04d-%02u-%02u", static_cast<int>(day.year()),
-                                 static_cast<unsigned>(day.month()),
-                                 static_cast<unsigned>(day.day())));
-    text += stringFormat("session %d label \"%s\" wig %d\n", row + 1, dates.back().c_str(),
-                         1000 + row % 50);
-    for (int c = 0; c < MAX_COMPANIES; ++c)
-      text += stringFormat("quote K%02d %d.%02d - 0 1\n", c, 10 + c, row % 100);
-  }
-  buildDatabase(dir, text);
+  const std::vector<std::string> dates = buildFullDatabase(dir);
   // Each company bought 10 and, a round later, sold 5, so that every sale finds its shares.
   std::string journal = "Data,Rodzaj,Kod,Liczba,Cena,Prowizja\n";
   for (int line = 0; line < 10000; ++line) {

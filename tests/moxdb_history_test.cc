@@ -229,15 +229,7 @@ TEST(PortfolioMemory, TenThousandLinesOnThreeHundredSessionsStayUnderTwentyMegab
   if (!haveCommand("/usr/bin/time")) GTEST_SKIP() << "no /usr/bin/time";
   if (UNDER_ASAN) GTEST_SKIP() << "the sanitizers' shadow memory is no measure of the program's";
   TempDir dir;
-  std::string text;
-  for (int c = 0; c < MAX_COMPANIES; ++c)
-    text += stringFormat("company %d code K%02d\n", 101 + c, c);
-  for (int row = 0; row < MAX_SESSIONS; ++row) {
-    text += stringFormat("session %d wig 1000\n", row + 1);
-    for (int c = 0; c < MAX_COMPANIES; ++c)
-      text += stringFormat("quote K%02d %d.%02d - 0 1\n", c, 10 + c, row % 100);
-  }
-  buildDatabase(dir, text);
+  buildFullDatabase(dir);
   std::string portfolio;
   for (int line = 0; line < 10000; ++line)
     portfolio += stringFormat("K%02d %d\r\n", line % MAX_COMPANIES, 1 + line % 997);

@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,6 +128,32 @@ std::string builtDatabase(const std::string& text) {
 
 void buildDatabase(const TempDir& dir, const std::string& text) {
   dir.write("MOX.DAT", builtDatabase(text));
+}
+
+std::vector<std::string> buildFullDatabase(const TempDir& dir) {
+  char line[80];
+  std::string text;
+  for (int c = 0; c < MAX_COMPANIES; ++c) {
+    std::snprintf(line, sizeof line, "company %d code K%02d\n", 101 + c, c);
+    text += line;
+  }
+  const std::chrono::sys_days first = std::chrono::year{2025} / 1 / 1;
+  std::vector<std::string> dates;
+  for (int row = 0; row < MAX_SESSIONS; ++row) {
+    const std::chrono::year_month_day day{first + std::chrono::days{row}};
+    std::snprintf(line, sizeof line, "%04d-%02u-%02u", static_cast<int>(day.year()),
+                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+    dates.push_back(line);
+    std::snprintf(line, sizeof line, "session %d label \"%s\" wig %d\n", row + 1,
+                  dates.back().c_str(), 1000 + row % 50);
+    text += line;
+    for (int c = 0; c < MAX_COMPANIES; ++c) {
+      std::snprintf(line, sizeof line, "quote K%02d %d.%02d - 0 1\n", c, 10 + c, row % 100);
+      text += line;
+    }
+  }
+  buildDatabase(dir, text);
+  return dates;
 }
 
 void layOutDemo(const TempDir& dir) {
