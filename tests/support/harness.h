@@ -90,7 +90,7 @@ std::string builtDatabase(const std::string& text);
 // The same file written into `dir` as MOX.DAT.
 void buildDatabase(const TempDir& dir, const std::string& text);
 // A full database in `dir`: companies K00 to K24 over 300 sessions labelled with the days from
-// 2025-01-01 on, which it returns (RRRR-MM-DD).
+// 2025-01-01 on, which it returns (YYYY-MM-DD).
 std::vector<std::string> buildFullDatabase(const TempDir& dir);
 
 // What scripts/demo.sh lays out: the demo's files and its eod/ folder beside a MOX.DAT that moxdb
