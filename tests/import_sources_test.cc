@@ -208,21 +208,27 @@ TEST(ImportSources, AnArchiveThatFeedsNothingIsRefusedAsItsLooseFilesAre) {
   expectRefused(dir, "pobrane/notowania.zip: archiwum nie zawiera zadnego pliku");
 }
 
-// The bound holds for all the sources of one import together, not for each archive: of two
-// archives of 144 MB of wanted members each (session files padded with blank lines), the second
-// is refused before any of its members is read.
+// The bound holds for all the sources of one import together, not for each archive: an archive
+// whose wanted members hold exactly 256 MB passes it alone (its first member is then read and
+// refused for its content), and after a one-row archive it is refused before any of its members
+// is read. Zeros pack small, and neither run reads more than one member.
 TEST(ImportSources, TheBoundOnWhatIsReadHoldsForAllSourcesTogether) {
   SKIP_ON_WINDOWS("the archives are made by the zip command");
   TempDir big;
   big.write("MOX.DAT", builtDatabase(DATABASE));
   ASSERT_TRUE(madeByShell(
       big,
-      "{ echo XYZ,20240110,1,1,1,1,1; head -c 16777000 /dev/zero | tr '\\0' '\\n'; } >sesja && "
-      "for day in $(seq 10 18); do ln -s sesja 202401$day.prn; done && zip -q -1 pierwsze.zip "
-      "2024*.prn && rm sesja 2024*.prn && head -c 16777216 /dev/zero >zera && for day in $(seq "
-      "19 27); do ln -s zera 202401$day.prn; done && zip -q -1 drugie.zip 2024*.prn && rm zera "
+      "echo XYZ,20240110,41.10,41.90,40.85,41.80,1250300 >20240110.prn && zip -q pierwsze.zip "
+      "20240110.prn && rm 20240110.prn && head -c 16777216 /dev/zero >zera && for day in $(seq "
+      "11 26); do ln -s zera 202401$day.prn; done && zip -q -1 drugie.zip 2024*.prn && rm zera "
       "2024*.prn"));
   const FileMap before = big.files();
+  RunResult alone = runMoxdb(big, {"import", "drugie.zip"});
+  EXPECT_EQ(alone.status, 1);
+  EXPECT_EQ(alone.output.find("256 MB"), std::string::npos) << alone.output;
+  EXPECT_NE(alone.output.find("moxdb: drugie.zip:20240111.prn:1: nieznany naglowek"),
+            std::string::npos)
+      << alone.output;
   RunResult result = runMoxdb(big, {"import", "pierwsze.zip", "drugie.zip"});
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.output.find("moxdb: drugie.zip: potrzebne pliki archiwum maja razem wiecej "
