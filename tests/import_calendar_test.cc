@@ -1,6 +1,7 @@
 // moxdb import's calendar: which index dates become sessions when the company files end sooner or
-// start later, the stored sessions without data that a later file fills, and the new companies
-// whose rows never reach the sessions that stay.
+// start later, the stored sessions without data that a later file fills, the new companies
+// whose rows never reach the sessions that stay, and files imported in parts storing what one
+// import of them all stores.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -287,6 +288,199 @@ TEST(ImportCalendar, RowsBeforeACompanysWindowFillItsStoredSessions) {
   EXPECT_EQ(loaded.priceTable[1][0], 10.0f);     // the later file's first row
   EXPECT_EQ(loaded.priceTable[1][from], 30.0f);  // kept from the first file
   EXPECT_EQ(loaded.priceTable[1][days.size() - 1], static_cast<float>(10 + days.size() - 1));
+}
+
+// A week of the exchange's session files, one a day as it publishes them: ALFA on every day,
+// BETA missing for two days, GAMMA listed from the fourth, DELTA gone after the third.
+FileMap sessionFiles(std::vector<std::string>& names) {
+  const std::vector<std::string> days = workingDays(sys_days{2024y / January / 2}, 6);
+  const struct {
+    const char* ticker;
+    double close;
+    size_t from, to;
+    std::vector<size_t> missing;
+  } companies[] = {{"ALFA", 10, 0, 6, {}},
+                   {"BETA", 20, 0, 6, {2, 3}},
+                   {"GAMMA", 30, 3, 6, {}},
+                   {"DELTA", 40, 0, 3, {}}};
+  FileMap files;
+  names.clear();
+  for (size_t i = 0; i < days.size(); ++i) {
+    std::string date = days[i];
+    date.erase(7, 1).erase(4, 1);
+    char row[96];
+    std::snprintf(row, sizeof row, "WIG,%s,1,1,1,%.2f,0\r\n", date.c_str(),
+                  70000.0 + 10.0 * static_cast<double>(i));
+    std::string text = row;
+    for (const auto& company : companies) {
+      if (i < company.from || i >= company.to ||
+          std::count(company.missing.begin(), company.missing.end(), i) > 0)
+        continue;
+      const double close = company.close + 0.5 * static_cast<double>(i);
+      std::snprintf(row, sizeof row, "%s,%s,%.2f,%.2f,%.2f,%.2f,%zu\r\n", company.ticker,
+                    date.c_str(), close, close + 1, close - 1, close, 1000 + i);
+      text += row;
+    }
+    names.push_back(date + ".prn");
+    files[names.back()] = text;
+  }
+  return files;
+}
+
+// The same session files give the same database whether imported at once, in two parts split
+// at any day, or day by day: a company missing on a day carries its previous close (volume 0)
+// wherever the parts meet, into a database made by the first part or one that held sessions.
+TEST(ImportCalendar, FilesImportedInPartsStoreWhatOneImportOfThemStores) {
+  std::vector<std::string> names;
+  const FileMap files = sessionFiles(names);
+  const std::string stored =
+      "company 101 code ALFA name Alfa\ncompany 102 code BETA name Beta\n"
+      "session 1 label 2023-12-28 wig 69000\nquote ALFA 9 - 0 5\nquote BETA 19 - 0 5\n"
+      "session 2 label 2023-12-29 wig 69100\nquote ALFA 9.5 - 0 5\nquote BETA 0 - 0 0\n";
+  for (const std::string& start : {std::string(), stored}) {
+    SCOPED_TRACE(start.empty() ? "no database" : "a database of two sessions");
+    // Each import takes the files of one part, in order.
+    auto importedInParts = [&](const std::vector<size_t>& ends) {
+      TempDir dir;
+      if (!start.empty()) buildDatabase(dir, start);
+      dir.write(files);
+      size_t from = 0;
+      for (size_t end : ends) {
+        std::vector<std::string> arguments = {"import", "--add"};
+        arguments.insert(arguments.end(), names.begin() + static_cast<long>(from),
+                         names.begin() + static_cast<long>(end));
+        RunResult result = runMoxdb(dir, arguments);
+        EXPECT_EQ(result.status, 0) << result.output;
+        from = end;
+      }
+      return dir.read("MOX.DAT");
+    };
+    const std::string whole = importedInParts({names.size()});
+    load(whole);
+    const size_t first = start.empty() ? 0 : 2;  // the row of 2024-01-02
+    ASSERT_EQ(loaded.companyCount, 4);
+    // BETA's two missing days carry its close of 2024-01-03, with no volume.
+    EXPECT_EQ(loaded.priceTable[1][first + 2], 20.5f);
+    EXPECT_EQ(loaded.priceTable[1][first + 3], 20.5f);
+    EXPECT_EQ(loaded.secondTable[1][first + 3], 0.0f);
+    EXPECT_EQ(loaded.priceTable[2][first + 3], 0.0f);  // DELTA after its last row
+    if (!start.empty()) {
+      EXPECT_EQ(loaded.priceTable[1][1], 19.0f);  // its stored 0, carried
+    }
+    for (size_t split = 1; split < names.size(); ++split) {
+      SCOPED_TRACE("split before " + names[split]);
+      EXPECT_EQ(importedInParts({split, names.size()}), whole);
+    }
+    std::vector<size_t> daily;
+    for (size_t end = 1; end <= names.size(); ++end) daily.push_back(end);
+    EXPECT_EQ(importedInParts(daily), whole) << "day by day";
+  }
+}
+
+// With --add, a company whose rows all fall in stored sessions fills its column there as the
+// stored sessions without data are filled, and is added; one with nothing to store is named.
+TEST(ImportCalendar, ANewCompanyOfStoredSessionsOnlyFillsThem) {
+  const std::string database =
+      "company 101 code ALFA name Alfa\n"
+      "session 1 label 2024-01-02 wig 70000\nquote ALFA 10 - 0 5\n"
+      "session 2 label 2024-01-03 wig 70010\nquote ALFA 11 - 0 5\n"
+      "session 3 label 2024-01-04 wig 70020\nquote ALFA 12 - 0 5\n"
+      "session 4 label 2024-01-05 wig 70030\nquote ALFA 13 - 0 5\n";
+  struct Case {
+    const char* name;
+    FileMap files;
+    std::string said;
+    std::vector<float> closes;  // GAMMA's stored ones, from 2024-01-02 on; none when not added
+    std::vector<float> volumes;
+  };
+  const std::vector<Case> cases = {
+      {"rows on two stored sessions, none between",
+       {{"gamma_d.csv", POLISH + "\n2024-01-03,1,1,1,30.5,700\n2024-01-05,1,1,1,31.5,800\n"}},
+       "Nowe sesje: 0\nNowe spolki: GAMMA (od 2024-01-03)\n",
+       {0, 30.5f, 30.5f, 31.5f},
+       {0, 700, 0, 800}},
+      {"rows on a stored session and a new one",
+       {{"gamma_d.csv", POLISH + "\n2024-01-04,1,1,1,30.5,700\n2024-01-08,1,1,1,31.5,800\n"},
+        {"wig_d.csv", POLISH + "\n2024-01-08,1,1,1,70040,0\n"}},
+       "Nowe sesje: 1, od 2024-01-08 do 2024-01-08 (daty WIG)",
+       {0, 0, 30.5f, 30.5f, 31.5f},
+       {0, 0, 700, 0, 800}},
+      {"rows before the stored sessions only",
+       {{"gamma_d.csv", POLISH + "\n2023-12-28,1,1,1,30.5,700\n2023-12-29,1,1,1,31.5,800\n"}},
+       "Brak nowych sesji po 2024-01-05; baza nie zostala zmieniona\n"
+       "Pominiete tickery (nie ma ich w bazie albo brak nowych sesji): GAMMA\n",
+       {},
+       {}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TempDir dir;
+    buildDatabase(dir, database);
+    dir.write(test.files);
+    std::vector<std::string> arguments = {"import", "--add"};
+    for (const auto& [name, bytes] : test.files) arguments.push_back(name);
+    const std::string before = dir.read("MOX.DAT");
+    RunResult result = runMoxdb(dir, arguments);
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(says(result, test.said)) << result.output;
+    if (test.closes.empty()) {
+      EXPECT_EQ(dir.read("MOX.DAT"), before);
+      continue;
+    }
+    EXPECT_TRUE(says(result, "Nowe spolki: GAMMA (od 2024-01-0")) << result.output;
+    ASSERT_EQ(runMoxdb(dir, {"check"}).status, 0);
+    load(dir.read("MOX.DAT"));
+    ASSERT_EQ(loaded.companyCount, 2);
+    ASSERT_EQ(loaded.sessionCount, static_cast<int>(test.closes.size()));
+    const auto firstQuoted = static_cast<int>(
+        std::find_if(test.closes.begin(), test.closes.end(), [](float c) { return c != 0; }) -
+        test.closes.begin());
+    EXPECT_EQ(loaded.companies[1].firstSession, firstQuoted + 1);
+    EXPECT_EQ(loaded.companies[1].sessionSpan, loaded.sessionCount - firstQuoted);
+    for (size_t row = 0; row < test.closes.size(); ++row) {
+      EXPECT_EQ(loaded.priceTable[1][row], test.closes[row]) << row;
+      EXPECT_EQ(loaded.secondTable[1][row], test.volumes[row]) << row;
+    }
+  }
+}
+
+// A company file whose rows all lie after the index's last date gives no session a value, so it
+// keeps no index session: those after the other companies' rows wait for them, in a new
+// database as in one that holds both companies.
+TEST(ImportCalendar, RowsAfterTheIndexKeepNoSession) {
+  const std::vector<std::string> days = workingDays(sys_days{2024y / January / 2}, 8);
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "a database of both companies" : "a new database");
+    TempDir dir;
+    if (existing)
+      buildDatabase(dir,
+                    "company 101 code ALFA name Alfa\ncompany 102 code BETA name Beta\n"
+                    "session 1 label 2023-12-29 wig 69000\nquote ALFA 9 - 0 5\n"
+                    "quote BETA 19 - 0 5\n");
+    dir.write({{"wig_d.csv", daily(slice(days, 0, 5), 70000)},
+               {"alfa_d.csv", daily(slice(days, 0, 2), 10)},
+               {"beta_d.csv", daily(slice(days, 6, 8), 20)}});
+    std::vector<std::string> arguments = {"import", "wig_d.csv", "alfa_d.csv", "beta_d.csv"};
+    if (!existing) arguments.insert(arguments.begin() + 1, "--add");
+    RunResult result = runMoxdb(dir, arguments);
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(says(result, "Nowe sesje: 2, od 2024-01-02 do 2024-01-03 (daty WIG)"))
+        << result.output;
+    EXPECT_TRUE(says(result,
+                     "Sesje WIG po ostatniej dacie spolek (2024-01-03) zostawione na pozniej: 3, "
+                     "od 2024-01-04\n"))
+        << result.output;
+    EXPECT_TRUE(says(result,
+                     "Pominiete wiersze po ostatniej dacie WIG (2024-01-08): 2, od 2024-01-10: "
+                     "BETA\n"))
+        << result.output;
+    load(dir.read("MOX.DAT"));
+    EXPECT_EQ(loaded.sessionCount, existing ? 3 : 2);
+    EXPECT_EQ(loaded.companyCount, existing ? 2 : 1);
+    if (existing) {
+      EXPECT_EQ(loaded.priceTable[1][1], 0.0f);  // BETA: no row up to 2024-01-03
+    }
+  }
 }
 
 }  // namespace

@@ -93,7 +93,8 @@ TEST(ImportFormats, EachLayoutGivesTheExpectedClosesInTheProgramsExport) {
          "GAMMA,20240102,1,1,1,30.5,10\nGAMMA,20240104,1,1,1,32.5,10\n"},
         {"20240103.prn", "ALFA,20240103,1,1,1,10.7,100\nBETA,20240103,1,1,1,20.7,100\n"}},
        {"gamma.mst", "20240103.prn"},
-       {header, "3\t0.0\t0.0\t0.0\t30.5", "4\t0.0\t10.7\t20.7\t30.5", "5\t0.0\t0.0\t0.0\t32.5"}},
+       // ALFA and BETA carry their stored closes to 2024-01-02, before their rows of 2024-01-03.
+       {header, "3\t0.0\t10.2\t20.2\t30.5", "4\t0.0\t10.7\t20.7\t30.5", "5\t0.0\t0.0\t0.0\t32.5"}},
       {"a broker's export: ';' between fields, ',' decimals, CR LF",
        {{"alfa_d.csv",
          "Data;Otwarcie;Najwyzszy;Najnizszy;Zamkniecie;Wolumen\r\n"
@@ -1077,7 +1078,7 @@ TEST(ImportArchive, MembersUnderFoldersAreNamedByTheirLastPart) {
   RunResult result = runMoxdb(dir, {"import", "d_pl_txt.zip"});
   ASSERT_EQ(result.status, 0) << result.output;
   EXPECT_EQ(exported(dir, 2),
-            (std::vector<std::string>{"\tWIG\tPKN       \tKGH       ", "2\t2000.0\t61.5\t0.0",
+            (std::vector<std::string>{"\tWIG\tPKN       \tKGH       ", "2\t2000.0\t61.5\t120.0",
                                       "3\t2001.0\t62.5\t121.5"}));
 }
 

@@ -9,16 +9,19 @@ namespace {
 
 // Where each table index reads its values from as the sessions are placed.
 struct Readers {
-  std::vector<const Series*> series;  // per table index, or none
+  std::vector<const Series*> series;     // per table index, or none
+  std::vector<const Point*> storedLast;  // per table index, its last stored quote, or none
   std::vector<size_t> cursors;
   size_t indexCursor = 0;
 };
 
 // The next table index reads its values from the code's series, if the sources have one.
-void attachSeries(Readers& readers, Placed& placed, const SeriesByCode& series,
+void attachSeries(Readers& readers, Placed& placed, const SeriesByCode& series, const Plan& plan,
                   const std::string& code) {
   auto found = series.find(code);
   readers.series.push_back(found == series.end() ? nullptr : &found->second);
+  auto last = plan.storedLast.find(code);
+  readers.storedLast.push_back(last == plan.storedLast.end() ? nullptr : &last->second);
   readers.cursors.push_back(0);
   placed.tallies.push_back({});
   placed.codes.push_back(code);
@@ -57,12 +60,27 @@ void fillIndex(QuoteDatabase& db, const Plan& plan, Readers& readers, Placed& pl
   if (source == Source::filled && kept && value.noVolume) ++placed.indexNoVolume;
 }
 
+// A session before the company's rows in this import, or after a row older than its last stored
+// quote, carries that quote, as one import of every file would carry it.
+Source valueOf(Readers& readers, size_t company, Day day, Point& value) {
+  const Series* series = readers.series[company];
+  if (series == nullptr) return Source::none;
+  const Source source = sourceOf(*series, readers.cursors[company], day, value);
+  const Point* stored = readers.storedLast[company];
+  if (source == Source::filled || stored == nullptr) return source;
+  const bool beforeRows =
+      source == Source::none && readers.cursors[company] == 0 && !series->points.empty();
+  const bool nearer = source == Source::carried && value.day < stored->day;
+  if (!beforeRows && !nearer) return source;
+  value = *stored;
+  value.volume = 0;
+  return Source::carried;
+}
+
 void fillCompany(QuoteDatabase& db, Readers& readers, Placed& placed, size_t company, Day day,
                  bool kept) {
   Point value{};
-  Source source = Source::none;
-  if (readers.series[company] != nullptr)
-    source = sourceOf(*readers.series[company], readers.cursors[company], day, value);
+  const Source source = valueOf(readers, company, day, value);
   db.priceTable[company][INCOMING_ROW] = source == Source::none ? 0.0f : value.close;
   db.secondTable[company][INCOMING_ROW] = source == Source::none ? 0.0f : value.volume;
   db.noteCodeTable[company][INCOMING_ROW] = 0;
@@ -95,6 +113,10 @@ void fillIncoming(QuoteDatabase& db, const Plan& plan, Readers& readers, Placed&
 // out of the window need only their counts advanced: their values never reach the file, so
 // the rows are settled once after them instead of once each.
 Placed placeSessions(QuoteDatabase& db, const SeriesByCode& series, const Plan& plan) {
+  // Those that fill stored sessions come in before them.
+  size_t nextAdded = 0;
+  for (; nextAdded < plan.added.size() && plan.added[nextAdded].fillsStored; ++nextAdded)
+    addCompany(db, plan.added[nextAdded].code);
   for (const Fill& fill : plan.fills) {
     db.priceTable[fill.company][fill.row] = fill.close;
     db.secondTable[fill.company][fill.row] = fill.volume;
@@ -108,14 +130,14 @@ Placed placeSessions(QuoteDatabase& db, const SeriesByCode& series, const Plan& 
   Placed placed;
   Readers readers;
   for (int c = 0; c < db.companyCount; ++c)
-    attachSeries(readers, placed, series, trimmedCode(db.companyCodes[static_cast<size_t>(c)]));
+    attachSeries(readers, placed, series, plan,
+                 trimmedCode(db.companyCodes[static_cast<size_t>(c)]));
   const size_t count = plan.sessions.size();
   const size_t pushedOut = firstKeptSession(plan);
-  size_t nextAdded = 0;
   for (size_t session = 0; session < count; ++session) {
-    for (; nextAdded < plan.added.size() && plan.added[nextAdded].second == session; ++nextAdded) {
-      addCompany(db, plan.added[nextAdded].first);
-      attachSeries(readers, placed, series, plan.added[nextAdded].first);
+    for (; nextAdded < plan.added.size() && plan.added[nextAdded].start == session; ++nextAdded) {
+      addCompany(db, plan.added[nextAdded].code);
+      attachSeries(readers, placed, series, plan, plan.added[nextAdded].code);
     }
     fillIncoming(db, plan, readers, placed, session, session >= pushedOut);
     advanceWindow(db);

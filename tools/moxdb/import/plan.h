@@ -3,6 +3,7 @@
 // sessions it leaves out, and whether the calendar, the table and the counter have room.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,12 +37,22 @@ struct NotAdded {
   Day last;  // its sources' last date
 };
 
-// A stored session without a company's quote, and the quote a source has for its date.
+// A stored session without a company's quote, and what the sources give it: the quote a source
+// has for its date, or the close before it with volume 0 when a row comes after it.
 struct Fill {
   size_t company;
   size_t row;
   float close;
   float volume;
+};
+
+// A company that --add brings: from the first new session its series gives a value (or the
+// number of new sessions), or before every new session when it fills stored ones.
+struct NewCompany {
+  std::string code;
+  size_t start;
+  bool fillsStored;
+  Day from;  // the first session that stays in the window and holds its quote
 };
 
 struct Plan {
@@ -52,8 +63,11 @@ struct Plan {
   LaterSessions later;
   std::vector<Fill> fills;
   std::vector<int> refilled;  // per company of the database: how many of its sessions are filled
-  // Companies that --add brings, in table order, each with the new session its window starts at.
-  std::vector<std::pair<std::string, size_t>> added;
+  // Per code, its last quote among the stored sessions once filled: the close that new sessions
+  // before the code's rows carry, as one import of every file would carry it.
+  std::map<std::string, Point> storedLast;
+  // Companies that --add brings, in table order: those that fill stored sessions first.
+  std::vector<NewCompany> added;
   std::vector<NotAdded> notAdded;
   std::set<std::string> skipped;  // the sources' skipped tickers and new codes with nothing new
 };
@@ -65,9 +79,10 @@ struct PlanRequest {
 
 // False with `problem` set (in Polish) when the index leaves a gap after the newest stored date,
 // when the new companies are more than the table holds, or when the session counter would
-// overflow. With no new session and nothing to fill, the plan stops there.
-bool planImport(const QuoteDatabase& db, const Sources& sources, const PlanRequest& request,
-                Plan& plan, std::string& problem);
+// overflow. Rows after the index's last date are counted and taken off the series: no session
+// takes them. With no new session and nothing to fill, the plan stops there.
+bool planImport(const QuoteDatabase& db, Sources& sources, const PlanRequest& request, Plan& plan,
+                std::string& problem);
 
 // The first new session that reaches the file: of more than 300, the newest 300 stay.
 size_t firstKeptSession(const Plan& plan);

@@ -110,12 +110,8 @@ void printSessionTable(const Outcome& outcome) {
 void printAddedCompanies(const Plan& plan) {
   if (plan.added.empty()) return;
   std::printf("Nowe spolki:");
-  // The first session stored with its quote, not the first of the window's sessions it started
-  // in.
-  const size_t kept = firstKeptSession(plan);
-  for (const auto& [code, start] : plan.added)
-    std::printf(" %s (od %s)", shownTicker(code).c_str(),
-                dayText(plan.sessions[std::max(start, kept)]).c_str());
+  for (const NewCompany& company : plan.added)
+    std::printf(" %s (od %s)", shownTicker(company.code).c_str(), dayText(company.from).c_str());
   std::printf("\n");
 }
 
