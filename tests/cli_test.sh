@@ -99,7 +99,7 @@ fi
 if command -v script >/dev/null 2>&1; then
   for option in --help --version; do
     mkdir "$scratch/tty"
-    (cd "$scratch/tty" && timeout 20 script -q -e -c "stty -g; '$merkasto' $option; stty -g" \
+    (cd "$scratch/tty" && timeout 120 script -q -e -c "stty -g; '$merkasto' $option; stty -g" \
       "$scratch/typescript" </dev/null >/dev/null) || fail "merkasto $option on a terminal failed"
     settings=$(tr -d '\r' <"$scratch/typescript" | grep -E '^[0-9a-f]+(:[0-9a-f]+)+$')
     if [ "$(echo "$settings" | wc -l)" -ne 2 ] || [ "$(echo "$settings" | sort -u | wc -l)" -ne 1 ]; then

@@ -297,7 +297,6 @@ TEST(ImportSources, ALinkToARegularFileIsReadAndAnythingElseIsNamed) {
   for (const Refusal& test : cases) {
     SCOPED_TRACE(test.source);
     RunOptions options;
-    options.timeoutSeconds = 5;  // a FIFO must be refused, never waited on
     options.errors = ErrorOutput::apart;
     result = runMoxdb(dir, {"import", "pobrane/dane/wig.csv", test.source}, options);
     EXPECT_EQ(result.status, 1);

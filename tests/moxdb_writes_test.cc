@@ -44,7 +44,6 @@ RunResult moxdb(const TempDir& dir, const std::vector<std::string>& arguments,
   RunOptions options;
   options.errors = ErrorOutput::apart;
   options.output = output;
-  options.timeoutSeconds = 10;
   return runMoxdb(dir, arguments, options);
 }
 

@@ -30,7 +30,9 @@ using namespace std::chrono_literals;
 
 const std::string CANNOT_OPEN_DATABASE = cannotOpen("MOX.DAT");
 const std::string MOXDB_WAITING = "moxdb: baza jest uzywana przez inny program, czekam...\n";
-constexpr int TIME_LIMIT_SECONDS = 5;
+// A run that waits for the lock instead of refusing is ended here, far above the slowest
+// refusal measured on a loaded machine (harness.h).
+constexpr int TIME_LIMIT_SECONDS = 60;
 
 bool contains(const std::string& text, const std::string& piece) {
   return text.find(piece) != std::string::npos;
@@ -666,7 +668,6 @@ TEST(MoxdbInputs, DevicesFifosAndOverlongTextsAreRefusedAtOnce) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.arguments[0] + " " + test.arguments[1]);
     RunOptions options = limited();
-    options.timeoutSeconds = 2;
     // Little memory: the refusal must not come after reading the file.
     if (!UNDER_ASAN) options.addressSpaceLimit = 64L << 20;
     auto started = std::chrono::steady_clock::now();

@@ -117,7 +117,7 @@ bool hasBraille(const std::string& text) {
 }
 
 bool waitFor(const std::function<bool()>& condition) {
-  for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;
+  for (auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;
        std::this_thread::sleep_for(20ms))
     if (condition()) return true;
   return condition();

@@ -368,7 +368,7 @@ TEST(WindowsLock, ARunThatEndsReleasesTheLockForTheNext) {
 
 RunOptions limited() {
   RunOptions options;
-  options.timeoutSeconds = 5;
+  options.timeoutSeconds = 60;  // a run that waits for the lock instead of refusing ends here
   return options;
 }
 

@@ -106,7 +106,6 @@ RunResult runMoxdb(const TempDir& dir, const std::vector<std::string>& arguments
 long moxdbPeakKilobytes(const TempDir& dir, const std::string& command, std::string& errors) {
   RunOptions options;
   options.errors = ErrorOutput::apart;
-  options.timeoutSeconds = 60;
   options.arguments = {"-v", MOXDB_BINARY};
   std::istringstream words(command);
   for (std::string word; words >> word;) options.arguments.push_back(word);

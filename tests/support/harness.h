@@ -39,7 +39,12 @@ struct RunOptions {
   long addressSpaceLimit = -1;           // RLIMIT_AS for the child, in bytes
   std::vector<std::string> arguments;    // after the program name
   std::vector<std::string> environment;  // NAME=value entries added to the child's
-  int timeoutSeconds = 20;
+  // A guard against a hang, never a measure. On two cores (taskset -c 0,1) beside two busy
+  // loops on them, the whole suite at ctest -j 2, the slowest child of the sanitizer build took
+  // 2.2 s (1.1 s of CPU: the import that reads a 16 MB archive member), the slowest headless
+  // browser 3.8 s and the slowest child of the release build 0.2 s. The import of the bound's
+  // old fixture, 151 MB of blank lines, took 46 s there (13.6 s of CPU).
+  int timeoutSeconds = 120;
   ErrorOutput errors = ErrorOutput::inherited;
   StandardOutput output = StandardOutput::captured;
 };

@@ -32,11 +32,11 @@ class TmuxPane {
 
   // Waits up to `limit` for the condition; false when it never held.
   static bool waitFor(const std::function<bool()>& condition,
-                      std::chrono::milliseconds limit = std::chrono::seconds(10));
+                      std::chrono::milliseconds limit = std::chrono::seconds(60));
   bool waitForScreen(const std::string& text,
-                     std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+                     std::chrono::milliseconds limit = std::chrono::seconds(60)) const;
   // Whether the commands have ended, waiting up to `limit`; then their exit status.
-  bool ended(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  bool ended(std::chrono::milliseconds limit = std::chrono::seconds(60)) const;
   int status() const;
 
   // Ends the server and everything running in it.
