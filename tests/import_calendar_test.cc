@@ -481,6 +481,19 @@ TEST(ImportCalendar, RowsAfterTheIndexKeepNoSession) {
       EXPECT_EQ(loaded.priceTable[1][1], 0.0f);  // BETA: no row up to 2024-01-03
     }
   }
+  // A file that only fills a stored session feeds no new one, and still keeps them for later.
+  TempDir dir;
+  buildDatabase(dir,
+                "company 101 code ALFA name Alfa\nsession 1 label 2024-01-02 wig 69000\n"
+                "quote ALFA 0 - 0 0\nsession 2 label 2024-01-03 wig 69100\nquote ALFA 9 - 0 5\n");
+  dir.write({{"wig_d.csv", daily(slice(days, 2, 5), 70000)},
+             {"alfa_d.csv", daily(slice(days, 0, 1), 10)}});
+  RunResult result = runMoxdb(dir, {"import", "wig_d.csv", "alfa_d.csv"});
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_TRUE(says(result,
+                   "Nowe sesje: 0\nSesje WIG po ostatniej dacie spolek (2024-01-02) zostawione "
+                   "na pozniej: 3, od 2024-01-04\nUzupelnione zapisane sesje bez danych: ALFA 1\n"))
+      << result.output;
 }
 
 }  // namespace

@@ -26,7 +26,6 @@ void takeNewDays(Plan& plan, const Series& series, std::optional<Day> newest) {
 // Whether a series gives some new session a value: a row on its date, or a close carried to it
 // from a row or a stored quote before it, with a row after it.
 bool feedsSessions(const Plan& plan, const Series& series, bool storedQuote) {
-  if (series.points.empty()) return false;
   auto first = plan.sessions.begin();
   if (!storedQuote)
     first = std::lower_bound(plan.sessions.begin(), plan.sessions.end(), series.points.front().day);
@@ -35,12 +34,19 @@ bool feedsSessions(const Plan& plan, const Series& series, bool storedQuote) {
 
 // With company sources, a session after the last date that any of them reaches would hold
 // every company as 0, and a later import of their rows would find it already stored. A series
-// that feeds no session reaches nothing.
+// that feeds no session stretches nothing; when none feeds one, the last row of any still
+// keeps the sessions after it for later.
 void leaveSessionsAfterCompanies(Plan& plan, const SeriesByCode& series) {
   std::optional<Day> reach;
-  for (const auto& [code, one] : series)
-    if (&one != plan.index && feedsSessions(plan, one, plan.storedLast.count(code) > 0))
-      reach = std::max(reach.value_or(one.points.back().day), one.points.back().day);
+  std::optional<Day> rows;
+  for (const auto& [code, one] : series) {
+    if (&one == plan.index || one.points.empty()) continue;
+    const Day last = one.points.back().day;
+    rows = std::max(rows.value_or(last), last);
+    if (feedsSessions(plan, one, plan.storedLast.count(code) > 0))
+      reach = std::max(reach.value_or(last), last);
+  }
+  if (!reach) reach = rows;
   if (!reach) return;
   auto after = std::upper_bound(plan.sessions.begin(), plan.sessions.end(), *reach);
   if (after == plan.sessions.end()) return;
