@@ -15,6 +15,7 @@
 #include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/shown_text.h"
 #include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/common/view.h"
 #include "tools/moxdb/journal/gains.h"
 #include "tools/moxdb/journal/holdings_table.h"
 #include "tools/moxdb/journal/holdings_value.h"
@@ -27,8 +28,6 @@
 #include "tools/moxdb/portfolio/money.h"
 
 namespace {
-
-QuoteDatabase journalDatabase;  // too large for a stack
 
 // The holdings as the program's portfolio file: "CODE COUNT AVERAGE" a line, each read back by
 // the program's own rules, so that a count the program would wrap is refused, not written.
@@ -82,19 +81,18 @@ int writePortfolio(const QuoteDatabase& db, const Ledger& ledger, const std::str
 }  // namespace
 
 int runJournal(const Arguments& arguments) {
-  const std::string path = arguments.text("--db");
-  Journal journal;
-  std::string problem;
-  QuoteDatabase& db = journalDatabase;
-  if (!loadWithJournal(arguments, db, journal, problem)) return fail(problem);
-  Ledger ledger;
-  applyAll(journal.entries, journal.path, ledger, problem);
+  View view;
+  if (!openView(arguments, {.journal = JournalUse::required}, view)) return view.status;
+  const std::string& path = view.databasePath;
+  const QuoteDatabase& db = view.db;
+  const Journal& journal = *view.journal;
+  const Ledger& ledger = journal.ledger;
   if (arguments.has("--write-pfl")) return writePortfolio(db, ledger, arguments.operand(0));
   const int status = printProblems(missingCompanies(db, journal));
 
   for (const std::string& warning : splitJumpWarnings(db, journal))
     std::fprintf(stderr, "moxdb: uwaga: %s\n", warning.c_str());
-  const int year = reportedYear(path, journal);
+  const int year = reportedYear(db, journal);
   const std::optional<TextTable> table = journalHoldingsTable(db, journal.entries, ledger, year);
   if (!table) return fail(amountsTooLarge(journal));
   std::string text = stringFormat(
@@ -105,6 +103,7 @@ int runJournal(const Arguments& arguments) {
           .c_str(),
       db.sessionCount > 0 ? sessionText(db, db.sessionCount - 1).c_str() : "-", path.c_str(), year);
   text += table->render(false);
+  std::string problem;
   if (!writeOutput("", text, {}, problem)) return fail(problem);
   return status;
 }
