@@ -75,7 +75,7 @@ std::string transaction(const JournalEntry& entry, const std::string& commodity,
         if (const Lot* left = lotOfLine(after.lots, taken.lotLine))
           text += lotPosting(commodity, *left);
       }
-      text += posting(CASH, sale.proceeds - entry.fee) + posting(GAINS, -sale.gain);
+      text += posting(CASH, saleCash(entry)) + posting(GAINS, -sale.gain);
       return text + feePostings(entry.fee);
     }
     case EntryKind::split: {

@@ -7,7 +7,7 @@ namespace {
 
 // Grosze rounded to whole zl, half a zl up.
 Grosze wholeZl(Grosze amount) {
-  return (amount + 50) / 100 * 100;
+  return static_cast<Grosze>(roundedQuotient(amount, 100) * 100);
 }
 
 }  // namespace

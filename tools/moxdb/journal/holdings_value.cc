@@ -27,8 +27,7 @@ std::optional<Grosze> valueInGrosze(uint64_t count, ShareFactor factor, const De
     if (__builtin_mul_overflow(units, static_cast<Wide>(10), &units)) return std::nullopt;
   for (int shift = price.exponent + 2; shift < 0; ++shift)
     if (__builtin_mul_overflow(divisor, static_cast<Wide>(10), &divisor)) return std::nullopt;
-  Wide grosze = units / divisor;
-  if ((units % divisor) * 2 >= divisor) ++grosze;
+  const Wide grosze = roundedQuotient(units, divisor);
   if (grosze > INT64_MAX) return std::nullopt;
   return static_cast<Grosze>(grosze);
 }

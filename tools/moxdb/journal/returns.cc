@@ -38,16 +38,22 @@ SessionFlows flowsOf(const std::vector<JournalEntry>& entries, size_t from, size
   for (size_t i = from; i < to; ++i) {
     const JournalEntry& entry = entries[i];
     double amount = 0;
-    if (entry.kind == EntryKind::buy) {
-      amount = static_cast<double>(*amountGrosze(entry.count, entry.price) + entry.fee);
-      session.bought += amount;
-      amount = -amount;
-    } else if (entry.kind == EntryKind::sale) {
-      amount = static_cast<double>(*amountGrosze(entry.count, entry.price) - entry.fee);
-      session.sold += amount;
-    } else if (entry.kind == EntryKind::dividend) {
-      amount = static_cast<double>(entry.amount);
-      session.dividends += amount;
+    switch (entry.kind) {
+      case EntryKind::buy:
+        amount = static_cast<double>(buyCash(entry));
+        session.bought += amount;
+        amount = -amount;
+        break;
+      case EntryKind::sale:
+        amount = static_cast<double>(saleCash(entry));
+        session.sold += amount;
+        break;
+      case EntryKind::dividend:
+        amount = static_cast<double>(entry.amount);
+        session.dividends += amount;
+        break;
+      case EntryKind::split:
+        break;
     }
     if (amount != 0) flows.push_back({entry.date, amount});
   }
