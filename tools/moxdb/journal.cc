@@ -44,8 +44,7 @@ bool portfolioText(const QuoteDatabase& db, const Ledger& ledger, const std::str
       return false;
     }
     std::string code = trimmedText(position.code.data(), CODE_LENGTH);
-    for (char& ch : code)
-      if (ch == ' ') ch = '_';
+    for (char& ch : code) ch = typedCodeChar(ch);
     const std::string line =
         code + " " + sharesText(position.count()) + " " + averageCostText(position) + "\r\n";
     const int length = static_cast<int>(line.size());

@@ -25,13 +25,6 @@ TextTable lotsTable(const Ledger& ledger) {
   return table;
 }
 
-Grosze dividendsOf(const Journal& journal, int year) {
-  Grosze sum = 0;
-  for (const JournalEntry& entry : journal.entries)
-    if (entry.kind == EntryKind::dividend && inYear(entry, year)) sum += entry.amount;
-  return sum;
-}
-
 }  // namespace
 
 std::optional<JournalReport> journalReport(const QuoteDatabase& db, const Journal& journal,
@@ -45,7 +38,8 @@ std::optional<JournalReport> journalReport(const QuoteDatabase& db, const Journa
   if (!periods.empty()) made.returns = returnsTable(periods);
   made.gains = yearGainsTable(yearGains(journal.ledger.sales, made.year));
   made.gains.rows.insert(made.gains.rows.begin(), {{"Rok " + std::to_string(made.year)}, {"zl"}});
-  made.gains.rows.push_back({{"Dywidendy"}, {moneyText(dividendsOf(journal, made.year))}});
+  made.gains.rows.push_back(
+      {{"Dywidendy"}, {moneyText(yearDividends(journal.entries, made.year))}});
   made.lots = lotsTable(journal.ledger);
   return made;
 }
