@@ -31,9 +31,9 @@ namespace {
 
 // The holdings as the program's portfolio file: "CODE COUNT AVERAGE" a line, each read back by
 // the program's own rules, so that a count the program would wrap is refused, not written.
-bool portfolioText(const QuoteDatabase& db, const Ledger& ledger, const std::string& path,
+bool portfolioText(const QuoteDatabase& db, const Journal& journal, const std::string& path,
                    std::string& text, std::string& problem) {
-  for (const Position& position : ledger.positions) {
+  for (const Position& position : journal.ledger.positions) {
     if (position.count() == 0) continue;
     // The program ends its valuation at a code the database lacks, valuing nothing.
     if (companyOf(db, position) < 0) {
@@ -43,10 +43,10 @@ bool portfolioText(const QuoteDatabase& db, const Ledger& ledger, const std::str
           path.c_str(), position.shown.c_str());
       return false;
     }
-    std::string code = trimmedText(position.code.data(), CODE_LENGTH);
-    for (char& ch : code) ch = typedCodeChar(ch);
+    // Every entry applied, its count is the position's own.
     const std::string line =
-        code + " " + sharesText(position.count()) + " " + averageCostText(position) + "\r\n";
+        holdingText(portfolioHolding(db, journal.entries, journal.ledger, position)->holding) +
+        "\r\n";
     const int length = static_cast<int>(line.size());
     const HoldingLine read = readHolding(line.data(), length);
     if (length >= LINE_BUFFER_SIZE || !startsHolding(line.data(), length) ||
@@ -62,9 +62,9 @@ bool portfolioText(const QuoteDatabase& db, const Ledger& ledger, const std::str
   return true;
 }
 
-int writePortfolio(const QuoteDatabase& db, const Ledger& ledger, const std::string& path) {
+int writePortfolio(const QuoteDatabase& db, const Journal& journal, const std::string& path) {
   std::string text, problem;
-  if (!portfolioText(db, ledger, path, text, problem)) return fail(problem);
+  if (!portfolioText(db, journal, path, text, problem)) return fail(problem);
   DatabaseChange change = changeOf(path);
   if (!lockFolderOf(path, problem)) return fail(problem);
   change.existed = fileExists(path.c_str());
@@ -86,7 +86,7 @@ int runJournal(const Arguments& arguments) {
   const QuoteDatabase& db = view.db;
   const Journal& journal = *view.journal;
   const Ledger& ledger = journal.ledger;
-  if (arguments.has("--write-pfl")) return writePortfolio(db, ledger, arguments.operand(0));
+  if (arguments.has("--write-pfl")) return writePortfolio(db, journal, arguments.operand(0));
   const int status = printProblems(missingCompanies(db, journal));
 
   for (const std::string& warning : splitJumpWarnings(db, journal))

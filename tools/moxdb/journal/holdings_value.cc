@@ -103,28 +103,34 @@ HoldingsWorth holdingsWorth(const QuoteDatabase& db, const std::vector<JournalEn
   return worth;
 }
 
+std::optional<Holding> portfolioHolding(const QuoteDatabase& db,
+                                        const std::vector<JournalEntry>& entries,
+                                        const Ledger& ledger, const Position& position) {
+  const std::optional<ShareFactor> factor = laterSplits(entries, ledger, position.code);
+  const int company = companyOf(db, position);
+  if (!factor || company < 0) return std::nullopt;
+  const auto scaled =
+      static_cast<unsigned __int128>(position.count()) * factor->numerator / factor->denominator;
+  if (scaled == 0 || scaled > UINT64_MAX) return std::nullopt;
+  const auto count = static_cast<uint64_t>(scaled);
+  Holding holding;
+  holding.company = company;
+  holding.line = position.lots.front().line;
+  holding.holding.code = position.code;
+  holding.holding.count = count;
+  holding.holding.programCount = static_cast<int16_t>(count);
+  holding.holding.purchase = Decimal{shareOfCost(position.cost(), 1, count), -2};
+  return holding;
+}
+
 std::vector<Holding> journalHoldingsAt(const QuoteDatabase& db,
                                        const std::vector<JournalEntry>& entries, Date date) {
   Ledger ledger;
   std::string unused;
   applyThrough(entries, "", date, ledger, unused);
   std::vector<Holding> holdings;
-  for (const Position& position : ledger.positions) {
-    const std::optional<ShareFactor> factor = laterSplits(entries, ledger, position.code);
-    const int company = companyOf(db, position);
-    if (!factor || company < 0) continue;
-    const auto scaled =
-        static_cast<unsigned __int128>(position.count()) * factor->numerator / factor->denominator;
-    if (scaled == 0 || scaled > UINT64_MAX) continue;
-    const auto count = static_cast<uint64_t>(scaled);
-    Holding holding;
-    holding.company = company;
-    holding.line = position.lots.front().line;
-    holding.holding.code = position.code;
-    holding.holding.count = count;
-    holding.holding.programCount = static_cast<int16_t>(count);
-    holding.holding.purchase = Decimal{shareOfCost(position.cost(), 1, count), -2};
-    holdings.push_back(holding);
-  }
+  for (const Position& position : ledger.positions)
+    if (const auto holding = portfolioHolding(db, entries, ledger, position))
+      holdings.push_back(*holding);
   return holdings;
 }
