@@ -24,7 +24,7 @@ int cutHoldingCode(const char* piece, int length, CompanyCode& code) {
     char ch = piece[end];
     bool joiner = (ch == '-' || ch == '_') && end < CODE_LENGTH;
     if (!isLetter(ch) && !isDigit(ch) && !joiner) break;
-    if (end < CODE_LENGTH) code[static_cast<size_t>(end)] = ch == '_' ? ' ' : ch;
+    if (end < CODE_LENGTH) code[static_cast<size_t>(end)] = storedCodeChar(ch);
   }
   return end;
 }

@@ -11,6 +11,15 @@ constexpr bool isDigit(char ch) {
   return ch >= '0' && ch <= '9';
 }
 
+// In a code as a person types it (the portfolio file, a journal, a source's file name, a map),
+// '_' stands for a blank; these turn one character of either form into the other.
+constexpr char storedCodeChar(char typed) {
+  return typed == '_' ? ' ' : typed;
+}
+constexpr char typedCodeChar(char stored) {
+  return stored == ' ' ? '_' : stored;
+}
+
 // `piece` is what the program reads as a line: at most 79 characters, its line end included.
 // Whether the piece is a holding: the list ends at one not starting with a letter.
 bool startsHolding(const char* piece, int length);

@@ -239,6 +239,41 @@ TEST_F(JournalCommands, TheReportGainsTheJournalsReturnsGainsAndOpenLots) {
   EXPECT_EQ(sectionText(dir_.read("merkasto.html"), "dziennik"), "");
 }
 
+// Every command that shows the journal opens the database and the journal once each, as the
+// system sees it (strace), the report too, whether its holdings are the journal's or a typed
+// portfolio's; gains with its year typed does not need the database at all.
+TEST_F(JournalCommands, EachCommandOpensTheDatabaseAndTheJournalOnce) {
+  if (!haveCommand("strace")) GTEST_SKIP() << "no strace";
+  dir_.write("MERKASTO.PFL", "ALFA 10\r\n");
+  const std::string strace = lines(commandOutput("command -v strace")).at(0);
+  struct Case {
+    std::vector<std::string> arguments;
+    int database, journal;  // opens of each
+  };
+  const Case cases[] = {
+      {{"report"}, 1, 1},  {{"report", "MERKASTO.PFL"}, 1, 1},
+      {{"journal"}, 1, 1}, {{"returns"}, 1, 1},
+      {{"gains"}, 1, 1},   {{"gains", "--year", "2025"}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + std::to_string(c.arguments.size()));
+    RunOptions options = apart();
+    // The leak check stops the world with ptrace, which a traced process cannot.
+    options.environment = {"ASAN_OPTIONS=detect_leaks=0"};
+    options.arguments = {"-f", "-qq", "-e", "trace=open,openat", "-o", "opens.txt", MOXDB_BINARY};
+    options.arguments.insert(options.arguments.end(), c.arguments.begin(), c.arguments.end());
+    const RunResult run = runIn(dir_, "", options, strace.c_str());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    int database = 0, journal = 0;
+    for (const std::string& line : lines(dir_.read("opens.txt"))) {
+      database += line.find("\"MOX.DAT\",") != std::string::npos;
+      journal += line.find("\"transakcje.csv\",") != std::string::npos;
+    }
+    EXPECT_EQ(database, c.database);
+    EXPECT_EQ(journal, c.journal);
+  }
+}
+
 // A code the database lacks (a typo, say) is named as value names a portfolio's, with the file
 // and line and status 1, once however many lines carry it; the figures are still shown.
 TEST_F(JournalCommands, ACodeTheDatabaseLacksIsNamedByEveryCommandThatValuesTheJournal) {

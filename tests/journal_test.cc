@@ -326,6 +326,43 @@ TEST(JournalReturns, TimeAndMoneyWeightedBesideWigOverEachPeriod) {
   }
 }
 
+// A period walks from its own start, as the window of the database from that session on does,
+// also where the session before it bears a later date (a label typed by hand): the year from
+// 2025-07-02 has not seen the buy of 2025-08-01, though the session of 2025-12-01 before it has.
+TEST(JournalReturns, APeriodIsTheWindowOfTheDatabaseFromItsStart) {
+  const std::pair<const char*, int> sessions[] = {
+      {"2025-01-02", 10}, {"2025-12-01", 13}, {"2025-07-02", 11}, {"2026-01-02", 14}};
+  static QuoteDatabase whole, fromYear;  // too large for a stack
+  for (const auto& [first, db] : {std::pair<size_t, QuoteDatabase*>{0, &whole}, {2, &fromYear}}) {
+    std::string text = "company 101 code ALFA name Alfa\n";
+    for (size_t i = first; i < std::size(sessions); ++i)
+      text += stringFormat("session %zu label \"%s\" wig %zu\nquote ALFA %d - 0 1\n", i - first + 1,
+                           sessions[i].first, 1000 + 50 * i, sessions[i].second);
+    load(builtDatabase(text));
+    *db = loaded;
+  }
+  const char* const journals[] = {
+      "2025-01-02,kupno,ALFA,10,10,,,\n2025-08-01,kupno,ALFA,5,12,1,,\n"
+      "2025-10-01,sprzedaz,ALFA,3,13,1,,\n2026-01-02,dywidenda,ALFA,,,,5,\n",
+      "2025-08-01,kupno,ALFA,5,12,,,\n",
+      "2025-03-01,kupno,ALFA,4,10,,,\n2025-12-01,podzial,ALFA,2,,,,\n",
+  };
+  for (const char* lines : journals) {
+    SCOPED_TRACE(lines);
+    const std::vector<JournalEntry> entries = parsed(HEADER + std::string(lines));
+    const std::vector<PeriodReturns> periods = journalReturns(whole, entries);
+    const std::vector<PeriodReturns> alone = journalReturns(fromYear, entries);
+    ASSERT_FALSE(periods.empty());
+    ASSERT_FALSE(alone.empty());
+    const PeriodReturns& year = periods.back();
+    ASSERT_EQ(std::string(year.name), "year");
+    EXPECT_EQ(isoText(year.start.date), "2025-07-02");
+    EXPECT_EQ(year.timeWeighted, alone.front().timeWeighted);
+    EXPECT_EQ(year.moneyWeighted, alone.front().moneyWeighted);
+    EXPECT_EQ(year.wig, alone.front().wig);
+  }
+}
+
 // The holdings of each session in the portfolio's form, which the views value by their own
 // rules to the same figures as the journal's worth.
 TEST(JournalHoldings, EachSessionsHoldingsAsThePortfolioFileWouldListThem) {

@@ -603,6 +603,38 @@ TEST(MoxdbValue, HoldingLinesReadAsTheProgramReadsThem) {
   }
 }
 
+// The line moxdb writes for a holding is the one the program cuts back into the same code,
+// count and price: a blank inside the code as '_'.
+TEST(MoxdbValue, AHoldingWrittenAsALineReadsBackAsItWas) {
+  struct Case {
+    const char* code;  // ten characters
+    uint64_t count;
+    Decimal purchase;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"ALFA      ", 300, {3850, -2}, "ALFA 300 38.50"},
+      {"AB CD-E   ", 20, {5, -2}, "AB_CD-E 20 0.05"},
+      {"A B C D E1", 32767, {123456, -2}, "A_B_C_D_E1 32767 1234.56"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    HoldingLine holding;
+    std::copy_n(c.code, CODE_LENGTH, holding.code.begin());
+    holding.code[CODE_LENGTH] = '\0';
+    holding.count = c.count;
+    holding.purchase = c.purchase;
+    const std::string line = holdingText(holding);
+    EXPECT_EQ(line, c.line);
+    const HoldingLine read = readHolding(line.data(), static_cast<int>(line.size()));
+    EXPECT_EQ(std::string(read.code.data()), c.code);
+    EXPECT_EQ(read.count, c.count);
+    EXPECT_EQ(static_cast<uint64_t>(read.programCount), c.count);
+    ASSERT_TRUE(read.purchase.has_value());
+    EXPECT_EQ(decimalText(*read.purchase, false), decimalText(c.purchase, false));
+  }
+}
+
 // ---- export -------------------------------------------------------------------------------
 
 struct ExportedPrice {

@@ -38,8 +38,8 @@ bool portfolioSeries(View& view, int& firstRow, std::vector<ChartSeries>& lines)
     view.status = fail(stringFormat("%s: brak akcji w portfelu", file.c_str()));
     return false;
   }
-  const PortfolioHistory history =
-      view.fromJournal ? journalHistory(db, view.journal) : portfolioHistory(view.holdings, db);
+  const PortfolioHistory history = view.fromJournal ? journalHistory(db, view.journal->entries)
+                                                    : portfolioHistory(view.holdings, db);
   if (!history.fits) {
     view.status = holdingsTooLarge(view);
     return false;

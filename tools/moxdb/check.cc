@@ -16,6 +16,7 @@
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/common/view.h"
 #include "tools/moxdb/journal/split_jumps.h"
 
 namespace {
@@ -119,7 +120,7 @@ int runCheck(const Arguments& arguments) {
   warnRepeatedDates(db);
   if (arguments.has("--jumps")) {
     listJumps(db);
-    checkJournalSplits(arguments, path, db);
+    if (const auto journal = foundJournal(arguments, path)) checkJournalSplits(*journal, db);
   }
   return STATUS_OK;
 }

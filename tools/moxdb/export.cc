@@ -172,8 +172,9 @@ int runExport(const Arguments& arguments) {
                                                    : std::string();
   text += priceLines(db, format, chosen, names);
   std::string problem;
-  if (format == Format::beancount &&
-      !appendJournalBeancount(arguments, view.databasePath, text, problem))
+  // Without a journal of its own beside the database, the export is the prices alone.
+  const std::optional<std::string> journal = foundJournal(arguments, view.databasePath);
+  if (format == Format::beancount && journal && !appendJournalBeancount(*journal, text, problem))
     return fail(problem);
   if (!writeOutput(arguments.text("--output"), text, view.read, problem)) return fail(problem);
   return STATUS_OK;

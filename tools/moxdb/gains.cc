@@ -56,14 +56,15 @@ const char* const GAINS_NOTE =
 }  // namespace
 
 int runGains(const Arguments& arguments) {
-  Journal journal;
-  std::string problem;
-  if (!readJournal(journalPath(arguments, arguments.text("--db")), journal, problem))
-    return fail(problem);
-  Ledger ledger;
-  applyAll(journal.entries, journal.path, ledger, problem);
-  const int year = arguments.has("--year") ? arguments.number("--year")
-                                           : reportedYear(arguments.text("--db"), journal);
+  const bool yearTyped = arguments.has("--year");
+  View view;
+  // The database only tells the year when it is not typed, and the gains do not need it.
+  const ViewNeeds needs{.database = yearTyped ? DatabaseUse::none : DatabaseUse::forYear,
+                        .journal = JournalUse::required};
+  if (!openView(arguments, needs, view)) return view.status;
+  const Journal& journal = *view.journal;
+  const Ledger& ledger = journal.ledger;
+  const int year = yearTyped ? arguments.number("--year") : reportedYear(view.db, journal);
   std::string text;
   if (arguments.choice("--format") == 1) {
     text = gainsCsv(ledger.sales, year);
@@ -74,6 +75,7 @@ int runGains(const Arguments& arguments) {
     text += sales.rows.size() > 1 ? sales.render(false) : "Brak sprzedazy w tym roku.\n";
     text += "\n" + yearGainsTable(yearGains(ledger.sales, year)).render(false) + GAINS_NOTE;
   }
+  std::string problem;
   if (!writeOutput("", text, {}, problem)) return fail(problem);
   return STATUS_OK;
 }

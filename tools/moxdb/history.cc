@@ -234,8 +234,8 @@ int runHistory(const Arguments& arguments) {
     std::printf("%s: brak sesji\n", view.databasePath.c_str());
     return view.status;
   }
-  const PortfolioHistory history =
-      view.fromJournal ? journalHistory(db, view.journal) : portfolioHistory(view.holdings, db);
+  const PortfolioHistory history = view.fromJournal ? journalHistory(db, view.journal->entries)
+                                                    : portfolioHistory(view.holdings, db);
   if (!history.fits) return holdingsTooLarge(view);
   if (!view.fromJournal) printUnpriced(view.holdingsPath, db, view.holdings);
   const Amounts portfolio = portfolioAmounts(history);

@@ -15,6 +15,7 @@
 #include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/shown_text.h"
 #include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/common/view.h"
 #include "tools/moxdb/journal/gains.h"
 #include "tools/moxdb/journal/holdings_table.h"
 #include "tools/moxdb/journal/holdings_value.h"
@@ -28,13 +29,11 @@
 
 namespace {
 
-QuoteDatabase journalDatabase;  // too large for a stack
-
 // The holdings as the program's portfolio file: "CODE COUNT AVERAGE" a line, each read back by
 // the program's own rules, so that a count the program would wrap is refused, not written.
-bool portfolioText(const QuoteDatabase& db, const Ledger& ledger, const std::string& path,
+bool portfolioText(const QuoteDatabase& db, const Journal& journal, const std::string& path,
                    std::string& text, std::string& problem) {
-  for (const Position& position : ledger.positions) {
+  for (const Position& position : journal.ledger.positions) {
     if (position.count() == 0) continue;
     // The program ends its valuation at a code the database lacks, valuing nothing.
     if (companyOf(db, position) < 0) {
@@ -44,11 +43,10 @@ bool portfolioText(const QuoteDatabase& db, const Ledger& ledger, const std::str
           path.c_str(), position.shown.c_str());
       return false;
     }
-    std::string code = trimmedText(position.code.data(), CODE_LENGTH);
-    for (char& ch : code)
-      if (ch == ' ') ch = '_';
+    // Every entry applied, its count is the position's own.
     const std::string line =
-        code + " " + sharesText(position.count()) + " " + averageCostText(position) + "\r\n";
+        holdingText(portfolioHolding(db, journal.entries, journal.ledger, position)->holding) +
+        "\r\n";
     const int length = static_cast<int>(line.size());
     const HoldingLine read = readHolding(line.data(), length);
     if (length >= LINE_BUFFER_SIZE || !startsHolding(line.data(), length) ||
@@ -64,9 +62,9 @@ bool portfolioText(const QuoteDatabase& db, const Ledger& ledger, const std::str
   return true;
 }
 
-int writePortfolio(const QuoteDatabase& db, const Ledger& ledger, const std::string& path) {
+int writePortfolio(const QuoteDatabase& db, const Journal& journal, const std::string& path) {
   std::string text, problem;
-  if (!portfolioText(db, ledger, path, text, problem)) return fail(problem);
+  if (!portfolioText(db, journal, path, text, problem)) return fail(problem);
   DatabaseChange change = changeOf(path);
   if (!lockFolderOf(path, problem)) return fail(problem);
   change.existed = fileExists(path.c_str());
@@ -82,19 +80,18 @@ int writePortfolio(const QuoteDatabase& db, const Ledger& ledger, const std::str
 }  // namespace
 
 int runJournal(const Arguments& arguments) {
-  const std::string path = arguments.text("--db");
-  Journal journal;
-  std::string problem;
-  QuoteDatabase& db = journalDatabase;
-  if (!loadWithJournal(arguments, db, journal, problem)) return fail(problem);
-  Ledger ledger;
-  applyAll(journal.entries, journal.path, ledger, problem);
-  if (arguments.has("--write-pfl")) return writePortfolio(db, ledger, arguments.operand(0));
+  View view;
+  if (!openView(arguments, {.journal = JournalUse::required}, view)) return view.status;
+  const std::string& path = view.databasePath;
+  const QuoteDatabase& db = view.db;
+  const Journal& journal = *view.journal;
+  const Ledger& ledger = journal.ledger;
+  if (arguments.has("--write-pfl")) return writePortfolio(db, journal, arguments.operand(0));
   const int status = printProblems(missingCompanies(db, journal));
 
   for (const std::string& warning : splitJumpWarnings(db, journal))
     std::fprintf(stderr, "moxdb: uwaga: %s\n", warning.c_str());
-  const int year = reportedYear(path, journal);
+  const int year = reportedYear(db, journal);
   const std::optional<TextTable> table = journalHoldingsTable(db, journal.entries, ledger, year);
   if (!table) return fail(amountsTooLarge(journal));
   std::string text = stringFormat(
@@ -105,6 +102,7 @@ int runJournal(const Arguments& arguments) {
           .c_str(),
       db.sessionCount > 0 ? sessionText(db, db.sessionCount - 1).c_str() : "-", path.c_str(), year);
   text += table->render(false);
+  std::string problem;
   if (!writeOutput("", text, {}, problem)) return fail(problem);
   return status;
 }

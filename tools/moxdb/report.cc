@@ -223,8 +223,8 @@ void againstWig(const QuoteDatabase& db, const PortfolioHistory& history, size_t
 bool portfolioSection(const View& view, std::string& html) {
   const QuoteDatabase& db = view.db;
   const std::string& portfolio = view.holdingsPath;
-  const PortfolioHistory history =
-      view.fromJournal ? journalHistory(db, view.journal) : portfolioHistory(view.holdings, db);
+  const PortfolioHistory history = view.fromJournal ? journalHistory(db, view.journal->entries)
+                                                    : portfolioHistory(view.holdings, db);
   if (!history.fits) return false;
   if (view.fromJournal) {
     html = htmlParagraph(
@@ -265,12 +265,10 @@ bool portfolioSection(const View& view, std::string& html) {
 // The journal's holdings at the newest session, as moxdb journal shows them.
 bool journalHoldingsSection(const View& view, std::vector<PageSection>& sections) {
   const QuoteDatabase& db = view.db;
-  const Journal journal{view.holdingsPath, view.journal};
-  Ledger ledger;
-  std::string unused;  // the view read the journal whole
-  applyAll(journal.entries, journal.path, ledger, unused);
-  const int year = reportedYear(view.databasePath, journal);
-  const std::optional<TextTable> table = journalHoldingsTable(db, journal.entries, ledger, year);
+  const Journal& journal = *view.journal;
+  const int year = reportedYear(db, journal);
+  const std::optional<TextTable> table =
+      journalHoldingsTable(db, journal.entries, journal.ledger, year);
   if (!table) return false;
   sections.push_back(
       {"portfel", "Portfel",
@@ -326,11 +324,18 @@ bool portfolioSections(const View& view, bool programPrices, std::vector<PageSec
 }
 
 // With a journal: its returns against WIG, the year's gains and dividends, and the open lots.
-bool journalSections(const Arguments& arguments, const QuoteDatabase& db,
-                     std::vector<PageSection>& sections, std::string& problem) {
-  std::optional<JournalReport> journal;
-  if (!journalReport(arguments, db, journal, problem)) return false;
-  if (!journal) return true;
+bool journalSections(const View& view, std::vector<PageSection>& sections, std::string& problem) {
+  if (!view.journalProblem.empty()) {
+    problem = view.journalProblem;
+    return false;
+  }
+  if (!view.journal) return true;
+  const std::optional<JournalReport> journal =
+      journalReport(view.db, *view.journal, reportedYear(view.db, *view.journal));
+  if (!journal) {
+    problem = amountsTooLarge(*view.journal);
+    return false;
+  }
   std::string content = htmlParagraph("Z dziennika " + journal->path + ".");
   if (!journal->returns.rows.empty())
     content += htmlTable(journal->returns, "Stopy zwrotu (TWR, IRR rocznie) i zmiana WIG");
@@ -346,7 +351,8 @@ bool journalSections(const Arguments& arguments, const QuoteDatabase& db,
 
 int runReport(const Arguments& arguments) {
   View view;
-  const ViewNeeds needs{.holdings = HoldingsSource::sessions,
+  const ViewNeeds needs{.journal = JournalUse::whenFound,
+                        .holdings = HoldingsSource::sessions,
                         .holdingsMayBeMissing = true,
                         .sessions = true,
                         .command = "report",
@@ -372,7 +378,7 @@ int runReport(const Arguments& arguments) {
   sections.push_back({"notowania", "Notowania", quotes});
   if (!portfolioSections(view, programPrices, sections)) return holdingsTooLarge(view);
   std::string problem;
-  if (!journalSections(arguments, db, sections, problem)) return fail(problem);
+  if (!journalSections(view, sections, problem)) return fail(problem);
   sections.push_back({"spolki", "Spółki w oknie sesji", companiesSection(db)});
 
   const std::string output = arguments.text("--output");

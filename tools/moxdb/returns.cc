@@ -10,11 +10,10 @@
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/session_date.h"
+#include "tools/moxdb/common/view.h"
 #include "tools/moxdb/journal/journal_source.h"
 
 namespace {
-
-QuoteDatabase returnsDatabase;  // too large for a stack
 
 std::string returnsCsv(const std::vector<PeriodReturns>& periods) {
   std::string text = "period,start,end,twr_percent,irr_percent,wig_percent\n";
@@ -28,11 +27,11 @@ std::string returnsCsv(const std::vector<PeriodReturns>& periods) {
 }  // namespace
 
 int runReturns(const Arguments& arguments) {
-  const std::string path = arguments.text("--db");
-  Journal journal;
-  std::string problem;
-  QuoteDatabase& db = returnsDatabase;
-  if (!loadWithJournal(arguments, db, journal, problem)) return fail(problem);
+  View view;
+  if (!openView(arguments, {.journal = JournalUse::required}, view)) return view.status;
+  const std::string& path = view.databasePath;
+  const QuoteDatabase& db = view.db;
+  const Journal& journal = *view.journal;
   const int status = printProblems(missingCompanies(db, journal));
   const std::vector<PeriodReturns> periods = journalReturns(db, journal.entries);
   for (const PeriodReturns& p : periods)
@@ -50,6 +49,7 @@ int runReturns(const Arguments& arguments) {
         "\nTWR: stopa czasowa, niezalezna od wplat i wyplat; IRR: roczna stopa wewnetrzna\n"
         "przeplywow (kupna, sprzedaze, dywidendy, wartosc na poczatku i na koncu).\n";
   }
+  std::string problem;
   if (!writeOutput("", text, {}, problem)) return fail(problem);
   return status;
 }

@@ -51,6 +51,14 @@ bool readPortfolioFile(const Arguments& arguments, bool mayBeMissing, View& view
   return true;
 }
 
+// The journal at `path` read once into the view; false with `problem` set.
+bool readViewJournal(const std::string& path, View& view, std::string& problem) {
+  view.journal.emplace();
+  if (readJournal(path, *view.journal, problem)) return true;
+  view.journal.reset();
+  return false;
+}
+
 // A journal given or found beside the database, unless a portfolio was typed. True when there
 // is none to read; false, with the status set, when the journal is refused or both are typed.
 bool readSessionsJournal(const Arguments& arguments, const ViewNeeds& needs, View& view) {
@@ -62,20 +70,49 @@ bool readSessionsJournal(const Arguments& arguments, const ViewNeeds& needs, Vie
     }
     return true;
   }
-  const std::string path = journalPath(arguments, view.databasePath);
-  if (!typed && !fileExists(path.c_str())) return true;
-  Journal journal;
+  const std::optional<std::string> path = foundJournal(arguments, view.databasePath);
+  if (!path) return true;
   std::string problem;
-  if (!readJournal(path, journal, problem)) {
+  if (!readViewJournal(*path, view, problem)) {
     view.status = fail(problem);
     return false;
   }
   view.fromJournal = view.hasHoldings = true;
-  view.holdingsPath = path;
-  view.problems = missingCompanies(view.db, journal);
+  view.holdingsPath = *path;
+  view.problems = missingCompanies(view.db, *view.journal);
   view.status = printProblems(view.problems);
-  view.journal = std::move(journal.entries);
   return true;
+}
+
+// The journal the view reads for its own sake, when the holdings did not read it already.
+bool readOwnJournal(const Arguments& arguments, const ViewNeeds& needs, View& view) {
+  if (needs.journal == JournalUse::none || view.journal) return true;
+  const std::optional<std::string> path = needs.journal == JournalUse::required
+                                              ? journalPath(arguments, view.databasePath)
+                                              : foundJournal(arguments, view.databasePath);
+  if (!path) return true;
+  std::string problem;
+  if (readViewJournal(*path, view, problem)) return true;
+  // Beside a typed portfolio the view says it where it shows the journal.
+  if (view.hasHoldings) {
+    view.journalProblem = problem;
+    return true;
+  }
+  view.status = fail(problem);
+  return false;
+}
+
+bool loadDatabase(const ViewNeeds& needs, View& view) {
+  if (needs.database == DatabaseUse::none) return true;
+  std::string problem;
+  if (loadQuotes(view.databasePath, viewedDatabase, problem)) return true;
+  if (needs.database == DatabaseUse::forYear) {
+    // Whatever the loader filled before it refused is no database.
+    viewedDatabase.companyCount = viewedDatabase.sessionCount = 0;
+    return true;
+  }
+  view.status = fail(problem);
+  return false;
 }
 
 }  // namespace
@@ -93,6 +130,14 @@ std::string journalPath(const Arguments& arguments, const std::string& databaseP
   return besideDatabase(databasePath, JOURNAL_NAME);
 }
 
+std::optional<std::string> foundJournal(const Arguments& arguments,
+                                        const std::string& databasePath) {
+  const std::string path = journalPath(arguments, databasePath);
+  if (!(arguments.declares("--journal") && arguments.has("--journal")) && !fileExists(path.c_str()))
+    return std::nullopt;
+  return path;
+}
+
 bool openView(const Arguments& arguments, const ViewNeeds& needs, View& view) {
   view.databasePath = arguments.text("--db");
   view.read.database = view.databasePath;
@@ -101,11 +146,7 @@ bool openView(const Arguments& arguments, const ViewNeeds& needs, View& view) {
   // The backup journal --write-pfl keeps is the user's only way back to the file before it.
   view.read.others.push_back({changeOf(portfolio).backup, "kopii portfela"});
   view.read.others.push_back({journalPath(arguments, view.databasePath), "dziennika"});
-  std::string problem;
-  if (!loadQuotes(view.databasePath, viewedDatabase, problem)) {
-    view.status = fail(problem);
-    return false;
-  }
+  if (!loadDatabase(needs, view)) return false;
   if (needs.sessions && view.db.sessionCount <= 0) {
     view.status = fail(stringFormat("%s: brak sesji", view.databasePath.c_str()));
     return false;
@@ -115,6 +156,7 @@ bool openView(const Arguments& arguments, const ViewNeeds& needs, View& view) {
   if (needs.holdings != HoldingsSource::none && !view.fromJournal &&
       !readPortfolioFile(arguments, needs.holdingsMayBeMissing, view))
     return false;
+  if (!readOwnJournal(arguments, needs, view)) return false;
   if (needs.terminal) view.terminal = terminalOf(arguments);
   return true;
 }

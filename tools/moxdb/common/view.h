@@ -3,6 +3,7 @@
 // the files read handed on so that no output of the view can replace one of them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/output_file.h"
-#include "tools/moxdb/journal/journal_file.h"
+#include "tools/moxdb/journal/journal_source.h"
 #include "tools/moxdb/portfolio/portfolio.h"
 
 // Where a view's holdings come from. `sessions`: those of each session, for the views over the
@@ -18,7 +19,18 @@
 // beside the database when it exists), else MERKASTO.PFL.
 enum class HoldingsSource { none, portfolio, sessions };
 
+// Whether the view loads the database: `required` refuses one that cannot be loaded; `forYear`
+// loads it when it can, for the newest session's year alone, and goes on without it otherwise.
+enum class DatabaseUse { required, forYear, none };
+
+// Whether the view reads the journal for its own sake (beside any holdings): `required` for the
+// journal's commands, where a missing file is refused; `whenFound` when there is one (typed, or
+// beside the database).
+enum class JournalUse { none, whenFound, required };
+
 struct ViewNeeds {
+  DatabaseUse database = DatabaseUse::required;
+  JournalUse journal = JournalUse::none;
   HoldingsSource holdings = HoldingsSource::none;
   // The holdings file is the command's operand; when it was not typed and its default file is
   // missing, the view goes on without holdings (the report) instead of failing.
@@ -47,7 +59,11 @@ struct View {
   // The holdings are the journal's at `holdingsPath`: `holdings` stays empty, the view replays
   // the entries session by session.
   bool fromJournal = false;
-  std::vector<JournalEntry> journal;
+  // The journal read once and replayed whole, for the holdings or for the view's own sake.
+  std::optional<Journal> journal;
+  // What refused a journal read beside a typed portfolio; the view says it where it shows the
+  // journal, after the portfolio's own messages.
+  std::string journalProblem;
   int status = STATUS_OK;  // STATUS_FAILED once a holdings problem is an error, or the view failed
   Terminal terminal;
   ReadFiles read;  // what every output of the view refuses to replace
@@ -65,6 +81,9 @@ std::string besideDatabase(const std::string& databasePath, const char* name);
 // The journal a command reads: --journal when the command takes it and it is given, else
 // transakcje.csv beside the database.
 std::string journalPath(const Arguments& arguments, const std::string& databasePath);
+// The journal when there is one to read: typed, or the default one when it exists.
+std::optional<std::string> foundJournal(const Arguments& arguments,
+                                        const std::string& databasePath);
 
 // The message and status for holdings whose amounts go beyond moxdb's numbers.
 int holdingsTooLarge(const View& view);

@@ -1,13 +1,10 @@
 #include "tools/moxdb/journal/beancount_journal.h"
 
 #include "database/quote_database.h"
-#include "platform/files.h"
-#include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/commodity_name.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/shown_text.h"
-#include "tools/moxdb/common/view.h"
 #include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/journal/lots.h"
 #include "tools/moxdb/portfolio/money.h"
@@ -78,7 +75,7 @@ std::string transaction(const JournalEntry& entry, const std::string& commodity,
         if (const Lot* left = lotOfLine(after.lots, taken.lotLine))
           text += lotPosting(commodity, *left);
       }
-      text += posting(CASH, sale.proceeds - entry.fee) + posting(GAINS, -sale.gain);
+      text += posting(CASH, saleCash(entry)) + posting(GAINS, -sale.gain);
       return text + feePostings(entry.fee);
     }
     case EntryKind::split: {
@@ -123,11 +120,7 @@ bool journalBeancount(const Journal& journal, std::string& text, std::string& pr
   return true;
 }
 
-bool appendJournalBeancount(const Arguments& arguments, const std::string& databasePath,
-                            std::string& text, std::string& problem) {
-  const std::string path = journalPath(arguments, databasePath);
-  // Without a journal of its own beside the database, the export is the prices alone.
-  if (!arguments.has("--journal") && !fileExists(path.c_str())) return true;
+bool appendJournalBeancount(const std::string& path, std::string& text, std::string& problem) {
   Journal journal;
   return readJournal(path, journal, problem) && journalBeancount(journal, text, problem);
 }

@@ -5,13 +5,11 @@
 
 #include <string>
 
-#include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/journal/journal_source.h"
 
 // False with `problem` set for a code that cannot be a beancount commodity.
 bool journalBeancount(const Journal& journal, std::string& text, std::string& problem);
 
-// export --format beancount: the journal's transactions after `text` when there is a journal
-// (--journal, or transakcje.csv beside the database). False with `problem` set for a bad one.
-bool appendJournalBeancount(const Arguments& arguments, const std::string& databasePath,
-                            std::string& text, std::string& problem);
+// export --format beancount: the transactions of the journal at `path` after `text`. False with
+// `problem` set for a bad one.
+bool appendJournalBeancount(const std::string& path, std::string& text, std::string& problem);

@@ -1,5 +1,6 @@
 #include "tools/moxdb/journal/gains.h"
 
+#include "database/quote_database.h"
 #include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/portfolio/money.h"
 
@@ -7,7 +8,7 @@ namespace {
 
 // Grosze rounded to whole zl, half a zl up.
 Grosze wholeZl(Grosze amount) {
-  return (amount + 50) / 100 * 100;
+  return static_cast<Grosze>(roundedQuotient(amount, 100) * 100);
 }
 
 }  // namespace
@@ -29,6 +30,15 @@ YearGains yearGains(const std::vector<Sale>& sales, int year) {
     gains.tax = wholeZl(gains.taxBase * TAX_PERCENT / 100);
   }
   return gains;
+}
+
+Grosze yearDividends(const std::vector<JournalEntry>& entries, int year, const CompanyCode* code) {
+  Grosze sum = 0;
+  for (const JournalEntry& entry : entries)
+    if (entry.kind == EntryKind::dividend && inYear(entry, year) &&
+        (code == nullptr || sameCode(entry.code, *code)))
+      sum += entry.amount;
+  return sum;
 }
 
 TextTable yearGainsTable(const YearGains& gains) {

@@ -23,6 +23,9 @@ constexpr int TAX_PERCENT = 19;
 
 bool inYear(const JournalEntry& entry, int year);
 YearGains yearGains(const std::vector<Sale>& sales, int year);
+// The dividends received in `year`, of `code` alone when one is given.
+Grosze yearDividends(const std::vector<JournalEntry>& entries, int year,
+                     const CompanyCode* code = nullptr);
 // Przychod, Koszty uzyskania przychodu, Dochod or Strata, and with a gain the base and the tax,
 // each label in the first column and its amount in the second.
 TextTable yearGainsTable(const YearGains& gains);

@@ -24,10 +24,7 @@ std::vector<PositionLine> positionLines(const QuoteDatabase& db,
     for (const Sale& sale : ledger.sales)
       if (inYear(*sale.entry, year) && sameCode(sale.entry->code, position.code))
         line.realized += sale.gain;
-    for (const JournalEntry& entry : entries)
-      if (entry.kind == EntryKind::dividend && inYear(entry, year) &&
-          sameCode(entry.code, position.code))
-        line.dividends += entry.amount;
+    line.dividends = yearDividends(entries, year, &position.code);
     if (position.count() > 0 || line.realized != 0 || line.dividends != 0) lines.push_back(line);
   }
   return lines;

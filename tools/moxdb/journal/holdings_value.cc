@@ -27,8 +27,7 @@ std::optional<Grosze> valueInGrosze(uint64_t count, ShareFactor factor, const De
     if (__builtin_mul_overflow(units, static_cast<Wide>(10), &units)) return std::nullopt;
   for (int shift = price.exponent + 2; shift < 0; ++shift)
     if (__builtin_mul_overflow(divisor, static_cast<Wide>(10), &divisor)) return std::nullopt;
-  Wide grosze = units / divisor;
-  if ((units % divisor) * 2 >= divisor) ++grosze;
+  const Wide grosze = roundedQuotient(units, divisor);
   if (grosze > INT64_MAX) return std::nullopt;
   return static_cast<Grosze>(grosze);
 }
@@ -104,28 +103,34 @@ HoldingsWorth holdingsWorth(const QuoteDatabase& db, const std::vector<JournalEn
   return worth;
 }
 
+std::optional<Holding> portfolioHolding(const QuoteDatabase& db,
+                                        const std::vector<JournalEntry>& entries,
+                                        const Ledger& ledger, const Position& position) {
+  const std::optional<ShareFactor> factor = laterSplits(entries, ledger, position.code);
+  const int company = companyOf(db, position);
+  if (!factor || company < 0) return std::nullopt;
+  const auto scaled =
+      static_cast<unsigned __int128>(position.count()) * factor->numerator / factor->denominator;
+  if (scaled == 0 || scaled > UINT64_MAX) return std::nullopt;
+  const auto count = static_cast<uint64_t>(scaled);
+  Holding holding;
+  holding.company = company;
+  holding.line = position.lots.front().line;
+  holding.holding.code = position.code;
+  holding.holding.count = count;
+  holding.holding.programCount = static_cast<int16_t>(count);
+  holding.holding.purchase = Decimal{shareOfCost(position.cost(), 1, count), -2};
+  return holding;
+}
+
 std::vector<Holding> journalHoldingsAt(const QuoteDatabase& db,
                                        const std::vector<JournalEntry>& entries, Date date) {
   Ledger ledger;
   std::string unused;
   applyThrough(entries, "", date, ledger, unused);
   std::vector<Holding> holdings;
-  for (const Position& position : ledger.positions) {
-    const std::optional<ShareFactor> factor = laterSplits(entries, ledger, position.code);
-    const int company = companyOf(db, position);
-    if (!factor || company < 0) continue;
-    const auto scaled =
-        static_cast<unsigned __int128>(position.count()) * factor->numerator / factor->denominator;
-    if (scaled == 0 || scaled > UINT64_MAX) continue;
-    const auto count = static_cast<uint64_t>(scaled);
-    Holding holding;
-    holding.company = company;
-    holding.line = position.lots.front().line;
-    holding.holding.code = position.code;
-    holding.holding.count = count;
-    holding.holding.programCount = static_cast<int16_t>(count);
-    holding.holding.purchase = Decimal{shareOfCost(position.cost(), 1, count), -2};
-    holdings.push_back(holding);
-  }
+  for (const Position& position : ledger.positions)
+    if (const auto holding = portfolioHolding(db, entries, ledger, position))
+      holdings.push_back(*holding);
   return holdings;
 }

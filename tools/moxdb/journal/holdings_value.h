@@ -44,11 +44,16 @@ PositionWorth positionWorth(const QuoteDatabase& db, const std::vector<JournalEn
 HoldingsWorth holdingsWorth(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
                             const Ledger& ledger, int row);
 
-// The journal's holdings after every entry dated on or before `date`, in the portfolio's form,
-// so that a view of MERKASTO.PFL can value them by its own rules: one a company the database
-// holds, its count in today's units (rounded down where sales before a reverse split leave a
-// fraction) and its average cost (to the grosz) as the purchase price.
-// Companies the database lacks and positions sold out are left out. The entries are those of a
-// journal read whole (readJournal), whose replay cannot fail.
+// A position of `ledger` (the entries applied through some date) in the portfolio's form, so
+// that a view of MERKASTO.PFL can value it by its own rules: its count in today's units (rounded
+// down where sales before a reverse split leave a fraction) and its average cost (to the grosz)
+// as the purchase price. None for a company the database lacks and a position sold out.
+std::optional<Holding> portfolioHolding(const QuoteDatabase& db,
+                                        const std::vector<JournalEntry>& entries,
+                                        const Ledger& ledger, const Position& position);
+
+// The journal's holdings after every entry dated on or before `date`, in the portfolio's form:
+// one a position portfolioHolding gives. The entries are those of a journal read whole
+// (readJournal), whose replay cannot fail.
 std::vector<Holding> journalHoldingsAt(const QuoteDatabase& db,
                                        const std::vector<JournalEntry>& entries, Date date);

@@ -189,22 +189,17 @@ std::optional<LineError> missingOr(const Field& field, const char* what) {
 std::optional<LineError> LineReader::readKind(JournalEntry& entry) const {
   const Field kind = field(KIND);
   const std::string word = foldedName(kind.text, layout_.utf8);
-  if (word == "kupno") {
-    entry.kind = EntryKind::buy;
-  } else if (word == "sprzedaz") {
-    entry.kind = EntryKind::sale;
-  } else if (word == "dywidenda") {
-    entry.kind = EntryKind::dividend;
-  } else if (word == "podzial") {
-    entry.kind = EntryKind::split;
-  } else if (kind.text.empty()) {
-    return missingOr(kind, "Rodzaj");
-  } else {
-    return LineError{kind.column,
-                     stringFormat("nieznany rodzaj \"%s\" (kupno, sprzedaz, dywidenda, podzial)",
-                                  shownField(kind.text).c_str())};
+  std::string words;
+  for (size_t k = 0; k < std::size(KIND_WORDS); ++k) {
+    if (word == KIND_WORDS[k]) {
+      entry.kind = static_cast<EntryKind>(k);
+      return std::nullopt;
+    }
+    words += (k == 0 ? "" : ", ") + std::string(KIND_WORDS[k]);
   }
-  return std::nullopt;
+  if (kind.text.empty()) return missingOr(kind, "Rodzaj");
+  return LineError{kind.column, stringFormat("nieznany rodzaj \"%s\" (%s)",
+                                             shownField(kind.text).c_str(), words.c_str())};
 }
 
 // A code as the portfolio file holds it, cut by the program's own rule, so that every code of

@@ -12,7 +12,11 @@
 #include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/portfolio/money.h"
 
+// A new kind is a name here and its word below; each choice by kind is a switch without a
+// default, so the compiler names every place that must learn it.
 enum class EntryKind { buy, sale, dividend, split };
+// The word of each kind in the Rodzaj column (folded), in the order of EntryKind.
+constexpr const char* KIND_WORDS[] = {"kupno", "sprzedaz", "dywidenda", "podzial"};
 
 struct JournalEntry {
   Date date;

@@ -1,10 +1,7 @@
 #include "tools/moxdb/journal/journal_report.h"
 
 #include "database/quote_database.h"
-#include "platform/files.h"
-#include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/session_date.h"
-#include "tools/moxdb/common/view.h"
 #include "tools/moxdb/journal/gains.h"
 #include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/journal/journal_source.h"
@@ -28,38 +25,21 @@ TextTable lotsTable(const Ledger& ledger) {
   return table;
 }
 
-Grosze dividendsOf(const Journal& journal, int year) {
-  Grosze sum = 0;
-  for (const JournalEntry& entry : journal.entries)
-    if (entry.kind == EntryKind::dividend && inYear(entry, year)) sum += entry.amount;
-  return sum;
-}
-
 }  // namespace
 
-bool journalReport(const Arguments& arguments, const QuoteDatabase& db,
-                   std::optional<JournalReport>& report, std::string& problem) {
-  const std::string database = arguments.text("--db");
-  const std::string path = journalPath(arguments, database);
-  if (!arguments.has("--journal") && !fileExists(path.c_str())) return true;
-  Journal journal;
-  if (!readJournal(path, journal, problem)) return false;
-  Ledger ledger;
-  applyAll(journal.entries, journal.path, ledger, problem);
+std::optional<JournalReport> journalReport(const QuoteDatabase& db, const Journal& journal,
+                                           int year) {
   const std::vector<PeriodReturns> periods = journalReturns(db, journal.entries);
   for (const PeriodReturns& p : periods)
-    if (!p.fits) {
-      problem = amountsTooLarge(journal);
-      return false;
-    }
+    if (!p.fits) return std::nullopt;
   JournalReport made;
-  made.path = path;
-  made.year = reportedYear(database, journal);
+  made.path = journal.path;
+  made.year = year;
   if (!periods.empty()) made.returns = returnsTable(periods);
-  made.gains = yearGainsTable(yearGains(ledger.sales, made.year));
+  made.gains = yearGainsTable(yearGains(journal.ledger.sales, made.year));
   made.gains.rows.insert(made.gains.rows.begin(), {{"Rok " + std::to_string(made.year)}, {"zl"}});
-  made.gains.rows.push_back({{"Dywidendy"}, {moneyText(dividendsOf(journal, made.year))}});
-  made.lots = lotsTable(ledger);
-  report = made;
-  return true;
+  made.gains.rows.push_back(
+      {{"Dywidendy"}, {moneyText(yearDividends(journal.entries, made.year))}});
+  made.lots = lotsTable(journal.ledger);
+  return made;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/common/command_form.h"
+#include "tools/moxdb/journal/journal_source.h"
 #include "tools/moxdb/pictures/text_table.h"
 
 struct JournalReport {
@@ -18,7 +18,7 @@ struct JournalReport {
   TextTable lots;     // one row an open lot, oldest first within each code
 };
 
-// None without a journal (no --journal and no transakcje.csv beside the database); false with
-// `problem` set for a journal that cannot be read or has a bad line.
-bool journalReport(const Arguments& arguments, const QuoteDatabase& db,
-                   std::optional<JournalReport>& report, std::string& problem);
+// The journal's part of the report on `year`; none when its amounts at the database's prices do
+// not fit.
+std::optional<JournalReport> journalReport(const QuoteDatabase& db, const Journal& journal,
+                                           int year);

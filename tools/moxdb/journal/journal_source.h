@@ -1,5 +1,5 @@
-// Where a command finds the journal and how it reads it: the whole file checked, every entry
-// replayed, before the command prints anything.
+// How a command reads the journal: the whole file checked, every entry replayed, before the
+// command prints anything.
 #pragma once
 
 #include <optional>
@@ -7,24 +7,25 @@
 #include <vector>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/journal/journal_file.h"
+#include "tools/moxdb/journal/lots.h"
 #include "tools/moxdb/portfolio/portfolio.h"
 
+// The ledger's sales point into the entries, so a journal is read in place and never copied.
 struct Journal {
   std::string path;
   std::vector<JournalEntry> entries;
+  Ledger ledger;  // every entry applied
+
+  Journal() = default;
+  Journal(const Journal&) = delete;
+  Journal& operator=(const Journal&) = delete;
 };
 
 // Reads and checks the journal at `path`: false with `problem` set for a file that cannot be
 // read, is larger than the tools read, or has a bad line. The replay of every entry is checked
-// too, so that a command can apply them afterwards without failing half-way.
+// too and kept, so that a command can use it, or walk the entries again, without failing.
 bool readJournal(const std::string& path, Journal& journal, std::string& problem);
-
-// The database --db names loaded with the program's loader, then the journal beside it (or
-// --journal) read and checked; false with `problem` set.
-bool loadWithJournal(const Arguments& arguments, QuoteDatabase& db, Journal& journal,
-                     std::string& problem);
 // The journal's codes that name no company of the database, each once at its earliest entry, as
 // value names a portfolio's: the rest is still shown, and the command ends with status 1.
 std::vector<PortfolioProblem> missingCompanies(const QuoteDatabase& db, const Journal& journal);
@@ -32,6 +33,6 @@ std::vector<PortfolioProblem> missingCompanies(const QuoteDatabase& db, const Jo
 // What a command says when the journal's amounts at the database's prices would not fit.
 std::string amountsTooLarge(const Journal& journal);
 
-// The year a command reports on when not told: that of the newest dated session of the database
-// at `databasePath` when there is one, else that of the journal's newest entry.
-int reportedYear(const std::string& databasePath, const Journal& journal);
+// The year a command reports on when not told: that of the newest dated session of `db` when
+// there is one, else that of the journal's newest entry.
+int reportedYear(const QuoteDatabase& db, const Journal& journal);

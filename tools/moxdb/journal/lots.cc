@@ -49,7 +49,7 @@ bool applySale(const JournalEntry& entry, const std::string& name, Position& pos
     left -= part;
     if (lot.count == 0) position.lots.erase(position.lots.begin());
   }
-  sale.gain = sale.proceeds - entry.fee - sale.cost;
+  sale.gain = saleCash(entry) - sale.cost;
   ledger.sales.push_back(sale);
   return true;
 }
@@ -103,7 +103,7 @@ bool apply(const JournalEntry& entry, const std::string& name, Ledger& ledger,
   Position& position = positionFor(ledger, entry);
   switch (entry.kind) {
     case EntryKind::buy: {
-      const Grosze cost = *amountGrosze(entry.count, entry.price) + entry.fee;
+      const Grosze cost = buyCash(entry);
       position.lots.push_back({entry.date, entry.line, entry.count, cost, cost, entry.count, 1});
       return true;
     }
@@ -119,6 +119,14 @@ bool apply(const JournalEntry& entry, const std::string& name, Ledger& ledger,
 
 }  // namespace
 
+Grosze buyCash(const JournalEntry& entry) {
+  return *amountGrosze(entry.count, entry.price) + entry.fee;
+}
+
+Grosze saleCash(const JournalEntry& entry) {
+  return *amountGrosze(entry.count, entry.price) - entry.fee;
+}
+
 uint64_t Position::count() const {
   uint64_t total = 0;
   for (const Lot& lot : lots) total += lot.count;
@@ -132,11 +140,7 @@ Grosze Position::cost() const {
 }
 
 Grosze shareOfCost(Grosze cost, uint64_t part, uint64_t whole, uint64_t scale) {
-  const __int128 product = static_cast<__int128>(cost) * part * scale;
-  const __int128 magnitude = product < 0 ? -product : product;
-  __int128 quotient = magnitude / whole;
-  if ((magnitude % whole) * 2 >= whole) ++quotient;
-  return static_cast<Grosze>(product < 0 ? -quotient : quotient);
+  return static_cast<Grosze>(roundedQuotient(static_cast<__int128>(cost) * part * scale, whole));
 }
 
 bool applyThrough(const std::vector<JournalEntry>& entries, const std::string& name, Date through,

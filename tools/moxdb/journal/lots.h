@@ -46,6 +46,11 @@ struct Sale {
   std::vector<LotTaken> taken;
 };
 
+// The cash a buy pays (count x price + fee, its lot's cost) and a sale brings (count x price -
+// fee); the journal's limits keep both within 64 bits.
+Grosze buyCash(const JournalEntry& entry);
+Grosze saleCash(const JournalEntry& entry);
+
 struct Ledger {
   std::vector<Position> positions;  // in the order the companies first appear
   std::vector<Sale> sales;          // in date order

@@ -38,16 +38,22 @@ SessionFlows flowsOf(const std::vector<JournalEntry>& entries, size_t from, size
   for (size_t i = from; i < to; ++i) {
     const JournalEntry& entry = entries[i];
     double amount = 0;
-    if (entry.kind == EntryKind::buy) {
-      amount = static_cast<double>(*amountGrosze(entry.count, entry.price) + entry.fee);
-      session.bought += amount;
-      amount = -amount;
-    } else if (entry.kind == EntryKind::sale) {
-      amount = static_cast<double>(*amountGrosze(entry.count, entry.price) - entry.fee);
-      session.sold += amount;
-    } else if (entry.kind == EntryKind::dividend) {
-      amount = static_cast<double>(entry.amount);
-      session.dividends += amount;
+    switch (entry.kind) {
+      case EntryKind::buy:
+        amount = static_cast<double>(buyCash(entry));
+        session.bought += amount;
+        amount = -amount;
+        break;
+      case EntryKind::sale:
+        amount = static_cast<double>(saleCash(entry));
+        session.sold += amount;
+        break;
+      case EntryKind::dividend:
+        amount = static_cast<double>(entry.amount);
+        session.dividends += amount;
+        break;
+      case EntryKind::split:
+        break;
     }
     if (amount != 0) flows.push_back({entry.date, amount});
   }
@@ -64,28 +70,59 @@ std::optional<double> wigChange(const QuoteDatabase& db, int startRow, int endRo
          1;
 }
 
-// One period: the ledger replayed to the start, then session by session to the newest.
-PeriodReturns periodReturns(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
-                            const std::vector<DatedSession>& sessions, size_t first) {
-  PeriodReturns period{};
-  period.start = sessions[first];
-  period.end = sessions.back();
-  JournalWalk walk;
+// The journal walked once over dated sessions from the first given on: each session's step and
+// how many flows there are after it, and how many entries it has applied.
+struct Walked {
+  std::vector<JournalStep> steps;
+  std::vector<size_t> flowsAfter, appliedAfter;
   std::vector<Flow> flows;
-  const JournalStep start = walkTo(db, entries, period.start, walk, flows);
-  flows.push_back({period.start.date, -static_cast<double>(start.worth.value)});
+};
+
+Walked walkSessions(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+                    const std::vector<DatedSession>& sessions, size_t first) {
+  Walked walked;
+  JournalWalk walk;
+  for (size_t i = first; i < sessions.size(); ++i) {
+    walked.steps.push_back(walkTo(db, entries, sessions[i], walk, walked.flows));
+    walked.flowsAfter.push_back(walked.flows.size());
+    walked.appliedAfter.push_back(walk.ledger.applied);
+  }
+  return walked;
+}
+
+// One period from the walk's step `first` to its last: the holdings at the start bought, those at
+// the end sold, and the flows between.
+PeriodReturns periodReturns(const QuoteDatabase& db, const Walked& walked,
+                            const std::vector<DatedSession>& sessions, size_t offset,
+                            size_t first) {
+  PeriodReturns period{};
+  period.start = sessions[offset + first];
+  period.end = sessions.back();
+  const JournalStep& start = walked.steps[first];
+  std::vector<Flow> flows{{period.start.date, -static_cast<double>(start.worth.value)}};
+  flows.insert(flows.end(), walked.flows.begin() + static_cast<ptrdiff_t>(walked.flowsAfter[first]),
+               walked.flows.end());
   double growth = 1;
   period.fits = start.worth.fits;
-  for (size_t i = first + 1; i < sessions.size(); ++i) {
-    const JournalStep step = walkTo(db, entries, sessions[i], walk, flows);
-    if (!step.worth.fits) period.fits = false;
-    if (step.growth) growth *= *step.growth;
+  for (size_t i = first + 1; i < walked.steps.size(); ++i) {
+    if (!walked.steps[i].worth.fits) period.fits = false;
+    if (walked.steps[i].growth) growth *= *walked.steps[i].growth;
   }
-  flows.push_back({period.end.date, static_cast<double>(walk.previous->value)});
+  flows.push_back({period.end.date, static_cast<double>(walked.steps.back().worth.value)});
   period.timeWeighted = growth - 1;
   period.moneyWeighted = moneyWeightedRate(flows);
   period.wig = wigChange(db, period.start.row, period.end.row);
   return period;
+}
+
+// A walk from the window's first session serves a later start when it has applied there just
+// the entries dated on or before it, as a walk from that start would; a session dated before one
+// that came earlier has not, and that period walks from its own start.
+bool walkServes(const Walked& walked, const std::vector<JournalEntry>& entries,
+                const DatedSession& start, size_t first) {
+  size_t through = 0;
+  while (through < entries.size() && !(entries[through].date > start.date)) ++through;
+  return walked.appliedAfter[first] == through;
 }
 
 }  // namespace
@@ -152,8 +189,12 @@ std::vector<PeriodReturns> journalReturns(const QuoteDatabase& db,
   std::vector<PeriodReturns> periods;
   if (sessions.size() < 2) return periods;
   const size_t newest = sessions.size() - 1;
+  const Walked window = walkSessions(db, entries, sessions, 0);
   auto add = [&](const char* name, const char* shown, size_t first) {
-    PeriodReturns period = periodReturns(db, entries, sessions, first);
+    PeriodReturns period =
+        walkServes(window, entries, sessions[first], first)
+            ? periodReturns(db, window, sessions, 0, first)
+            : periodReturns(db, walkSessions(db, entries, sessions, first), sessions, first, 0);
     period.name = name;
     period.shown = shown;
     periods.push_back(period);

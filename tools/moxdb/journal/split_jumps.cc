@@ -3,13 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/files.h"
 #include "reports/split_prices.h"
-#include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/stored_quotes.h"
-#include "tools/moxdb/common/view.h"
 #include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/journal/returns.h"
 
@@ -56,10 +53,7 @@ std::vector<std::string> splitJumpWarnings(const QuoteDatabase& db, const Journa
   return warnings;
 }
 
-void checkJournalSplits(const Arguments& arguments, const std::string& databasePath,
-                        const QuoteDatabase& db) {
-  const std::string path = journalPath(arguments, databasePath);
-  if (!arguments.has("--journal") && !fileExists(path.c_str())) return;
+void checkJournalSplits(const std::string& path, const QuoteDatabase& db) {
   Journal journal;
   std::string problem;
   if (!readJournal(path, journal, problem)) {

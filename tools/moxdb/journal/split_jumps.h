@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/journal/journal_source.h"
 
@@ -24,7 +23,6 @@ struct SplitJump {
 std::vector<SplitJump> unadjustedSplits(const QuoteDatabase& db, const Journal& journal);
 // Each as "FILE:LINE: what" (in Polish), with the split that would adjust the prices.
 std::vector<std::string> splitJumpWarnings(const QuoteDatabase& db, const Journal& journal);
-// check --jumps: the warnings on standard output, when there is a journal (--journal, or
-// transakcje.csv beside the database); a journal it cannot read is named, not a failure.
-void checkJournalSplits(const Arguments& arguments, const std::string& databasePath,
-                        const QuoteDatabase& db);
+// check --jumps: the warnings on standard output of the journal at `path`; a journal it cannot
+// read is named, not a failure.
+void checkJournalSplits(const std::string& path, const QuoteDatabase& db);

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "reports/holding_line.h"
+#include "tools/moxdb/common/shown_text.h"
 
 namespace {
 
@@ -11,6 +12,13 @@ bool isBlank(char ch) {
 }
 
 }  // namespace
+
+std::string holdingText(const HoldingLine& holding) {
+  std::string code = trimmedText(holding.code.data(), CODE_LENGTH);
+  for (char& ch : code) ch = typedCodeChar(ch);
+  return code + " " + std::to_string(holding.count) + " " +
+         (holding.purchase ? decimalText(*holding.purchase, false) : std::string());
+}
 
 HoldingLine readHolding(const char* piece, int length) {
   HoldingLine holding;

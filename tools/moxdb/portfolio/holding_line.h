@@ -20,5 +20,9 @@ struct HoldingLine {
   std::string badPurchase;
 };
 
+// `holding` as a line of the portfolio file, without its line end: the code with '_' for each
+// blank inside it, the count and the purchase price.
+std::string holdingText(const HoldingLine& holding);
+
 // `piece` is what the program reads as one line: at most 79 characters, its line end included.
 HoldingLine readHolding(const char* piece, int length);

@@ -50,12 +50,9 @@ std::optional<Grosze> scaledGrosze(__int128 units, int exponent) {
     return static_cast<Grosze>(scaled);
   }
   if (-shift > 38) return 0;
-  const __int128 divisor = powerOfTen(-shift);
-  const __int128 magnitude = units < 0 ? -units : units;
-  __int128 whole = magnitude / divisor;
-  if ((magnitude % divisor) * 2 >= divisor) ++whole;
-  if (whole > LIMIT) return std::nullopt;
-  return static_cast<Grosze>(units < 0 ? -whole : whole);
+  const __int128 whole = roundedQuotient(units, powerOfTen(-shift));
+  if (whole > LIMIT || -whole > LIMIT) return std::nullopt;
+  return static_cast<Grosze>(whole);
 }
 
 std::string groszeText(Grosze amount, bool sign) {
@@ -92,14 +89,19 @@ bool alignedUnits(const Decimal& a, const Decimal& b, __int128& x, __int128& y) 
 std::optional<Hundredths> hundredthsOf(__int128 part, __int128 whole) {
   constexpr __int128 LIMIT = static_cast<__int128>(1) << 100;
   if (whole <= 0 || part > LIMIT || -part > LIMIT) return std::nullopt;
-  const __int128 scaled = (part < 0 ? -part : part) * 10000;
-  __int128 quotient = scaled / whole;
-  if ((scaled % whole) * 2 >= whole) ++quotient;
-  if (quotient > INT64_MAX) return std::nullopt;
-  return static_cast<Hundredths>(part < 0 ? -quotient : quotient);
+  const __int128 quotient = roundedQuotient(part * 10000, whole);
+  if (quotient > INT64_MAX || -quotient > INT64_MAX) return std::nullopt;
+  return static_cast<Hundredths>(quotient);
 }
 
 }  // namespace
+
+__int128 roundedQuotient(__int128 numerator, __int128 divisor) {
+  const __int128 magnitude = numerator < 0 ? -numerator : numerator;
+  __int128 quotient = magnitude / divisor;
+  if ((magnitude % divisor) * 2 >= divisor) ++quotient;
+  return numerator < 0 ? -quotient : quotient;
+}
 
 std::optional<Decimal> shownDecimal(float price) {
   if (!std::isfinite(price)) return std::nullopt;

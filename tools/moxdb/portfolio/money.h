@@ -27,6 +27,10 @@ std::string decimalText(const Decimal& decimal, bool sign);
 
 using Grosze = int64_t;
 
+// `numerator` / `divisor` rounded half away from zero, for a positive `divisor`: the one rounding
+// of every amount, average, tax and per cent.
+__int128 roundedQuotient(__int128 numerator, __int128 divisor);
+
 // `count` times `price` in grosze, rounded half away from zero once; nullopt when it does not
 // fit in 64 bits.
 std::optional<Grosze> amountGrosze(uint64_t count, const Decimal& price);

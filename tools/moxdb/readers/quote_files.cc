@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "database/quote_database.h"
+#include "reports/holding_line.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/shown_text.h"
 
@@ -461,7 +462,7 @@ class Reader {
 
 std::string codeOfName(std::string_view name) {
   std::string code(name);
-  for (char& ch : code) ch = ch == '_' ? ' ' : upperLetter(ch);
+  for (char& ch : code) ch = upperLetter(storedCodeChar(ch));
   return code;
 }
 
