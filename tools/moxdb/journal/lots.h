@@ -2,7 +2,7 @@
 // took, the dividends. Holdings at a date are the lots after every entry dated on or before it.
 #pragma once
 
-#include <deque>
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -25,11 +25,39 @@ struct Lot {
   uint64_t sharesNumerator = 1, sharesDenominator = 1;
 };
 
+// Lots oldest first, the used ones dropped from the front in constant time on average: a vector
+// with a start, as a deque for each of a million companies would cost far more memory.
+class LotQueue {
+ public:
+  using const_iterator = std::vector<Lot>::const_iterator;
+  const_iterator begin() const { return lots_.begin() + static_cast<std::ptrdiff_t>(head_); }
+  const_iterator end() const { return lots_.end(); }
+  std::vector<Lot>::iterator begin() { return lots_.begin() + static_cast<std::ptrdiff_t>(head_); }
+  std::vector<Lot>::iterator end() { return lots_.end(); }
+  bool empty() const { return head_ == lots_.size(); }
+  size_t size() const { return lots_.size() - head_; }
+  const Lot& operator[](size_t i) const { return lots_[head_ + i]; }
+  Lot& front() { return lots_[head_]; }
+  const Lot& front() const { return lots_[head_]; }
+  const Lot& back() const { return lots_.back(); }
+  void push_back(const Lot& lot) { lots_.push_back(lot); }
+  void pop_front() {
+    if (++head_ * 2 > lots_.size()) {
+      lots_.erase(lots_.begin(), lots_.begin() + static_cast<std::ptrdiff_t>(head_));
+      head_ = 0;
+    }
+  }
+
+ private:
+  std::vector<Lot> lots_;
+  size_t head_ = 0;
+};
+
 // One account's lots of a company: the tax takes them FIFO within the account alone.
 struct AccountLots {
-  std::string account;   // as the journal's Rachunek writes it; empty for the default account
-  std::deque<Lot> lots;  // oldest first; a lot used up is removed
-  uint64_t count = 0;    // the sums of the lots, kept as they change
+  std::string account;  // as the journal's Rachunek writes it; empty for the default account
+  LotQueue lots;        // oldest first; a lot used up is removed
+  uint64_t count = 0;   // the sums of the lots, kept as they change
   Grosze cost = 0;
 };
 
