@@ -113,35 +113,30 @@ TEST(JournalAccounts, SharesReceivedAndDeliveredWithoutATrade) {
   EXPECT_EQ(r.ledger.positions[0].count(), 6u);
   EXPECT_EQ(r.ledger.positions[0].cost(), 12200 - 4880);
 
+  // Each refused with its line and column, whether by the reading or by the replay.
+  const char* const WITH_SETTLEMENT = "Data,Rodzaj,Kod,Liczba,Cena,Prowizja,Rachunek,Rozliczenie\n";
   const struct {
-    const char* line;
+    const char* lines;
     const char* problem;
   } refused[] = {
       {"2024-01-10,wydanie,ALFA,4,,,A\n",
        "j.csv:2:25: wydanie 4 akcji ALFA, a w dniu 2024-01-10 jest ich 0 na rachunku A"},
       {"2024-01-10,przyjecie,ALFA,4,-1,,A\n",
        "j.csv:2:29: zle pole Cena (zl za akcje, do 4 miejsc po przecinku) \"-1\""},
-      {"2024-01-10,przyjecie,ALFA,4,0,,A,2024-01-12\n", ""},
+      {"2024-01-10,kupno,ALFA,4,0,,A\n", "j.csv:2:25: cena musi byc dodatnia"},
+      {"2024-01-10,przyjecie,ALFA,4,0,,A,2024-01-12\n",
+       "j.csv:2:34: Rozliczenie tylko przy kupnie i sprzedazy"},
+      {"2024-01-10,kupno,ALFA,4,1,,A,2024-01-09\n",
+       "j.csv:2:30: rozliczenie przed data transakcji"},
   };
   for (const auto& c : refused) {
-    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(c.lines);
     std::vector<JournalEntry> entries;
+    Ledger ledger;
     std::string problem;
-    if (*c.problem == 0) {
-      // A settlement date belongs to a trade alone.
-      EXPECT_FALSE(parseJournal(std::string("Data,Rodzaj,Kod,Liczba,Cena,Prowizja,Rachunek,"
-                                            "Rozliczenie\n") +
-                                    c.line,
-                                "j.csv", entries, problem));
-      EXPECT_EQ(problem, "j.csv:2:34: Rozliczenie tylko przy kupnie i sprzedazy");
-      continue;
-    }
-    Replay r2;
-    if (!parseJournal(HEADER + std::string(c.line), "j.csv", r2.entries, problem)) {
-      EXPECT_EQ(problem, c.problem);
-      continue;
-    }
-    EXPECT_FALSE(applyAll(r2.entries, "j.csv", r2.ledger, problem));
+    const bool read =
+        parseJournal(WITH_SETTLEMENT + std::string(c.lines), "j.csv", entries, problem);
+    EXPECT_FALSE(read && applyAll(entries, "j.csv", ledger, problem));
     EXPECT_EQ(problem, c.problem);
   }
 }
@@ -308,27 +303,35 @@ TEST_F(JournalTaxCommands, EarlierLossesAndALineThatCannotBeApplied) {
 }
 
 TEST_F(JournalTaxCommands, AccountsAndTransfersInTheViews) {
-  // 10 bought at 10.00 in A; at 12.00, 4 leave A and reach B the same day; both at 15.00. The
-  // transfer moves nothing: the window's return is ALFA's own, 15 / 10 - 1 = 50 %.
+  // 10 bought at 10.00 in A; at 12.00, 4 leave A and reach B the same day; at 15.00, one sold
+  // from B. Neither the transfer nor the sale moves the return: ALFA's own, 15 / 10 - 1 = 50 %.
   const std::string journal =
       "Data,Rodzaj,Kod,Liczba,Cena,Prowizja,Rachunek\n"
       "2025-12-15,kupno,ALFA,10,10,,A\n2025-12-30,wydanie,ALFA,4,,,A\n"
-      "2025-12-30,przyjecie,ALFA,4,0,40.00,B\n";
+      "2025-12-30,przyjecie,ALFA,4,0,40.00,B\n2026-01-09,sprzedaz,ALFA,1,15,,B\n";
   const RunResult returns = moxdb(journal, {"returns", "--format", "csv"});
   ASSERT_EQ(returns.status, 0) << returns.errors;
   EXPECT_EQ(lines(returns.output)[1].rfind("window,2025-12-15,2026-01-09,50.00,", 0), 0u)
       << returns.output;
+  // The sale takes B's cost, 40.00 / 4, and names its account.
+  const RunResult gains = moxdb(journal, {"gains", "--year", "2026"});
+  ASSERT_EQ(gains.status, 0) << gains.errors;
+  EXPECT_NE(gains.output.find("2026-01-09  2026-01-13   ALFA  B              1     15.00  10.00"),
+            std::string::npos)
+      << gains.output;
   const RunResult view = moxdb(journal, {"journal"});
   ASSERT_EQ(view.status, 0) << view.errors;
-  for (const char* piece : {"A         ALFA         6  60.00", "B         ALFA         4  40.00",
+  for (const char* piece : {"A         ALFA         6  60.00", "B         ALFA         3  30.00",
                             "2025-12-30  A         ALFA       4  40.00        10.00"})
     EXPECT_NE(view.output.find(piece), std::string::npos) << piece << "\n" << view.output;
 
-  // Received alone, as an opening balance at 12.00: from then 15 / 12 - 1 = 25 %.
-  const RunResult opening = moxdb("Data,Rodzaj,Kod,Liczba,Cena\n2025-12-30,przyjecie,ALFA,10,0\n",
-                                  {"returns", "--format", "csv"});
+  // 10 bought at 10.00, 10 more received at 12.00: the return is still ALFA's, 50 %, where a
+  // receipt taken for a gain would make it 20 x 12 / (10 x 10) x 15 / 12 - 1 = 200 %.
+  const RunResult opening = moxdb(
+      "Data,Rodzaj,Kod,Liczba,Cena\n2025-12-15,kupno,ALFA,10,10\n2025-12-30,przyjecie,ALFA,10,0\n",
+      {"returns", "--format", "csv"});
   ASSERT_EQ(opening.status, 0) << opening.errors;
-  EXPECT_EQ(lines(opening.output)[1].rfind("window,2025-12-15,2026-01-09,25.00,", 0), 0u)
+  EXPECT_EQ(lines(opening.output)[1].rfind("window,2025-12-15,2026-01-09,50.00,", 0), 0u)
       << opening.output;
 }
 

@@ -34,7 +34,8 @@ struct SessionFlows {
 };
 
 // Shares received or delivered without a trade move at their worth at the session's close (none
-// without one); a transfer between two accounts of the journal nets out.
+// without one), which V holds or lacks: received less delivered comes off the session's end, so
+// neither moves its return and a transfer between two accounts of the journal nets out.
 double transferValue(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
                      const Ledger& ledger, const JournalEntry& entry, int row) {
   Position moved{entry.code, entry.shown, {}};
@@ -69,8 +70,7 @@ SessionFlows flowsOf(const QuoteDatabase& db, const std::vector<JournalEntry>& e
     }
     if (amount != 0) flows.push_back({entry.date, amount});
   }
-  if (transferred > 0) session.bought += transferred;
-  if (transferred < 0) session.sold -= transferred;
+  session.sold -= transferred;
   if (transferred != 0) flows.push_back({entries[to - 1].date, -transferred});
   return session;
 }
