@@ -74,9 +74,9 @@ TEST_F(JournalCommands, GainsOfEachYearForTheTaxReturn) {
   RunResult run = moxdb({"gains"});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, "");
-  EXPECT_EQ(after(run.output, "2026-03-02"),
-            (std::vector<std::string>{"2026-03-04", "ALFA", "7", "140.00", "116.95", "1.00",
-                                      "+22.05"}));
+  EXPECT_EQ(
+      after(run.output, "2026-03-02"),
+      (std::vector<std::string>{"2026-03-04", "ALFA", "7", "140.00", "116.95", "1.00", "+22.05"}));
   const std::map<std::string, std::string> amounts = {{"Przychod", "140.00"},
                                                       {"Koszty uzyskania przychodu", "117.95"},
                                                       {"Dochod", "22.05"},

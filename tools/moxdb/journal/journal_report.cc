@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/session_date.h"
+#include "tools/moxdb/common/shown_text.h"
 #include "tools/moxdb/common/view.h"
 #include "tools/moxdb/journal/gains.h"
 #include "tools/moxdb/journal/journal_file.h"
@@ -23,7 +24,7 @@ TextTable lotsTable(const Ledger& ledger) {
       for (const Lot& lot : holder.lots)
         table.rows.push_back(
             {{holder.account.empty() ? position.shown
-                                     : position.shown + " (" + holder.account + ")"},
+                                     : position.shown + " (" + shownField(holder.account) + ")"},
              {isoText(lot.date)},
              {sharesText(lot.count)},
              {moneyText(lot.cost)},
