@@ -52,9 +52,10 @@ bool readPortfolioFile(const Arguments& arguments, bool mayBeMissing, View& view
 }
 
 // The journal at `path` read once into the view; false with `problem` set.
-bool readViewJournal(const std::string& path, View& view, std::string& problem) {
+bool readViewJournal(const std::string& path, View& view, std::string& problem,
+                     bool mayStop = false) {
   view.journal.emplace();
-  if (readJournal(path, *view.journal, problem)) return true;
+  if (readJournal(path, *view.journal, problem, mayStop)) return true;
   view.journal.reset();
   return false;
 }
@@ -92,7 +93,7 @@ bool readOwnJournal(const Arguments& arguments, const ViewNeeds& needs, View& vi
                                               : foundJournal(arguments, view.databasePath);
   if (!path) return true;
   std::string problem;
-  if (readViewJournal(*path, view, problem)) return true;
+  if (readViewJournal(*path, view, problem, needs.journalMayStop)) return true;
   // Beside a typed portfolio the view says it where it shows the journal.
   if (view.hasHoldings) {
     view.journalProblem = problem;

@@ -32,6 +32,9 @@ struct ViewNeeds {
   DatabaseUse database = DatabaseUse::required;
   JournalUse journal = JournalUse::none;
   HoldingsSource holdings = HoldingsSource::none;
+  // The view shows what comes before a journal line that cannot be applied (gains' earlier
+  // years); every other view refuses such a journal.
+  bool journalMayStop = false;
   // The holdings file is the command's operand; when it was not typed and its default file is
   // missing, the view goes on without holdings (the report) instead of failing.
   bool holdingsMayBeMissing = false;

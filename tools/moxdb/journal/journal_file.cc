@@ -12,10 +12,11 @@
 
 namespace {
 
-enum Column { DATE, KIND, CODE, COUNT, PRICE, FEE, AMOUNT, REMARKS, COLUMNS };
+enum Column { DATE, KIND, CODE, COUNT, PRICE, FEE, AMOUNT, REMARKS, ACCOUNT, SETTLEMENT, COLUMNS };
 // As the header names them, folded: lower case, Polish letters as their plain ones.
-constexpr std::array<const char*, COLUMNS> COLUMN_NAMES = {"data", "rodzaj",   "kod",   "liczba",
-                                                           "cena", "prowizja", "kwota", "uwagi"};
+constexpr std::array<const char*, COLUMNS> COLUMN_NAMES = {
+    "data",     "rodzaj", "kod",   "liczba",   "cena",
+    "prowizja", "kwota",  "uwagi", "rachunek", "rozliczenie"};
 constexpr int PRICE_DECIMALS = 4;
 
 // A field of a line and where it starts (1-based byte column).
@@ -230,11 +231,15 @@ std::optional<LineError> LineReader::readTrade(JournalEntry& entry) const {
   if (shares == 0) return LineError{count.column, "liczba akcji musi byc dodatnia"};
   if (shares > MAX_JOURNAL_COUNT) return LineError{count.column, "za duza liczba akcji"};
   entry.count = shares;
+  // A delivery's shares leave at their lots' cost: it has no price of its own.
+  if (entry.kind == EntryKind::delivery) return std::nullopt;
 
   const Field price = field(PRICE);
   const std::optional<Decimal> value = journalDecimal(price.text, layout_, PRICE_DECIMALS);
   if (!value) return missingOr(price, "Cena (zl za akcje, do 4 miejsc po przecinku)");
-  if (value->significand <= 0) return LineError{price.column, "cena musi byc dodatnia"};
+  // Received shares may have cost nothing for tax (bonus shares, free rights).
+  if (value->significand < 0 || (value->significand == 0 && entry.kind != EntryKind::receipt))
+    return LineError{price.column, "cena musi byc dodatnia"};
   entry.price = *value;
   const std::optional<Grosze> amount = amountGrosze(shares, *value);
   if (!amount || *amount > MAX_JOURNAL_AMOUNT)
@@ -275,9 +280,22 @@ std::optional<LineError> LineReader::read(JournalEntry& entry) const {
   entry.date = *day;
   if (auto error = readKind(entry)) return error;
   if (auto error = readCode(entry)) return error;
+  entry.account = field(ACCOUNT).text;
+  const Field settlement = field(SETTLEMENT);
+  if (!settlement.text.empty()) {
+    entry.settlement = journalDate(settlement.text);
+    if (!entry.settlement || (entry.kind != EntryKind::buy && entry.kind != EntryKind::sale))
+      return entry.settlement
+                 ? LineError{settlement.column, "Rozliczenie tylko przy kupnie i sprzedazy"}
+                 : *missingOr(settlement, "Rozliczenie (RRRR-MM-DD albo DD.MM.RRRR)");
+    if (*entry.settlement < entry.date)
+      return LineError{settlement.column, "rozliczenie przed data transakcji"};
+  }
   switch (entry.kind) {
     case EntryKind::buy:
     case EntryKind::sale:
+    case EntryKind::receipt:
+    case EntryKind::delivery:
       return readTrade(entry);
     case EntryKind::dividend:
       return readDividend(entry);
@@ -297,7 +315,7 @@ std::optional<LineError> readHeader(const std::vector<Field>& fields, Layout& la
     if (known == COLUMN_NAMES.end())
       return LineError{fields[i].column,
                        stringFormat("nieznana kolumna \"%s\" (Data, Rodzaj, Kod, Liczba, Cena, "
-                                    "Prowizja, Kwota, Uwagi)",
+                                    "Prowizja, Kwota, Uwagi, Rachunek, Rozliczenie)",
                                     shownField(fields[i].text).c_str())};
     const auto column = static_cast<size_t>(known - COLUMN_NAMES.begin());
     if (layout.place[column] >= 0)

@@ -15,7 +15,10 @@
 struct Journal {
   std::string path;
   std::vector<JournalEntry> entries;
-  Ledger ledger;  // every entry applied
+  Ledger ledger;  // every entry applied, or those before `stopped`
+  // Why the replay stopped at the entry `ledger.applied` (a sale of more than is held), when
+  // the journal was read with `mayStop`; empty when every entry applied.
+  std::string stopped;
 
   Journal() = default;
   Journal(const Journal&) = delete;
@@ -24,8 +27,10 @@ struct Journal {
 
 // Reads and checks the journal at `path`: false with `problem` set for a file that cannot be
 // read, is larger than the tools read, or has a bad line. The replay of every entry is checked
-// too and kept, so that a command can use it, or walk the entries again, without failing.
-bool readJournal(const std::string& path, Journal& journal, std::string& problem);
+// too and kept, so that a command can use it, or walk the entries again, without failing. With
+// `mayStop`, a replay that cannot go on is kept up to that line, its reason in `stopped`.
+bool readJournal(const std::string& path, Journal& journal, std::string& problem,
+                 bool mayStop = false);
 // The journal's codes that name no company of the database, each once at its earliest entry, as
 // value names a portfolio's: the rest is still shown, and the command ends with status 1.
 std::vector<PortfolioProblem> missingCompanies(const QuoteDatabase& db, const Journal& journal);
