@@ -278,6 +278,28 @@ bool leadsToFile(const char* path, const char* file) {
          sameDirectory(resolvedFolder, fileFolder);
 }
 
+bool linkEnd(const char* path, char* out, size_t capacity) {
+  if (std::strlen(path) >= capacity) return false;
+  std::strcpy(out, path);
+  static char target[PATH_MAX];
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat info;
+    if (lstat(out, &info) != 0) return errno == ENOENT;
+    if (!S_ISLNK(info.st_mode)) return true;
+    ssize_t length = readlink(out, target, sizeof target - 1);
+    if (length < 0) return false;
+    target[length] = '\0';
+    size_t keep = 0;
+    if (target[0] != '/') {
+      const char* slash = std::strrchr(out, '/');
+      keep = slash == nullptr ? 0 : static_cast<size_t>(slash - out) + 1;
+    }
+    if (keep + static_cast<size_t>(length) >= capacity) return false;
+    std::memcpy(out + keep, target, static_cast<size_t>(length) + 1);
+  }
+  return false;
+}
+
 bool removeFile(const char* path) {
   return unlink(path) == 0 || errno == ENOENT;
 }

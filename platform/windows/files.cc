@@ -451,6 +451,13 @@ bool leadsToFile(const char* path, const char* file) {
          CompareStringOrdinal(fullPath, -1, fullFile, -1, TRUE) == CSTR_EQUAL;
 }
 
+bool linkEnd(const char* path, char* out, size_t capacity) {
+  // A link is a reparse point, which is no regular file to this build.
+  if (std::strlen(path) >= capacity || kindOf(path) == Kind::other) return false;
+  std::strcpy(out, path);
+  return true;
+}
+
 bool removeFile(const char* path) {
   if (!wideName(path, firstName, WIDE_CAPACITY)) return false;
   if (DeleteFileW(firstName)) return true;

@@ -172,9 +172,10 @@ int runExport(const Arguments& arguments) {
                                                    : std::string();
   text += priceLines(db, format, chosen, names);
   std::string problem;
+  int status = STATUS_OK;
   if (format == Format::beancount &&
-      !appendJournalBeancount(arguments, view.databasePath, text, problem))
+      !appendJournalBeancount(arguments, {db, names}, view.databasePath, text, status, problem))
     return fail(problem);
   if (!writeOutput(arguments.text("--output"), text, view.read, problem)) return fail(problem);
-  return STATUS_OK;
+  return status;
 }

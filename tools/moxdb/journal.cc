@@ -15,6 +15,7 @@
 #include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/shown_text.h"
 #include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/common/view.h"
 #include "tools/moxdb/journal/gains.h"
 #include "tools/moxdb/journal/holdings_table.h"
 #include "tools/moxdb/journal/holdings_value.h"
@@ -64,18 +65,25 @@ bool portfolioText(const QuoteDatabase& db, const Ledger& ledger, const std::str
   return true;
 }
 
-int writePortfolio(const QuoteDatabase& db, const Ledger& ledger, const std::string& path) {
+// Written as every output is, refusing the database's files and the journal just read; the
+// portfolio replaced stays as PORTFOLIO.OLD.
+int writePortfolio(const Arguments& arguments, const QuoteDatabase& db, const Ledger& ledger) {
+  const std::string databasePath = arguments.text("--db");
+  const std::string path = portfolioPath(arguments, databasePath);
   std::string text, problem;
   if (!portfolioText(db, ledger, path, text, problem)) return fail(problem);
-  DatabaseChange change = changeOf(path);
-  if (!lockFolderOf(path, problem)) return fail(problem);
-  change.existed = fileExists(path.c_str());
-  if (!saveChangedFile(change, std::vector<uint8_t>(text.begin(), text.end()), problem))
-    return fail(problem);
+  if (!lockFolderHolding(path, problem)) return fail(problem);
+  ReadFiles read = userFiles(arguments, databasePath);
+  // The user's portfolio and its backup are what this write replaces when it is the target.
+  const std::string own = besideDatabase(databasePath, PORTFOLIO_FILE);
+  if (leadsToFile(path.c_str(), own.c_str()))
+    std::erase_if(read.others, [&](const ReadFiles::Other& other) {
+      return other.path == own || other.path == changeOf(own).backup;
+    });
+  std::string backup;
+  if (!writeFile(path, text, read, true, problem, &backup)) return fail(problem);
   std::printf("Zapisano %s z dziennika%s\n", path.c_str(),
-              fileExists(change.backup.c_str())
-                  ? stringFormat(" (poprzedni w %s)", change.backup.c_str()).c_str()
-                  : "");
+              backup.empty() ? "" : stringFormat(" (poprzedni w %s)", backup.c_str()).c_str());
   return STATUS_OK;
 }
 
@@ -89,7 +97,7 @@ int runJournal(const Arguments& arguments) {
   if (!loadWithJournal(arguments, db, journal, problem)) return fail(problem);
   Ledger ledger;
   applyAll(journal.entries, journal.path, ledger, problem);
-  if (arguments.has("--write-pfl")) return writePortfolio(db, ledger, arguments.operand(0));
+  if (arguments.has("--write-pfl")) return writePortfolio(arguments, db, ledger);
   const int status = printProblems(missingCompanies(db, journal));
 
   for (const std::string& warning : splitJumpWarnings(db, journal))

@@ -4,14 +4,28 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "database/quote_database.h"
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/journal/journal_source.h"
 
-// False with `problem` set for a code that cannot be a beancount commodity.
-bool journalBeancount(const Journal& journal, std::string& text, std::string& problem);
+// The commodity each code of the prices stands for: the database's codes by company (empty for
+// one without exported prices), for the journal's codes to be checked against.
+struct PriceCommodities {
+  const QuoteDatabase& db;
+  const std::vector<std::string>& names;
+};
+
+// False with `problem` set for a code that cannot be a beancount commodity, or that names one
+// commodity with another code of the journal or of the prices.
+bool journalBeancount(const Journal& journal, const PriceCommodities& prices, std::string& text,
+                      std::string& problem);
 
 // export --format beancount: the journal's transactions after `text` when there is a journal
-// (--journal, or transakcje.csv beside the database). False with `problem` set for a bad one.
-bool appendJournalBeancount(const Arguments& arguments, const std::string& databasePath,
-                            std::string& text, std::string& problem);
+// (--journal, or transakcje.csv beside the database). A journal code the database lacks is named
+// as the journal's views name it, and `status` becomes STATUS_FAILED; the transactions are still
+// written. False with `problem` set for a bad journal.
+bool appendJournalBeancount(const Arguments& arguments, const PriceCommodities& prices,
+                            const std::string& databasePath, std::string& text, int& status,
+                            std::string& problem);
