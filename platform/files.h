@@ -77,7 +77,7 @@ bool leadsToFile(const char* path, const char* file);
 // The name a write to `path` replaces: the end of its chain of symbolic links (a relative target
 // read from its link's folder), which may not exist yet; `path` itself when it is no link. False
 // when the chain cannot be followed or does not fit in `capacity`; the Windows build follows
-// no link and refuses every one.
+// no link and refuses every one, and every name of a file's stream.
 bool linkEnd(const char* path, char* out, size_t capacity);
 bool removeFile(const char* path);  // true also when there was nothing to remove
 // Makes `to` a second name of `from`, or a synced copy of it where links are not possible; `to`

@@ -475,8 +475,9 @@ bool leadsToFile(const char* path, const char* file) {
 }
 
 bool linkEnd(const char* path, char* out, size_t capacity) {
-  // A link is a reparse point, which is no regular file to this build.
+  // A link is a reparse point, which is no regular file to this build, and nor is a stream.
   if (std::strlen(path) >= capacity || kindOf(path) == Kind::other) return false;
+  if (!wideName(path, firstName, WIDE_CAPACITY) || namesStream(firstName)) return false;
   std::strcpy(out, path);
   return true;
 }
