@@ -50,32 +50,6 @@ bool folderOf(const char* path, char (&folder)[4096]) {
   return true;
 }
 
-// Where `path` finally leads once dangling symbolic links are followed, as open(O_CREAT) would
-// follow them; false when the chain cannot be followed or is too long to be opened.
-bool followDanglingLinks(const char* path, char (&resolved)[PATH_MAX]) {
-  if (std::strlen(path) >= sizeof resolved) return false;
-  std::strcpy(resolved, path);
-  static char target[PATH_MAX];
-  for (int depth = 0; depth < 40; ++depth) {
-    struct stat info;
-    if (lstat(resolved, &info) != 0) return errno == ENOENT;
-    if (!S_ISLNK(info.st_mode)) return false;
-    ssize_t length = readlink(resolved, target, sizeof target - 1);
-    if (length < 0) return false;
-    target[length] = '\0';
-    if (target[0] == '/') {
-      std::strcpy(resolved, target);
-      continue;
-    }
-    // A relative target is relative to the directory that holds the link.
-    char* slash = std::strrchr(resolved, '/');
-    size_t keep = slash == nullptr ? 0 : static_cast<size_t>(slash - resolved) + 1;
-    if (keep + static_cast<size_t>(length) >= sizeof resolved) return false;
-    std::memcpy(resolved + keep, target, static_cast<size_t>(length) + 1);
-  }
-  return false;
-}
-
 const char* baseName(const char* path) {
   const char* slash = std::strrchr(path, '/');
   return slash == nullptr ? path : slash + 1;
@@ -271,7 +245,8 @@ bool leadsToFile(const char* path, const char* file) {
   if (errno != ENOENT || stat(file, &info) == 0) return false;
 
   static char resolved[PATH_MAX];
-  if (!followDanglingLinks(path, resolved)) return false;
+  // Where open(O_CREAT) would create the file, once dangling links are followed.
+  if (!linkEnd(path, resolved, sizeof resolved)) return false;
   if (std::strcmp(baseName(resolved), baseName(file)) != 0) return false;
   static char resolvedFolder[4096], fileFolder[4096];
   return folderOf(resolved, resolvedFolder) && folderOf(file, fileFolder) &&

@@ -242,7 +242,8 @@ HANDLE openLockFile(const wchar_t* name) {
 // ends at a file of another name.
 bool namedAsOpened(HANDLE handle, const wchar_t* name) {
   static wchar_t final[WIDE_CAPACITY];
-  const DWORD length = GetFinalPathNameByHandleW(handle, final, WIDE_CAPACITY, FILE_NAME_NORMALIZED);
+  const DWORD length =
+      GetFinalPathNameByHandleW(handle, final, WIDE_CAPACITY, FILE_NAME_NORMALIZED);
   // A file system that cannot say is taken at its word, as before.
   if (length == 0 || length >= WIDE_CAPACITY) return true;
   const size_t start = folderLength(final);
