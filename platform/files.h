@@ -30,13 +30,8 @@ int64_t openFileSize(int fd);
 void closeFile(int fd);
 // Opens a file for writing, created with `mode` (umask applied) if missing, or -1. An existing
 // file that is not regular is refused before anything is written to it; a regular one is then
-// truncated.
+// truncated in place, as the program's export has always written.
 int openRegularOutput(const char* path, unsigned mode);
-// Writes `bytes` as the whole of the file `path`, opened as openRegularOutput does (created with
-// the usual mode less the umask), then syncs and closes it. `cannotOpen` at once for a name that
-// cannot be created or is not a regular file (a FIFO without a reader is never waited for);
-// `ioError` when a write, the sync or the close fails, the file then left to the caller.
-FileStatus writeOutputFile(const char* path, const uint8_t* bytes, size_t size);
 
 // A file read in buffered pieces. Every reader closes what it opened.
 struct InputFile {

@@ -193,12 +193,6 @@ int openRegularOutput(const char* path, unsigned mode) {
   return fd;
 }
 
-FileStatus writeOutputFile(const char* path, const uint8_t* bytes, size_t size) {
-  int fd = openRegularOutput(path, 0666);
-  if (fd < 0) return FileStatus::cannotOpen;
-  return finishFile(fd, bytes, size) ? FileStatus::ok : FileStatus::ioError;
-}
-
 FileStatus readFilePrefix(const char* path, uint8_t* buffer, size_t capacity, size_t* size) {
   *size = 0;
   // Not through a symbolic link: the rotation renames and links names in this folder, and done

@@ -406,15 +406,6 @@ int openRegularOutput(const char* path, unsigned) {
   return descriptorOf(handle, _O_WRONLY);
 }
 
-FileStatus writeOutputFile(const char* path, const uint8_t* bytes, size_t size) {
-  int fd = openRegularOutput(path, 0666);
-  if (fd < 0) return FileStatus::cannotOpen;
-  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  bool ok = writeHandle(handle, bytes, size) && FlushFileBuffers(handle);
-  if (_close(fd) != 0) ok = false;
-  return ok ? FileStatus::ok : FileStatus::ioError;
-}
-
 FileStatus readFilePrefix(const char* path, uint8_t* buffer, size_t capacity, size_t* size) {
   *size = 0;
   // Not through a link: the rotation renames and links names in this folder, and done through a
