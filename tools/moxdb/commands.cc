@@ -6,8 +6,9 @@
 
 namespace {
 
-// The portfolio a command values unless told otherwise: the program's own.
-const char* const PORTFOLIO = "MERKASTO.PFL";
+// The portfolio a command values unless told otherwise: the program's own, beside the database
+// (portfolioPath).
+const char* const PORTFOLIO = PORTFOLIO_FILE;
 
 // The database a command reads or changes unless told otherwise: the program's own.
 const Option DATABASE = fileOption("--db", "PLIK", "baza", PROGRAM_FILES.current);
