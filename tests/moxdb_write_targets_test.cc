@@ -35,8 +35,8 @@ FileMap allFiles(const TempDir& dir) {
   FileMap files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
     if (!entry.is_regular_file() || entry.path().filename() == "MOX.LCK") continue;
-    files[std::filesystem::relative(entry.path(), dir.path()).generic_string()] =
-        dir.read(std::filesystem::relative(entry.path(), dir.path()).generic_string());
+    const std::string name = std::filesystem::relative(entry.path(), dir.path()).generic_string();
+    files[name] = dir.read(name);
   }
   return files;
 }
