@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "database/file_names.h"
+
 constexpr int MAX_COMPANIES = 25;
 constexpr int MAX_SESSIONS = 300;
 constexpr int TABLE_ROWS = MAX_SESSIONS + 1;
@@ -112,7 +114,7 @@ struct DatabaseFiles {
   const char* fresh;    // the new file written before the rotation, MOX.NEW
   const char* backup;   // the database as it was before the change, MOX.OLD
 };
-constexpr DatabaseFiles PROGRAM_FILES{"MOX.DAT", "MOX.NEW", "MOX.OLD"};
+constexpr DatabaseFiles PROGRAM_FILES{DATABASE_FILE, NEW_DATABASE_FILE, OLD_DATABASE_FILE};
 
 enum class LoadStatus { ok, cannotOpen, damaged };
 struct DatabaseCheck;

@@ -30,13 +30,8 @@ int64_t openFileSize(int fd);
 void closeFile(int fd);
 // Opens a file for writing, created with `mode` (umask applied) if missing, or -1. An existing
 // file that is not regular is refused before anything is written to it; a regular one is then
-// truncated.
+// truncated in place, as the program's export has always written.
 int openRegularOutput(const char* path, unsigned mode);
-// Writes `bytes` as the whole of the file `path`, opened as openRegularOutput does (created with
-// the usual mode less the umask), then syncs and closes it. `cannotOpen` at once for a name that
-// cannot be created or is not a regular file (a FIFO without a reader is never waited for);
-// `ioError` when a write, the sync or the close fails, the file then left to the caller.
-FileStatus writeOutputFile(const char* path, const uint8_t* bytes, size_t size);
 
 // A file read in buffered pieces. Every reader closes what it opened.
 struct InputFile {
@@ -74,6 +69,11 @@ bool existsButIsNotRegular(const char* path);
 // True when writing to `path` would write `file`: the same existing file by any path or link, or,
 // while neither exists, a path that would create it (through dangling links and `..` too).
 bool leadsToFile(const char* path, const char* file);
+// The name a write to `path` replaces: the end of its chain of symbolic links (a relative target
+// read from its link's folder), which may not exist yet; `path` itself when it is no link. False
+// when the chain cannot be followed or does not fit in `capacity`; the Windows build follows
+// no link and refuses every one, and every name of a file's stream.
+bool linkEnd(const char* path, char* out, size_t capacity);
 bool removeFile(const char* path);  // true also when there was nothing to remove
 // Makes `to` a second name of `from`, or a synced copy of it where links are not possible; `to`
 // must not exist.

@@ -16,7 +16,7 @@ char exportFileName[MAX_FILE_NAME + 1];
 // A run that does not save leaves the database files as they were, so none of them may be
 // truncated by a typing slip, whichever path or link names it.
 bool namesDatabaseFile(const char* name) {
-  for (const char* file : {"MOX.DAT", "MOX.OLD", "MOX.NEW"})
+  for (const char* file : {PROGRAM_FILES.current, PROGRAM_FILES.backup, PROGRAM_FILES.fresh})
     if (leadsToFile(name, file)) return true;
   return false;
 }

@@ -17,7 +17,7 @@ float totalBefore;
 InputFile portfolioFile;
 
 void openPortfolioFile() {
-  if (openInputFile(portfolioFile, "MERKASTO.PFL")) return;
+  if (openInputFile(portfolioFile, PORTFOLIO_FILE)) return;
   consolePrint("\n\nPodaj nazwe pliku z opisem portfela akcji : ");
   const char* name;
   if (!readFileName(MAX_FILE_NAME, &name) || !openInputFile(portfolioFile, name))

@@ -58,6 +58,8 @@ ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error --repe
 sh tests/same_bytes_test.sh "$linux" "$build"
 # Runs of both builds on one folder at once, each keeping out the others.
 sh tests/mixed_lock_test.sh "$linux" "$build"
+# A link named MOX.LCK refused by both builds alike.
+sh tests/lock_link_test.sh "$linux" "$build"
 
 # The zip: both programs and the rest, and a demo.bat that lays the demo out, keeps its hints in
 # the folder, waits for a key (the x) so that they are read before the program clears the

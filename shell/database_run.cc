@@ -14,10 +14,10 @@ void sayWaiting() {
 
 void loadDatabase() {
   // Held until the run ends: whichever choice follows, no other run may save in between.
-  if (!lockDatabaseFolder("MOX.DAT", sayWaiting))
+  if (!lockDatabaseFolder(PROGRAM_FILES.current, sayWaiting))
     failRun("\n\n Nie moge otworzyc pliku MOX.DAT \n");
   DatabaseCheck check;
-  LoadStatus status = readDatabase("MOX.DAT", quoteDatabase, check);
+  LoadStatus status = readDatabase(PROGRAM_FILES.current, quoteDatabase, check);
   if (status == LoadStatus::cannotOpen) failRun("\n\n Nie moge otworzyc pliku MOX.DAT \n");
   consolePrint("\nWczytywanie danych z pliku MOX.DAT ...czekaj cierpliwie");
   if (check.damage == DatabaseDamage::tooManyCompanies) {

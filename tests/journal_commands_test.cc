@@ -282,7 +282,9 @@ TEST_F(JournalCommands, ACodeTheDatabaseLacksIsNamedByEveryCommandThatValuesTheJ
                                    "2026-03-02;kupno;ALAF;5;20;;;\r\n"
                                    "2026-03-02;kupno;ALAF;1;20;;;\r\n");
   const std::vector<std::vector<std::string>> runs = {
-      {"journal"}, {"returns"}, {"history"}, {"chart", "--portfolio"}, {"report"}};
+      {"journal"}, {"returns"},
+      {"history"}, {"chart", "--portfolio"},
+      {"report"},  {"export", "--format", "beancount"}};
   for (const auto& arguments : runs) {
     SCOPED_TRACE(arguments[0]);
     RunResult run = moxdb(arguments);
@@ -304,6 +306,37 @@ TEST_F(JournalCommands, ACodeTheDatabaseLacksIsNamedByEveryCommandThatValuesTheJ
   EXPECT_EQ(
       moxdb({"journal", "--journal", "dwa.csv"}).output.rfind("Dziennik dwa.csv: 2 wiersze;", 0),
       0u);
+}
+
+// Two codes that beancount would write as one commodity would book one company's shares as the
+// other's: the export refuses them, among the journal's codes and against the database's.
+TEST_F(JournalCommands, TheBeancountExportRefusesTwoCodesOfOneCommodity) {
+  const struct {
+    const char* lines;
+    const char* refusal;  // empty: exported
+  } cases[] = {
+      {"2026-03-02;kupno;GAMMA;1;20;;;\r\n2026-03-02;kupno;GAMMA-;1;20;;;\r\n",
+       "transakcje.csv:10: kody GAMMA i GAMMA- mialyby ten sam kod GAMMA"},
+      {"2026-03-02;kupno;ALFA-;1;20;;;\r\n",
+       "transakcje.csv:9: kody ALFA i ALFA- mialyby ten sam kod ALFA"},
+      {"2026-03-02;kupno;beta--;1;20;;;\r\n",
+       "transakcje.csv:9: kody BETA i beta-- mialyby ten sam kod BETA"},
+      {"2026-03-02;kupno;alfa;1;20;;;\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    dir_.write("transakcje.csv", std::string(JOURNAL) + c.lines);
+    RunResult run = moxdb({"export", "--format", "beancount"});
+    if (*c.refusal == '\0') {
+      EXPECT_EQ(run.status, 0) << run.errors;
+      EXPECT_NE(run.output.find("kupno 1 ALFA po 20"), std::string::npos) << run.output;
+      continue;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_NE(run.errors.find(std::string("moxdb: ") + c.refusal + "\n"), std::string::npos)
+        << run.errors;
+  }
 }
 
 TEST_F(JournalCommands, ABadLineStopsEveryCommandBeforeAnyOutput) {

@@ -303,7 +303,9 @@ TEST(MoxdbOutputFiles, AFifoADeviceOrAFolderIsRefusedAtOnce) {
   }
 }
 
-TEST(MoxdbOutputFiles, AResultThatCannotBeWrittenWholeIsRemoved) {
+// A result is written beside its file and renamed over it, so a write that fails half-way
+// leaves the older result whole and nothing else.
+TEST(MoxdbOutputFiles, AResultThatCannotBeWrittenWholeLeavesTheOlderOneAsItWas) {
   for (const std::string command : {"export", "chart"}) {
     SCOPED_TRACE(command);
     TempDir dir;
@@ -319,7 +321,29 @@ TEST(MoxdbOutputFiles, AResultThatCannotBeWrittenWholeIsRemoved) {
                  options);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, "moxdb: blad zapisu pliku out\n");
-    EXPECT_FALSE(dir.exists("out"));
+    EXPECT_EQ(dir.read("out"), "an older result");
+    EXPECT_FALSE(dir.exists("out.NEW"));
+  }
+}
+
+// A link is followed: the file it leads to is replaced and the link stays a link, as when the
+// file was written through it; a dangling one gets its file.
+TEST(MoxdbOutputFiles, AnOutputThroughALinkReplacesTheFileItLeadsTo) {
+  for (const std::string target : {"results/out.csv", "results/none.csv"}) {
+    SCOPED_TRACE(target);
+    TempDir dir;
+    dir.write("MOX.DAT", builtDatabase(DATABASE_TEXT));
+    makeFolder(dir, "results");
+    dir.write("results/out.csv", "an older result");
+    makeLink(dir, target, "out.csv");
+    RunResult run = moxdb(dir, {"export", "--format", "csv", "--output", "out.csv"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(contains(dir.read(target), "2026-12-23,ALFA,41.00")) << dir.read(target);
+    struct stat info;
+    ASSERT_EQ(lstat((dir.path() + "/out.csv").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_FALSE(dir.exists("results/" + target.substr(8) + ".NEW"));
+    EXPECT_FALSE(dir.exists("out.csv.NEW"));
   }
 }
 

@@ -50,32 +50,6 @@ bool folderOf(const char* path, char (&folder)[4096]) {
   return true;
 }
 
-// Where `path` finally leads once dangling symbolic links are followed, as open(O_CREAT) would
-// follow them; false when the chain cannot be followed or is too long to be opened.
-bool followDanglingLinks(const char* path, char (&resolved)[PATH_MAX]) {
-  if (std::strlen(path) >= sizeof resolved) return false;
-  std::strcpy(resolved, path);
-  static char target[PATH_MAX];
-  for (int depth = 0; depth < 40; ++depth) {
-    struct stat info;
-    if (lstat(resolved, &info) != 0) return errno == ENOENT;
-    if (!S_ISLNK(info.st_mode)) return false;
-    ssize_t length = readlink(resolved, target, sizeof target - 1);
-    if (length < 0) return false;
-    target[length] = '\0';
-    if (target[0] == '/') {
-      std::strcpy(resolved, target);
-      continue;
-    }
-    // A relative target is relative to the directory that holds the link.
-    char* slash = std::strrchr(resolved, '/');
-    size_t keep = slash == nullptr ? 0 : static_cast<size_t>(slash - resolved) + 1;
-    if (keep + static_cast<size_t>(length) >= sizeof resolved) return false;
-    std::memcpy(resolved + keep, target, static_cast<size_t>(length) + 1);
-  }
-  return false;
-}
-
 const char* baseName(const char* path) {
   const char* slash = std::strrchr(path, '/');
   return slash == nullptr ? path : slash + 1;
@@ -219,12 +193,6 @@ int openRegularOutput(const char* path, unsigned mode) {
   return fd;
 }
 
-FileStatus writeOutputFile(const char* path, const uint8_t* bytes, size_t size) {
-  int fd = openRegularOutput(path, 0666);
-  if (fd < 0) return FileStatus::cannotOpen;
-  return finishFile(fd, bytes, size) ? FileStatus::ok : FileStatus::ioError;
-}
-
 FileStatus readFilePrefix(const char* path, uint8_t* buffer, size_t capacity, size_t* size) {
   *size = 0;
   // Not through a symbolic link: the rotation renames and links names in this folder, and done
@@ -271,11 +239,34 @@ bool leadsToFile(const char* path, const char* file) {
   if (errno != ENOENT || stat(file, &info) == 0) return false;
 
   static char resolved[PATH_MAX];
-  if (!followDanglingLinks(path, resolved)) return false;
+  // Where open(O_CREAT) would create the file, once dangling links are followed.
+  if (!linkEnd(path, resolved, sizeof resolved)) return false;
   if (std::strcmp(baseName(resolved), baseName(file)) != 0) return false;
   static char resolvedFolder[4096], fileFolder[4096];
   return folderOf(resolved, resolvedFolder) && folderOf(file, fileFolder) &&
          sameDirectory(resolvedFolder, fileFolder);
+}
+
+bool linkEnd(const char* path, char* out, size_t capacity) {
+  if (std::strlen(path) >= capacity) return false;
+  std::strcpy(out, path);
+  static char target[PATH_MAX];
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat info;
+    if (lstat(out, &info) != 0) return errno == ENOENT;
+    if (!S_ISLNK(info.st_mode)) return true;
+    ssize_t length = readlink(out, target, sizeof target - 1);
+    if (length < 0) return false;
+    target[length] = '\0';
+    size_t keep = 0;
+    if (target[0] != '/') {
+      const char* slash = std::strrchr(out, '/');
+      keep = slash == nullptr ? 0 : static_cast<size_t>(slash - out) + 1;
+    }
+    if (keep + static_cast<size_t>(length) >= capacity) return false;
+    std::memcpy(out + keep, target, static_cast<size_t>(length) + 1);
+  }
+  return false;
 }
 
 bool removeFile(const char* path) {

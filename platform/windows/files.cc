@@ -221,9 +221,33 @@ bool missing(const wchar_t* name) {
 // The lock file, opened with every sharing mode so that runs of this version only meet at its
 // byte lock, while a run of an earlier version, which opens it with none, still meets a sharing
 // violation. It is kept, never deleted: a deleted and remade file would carry a second lock.
+// Opened when it exists and else made anew, never both in one call: a dangling link under the
+// name would have the file it points at made (Wine follows the host's links so), where the Linux
+// build refuses the link.
 HANDLE openLockFile(const wchar_t* name) {
-  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr, OPEN_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  auto open = [name](DWORD disposition) {
+    return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  };
+  HANDLE handle = open(OPEN_EXISTING);
+  if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_NOT_FOUND) return handle;
+  handle = open(CREATE_NEW);
+  if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return handle;
+  // Made by another run since the first try, or a name that exists without leading to a file.
+  return open(OPEN_EXISTING);
+}
+
+// Whether the file `handle` opened is itself named `name` (in any letter case): a link that the
+// system followed, which Wine does with the host's links without calling them reparse points,
+// ends at a file of another name.
+bool namedAsOpened(HANDLE handle, const wchar_t* name) {
+  static wchar_t final[WIDE_CAPACITY];
+  const DWORD length =
+      GetFinalPathNameByHandleW(handle, final, WIDE_CAPACITY, FILE_NAME_NORMALIZED);
+  // A file system that cannot say is taken at its word, as before.
+  if (length == 0 || length >= WIDE_CAPACITY) return true;
+  const size_t start = folderLength(final);
+  return CompareStringOrdinal(final + start, -1, name, -1, TRUE) == CSTR_EQUAL;
 }
 
 // `name` whole and in its plain spelling, so that two names of one file that does not exist yet
@@ -382,15 +406,6 @@ int openRegularOutput(const char* path, unsigned) {
   return descriptorOf(handle, _O_WRONLY);
 }
 
-FileStatus writeOutputFile(const char* path, const uint8_t* bytes, size_t size) {
-  int fd = openRegularOutput(path, 0666);
-  if (fd < 0) return FileStatus::cannotOpen;
-  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  bool ok = writeHandle(handle, bytes, size) && FlushFileBuffers(handle);
-  if (_close(fd) != 0) ok = false;
-  return ok ? FileStatus::ok : FileStatus::ioError;
-}
-
 FileStatus readFilePrefix(const char* path, uint8_t* buffer, size_t capacity, size_t* size) {
   *size = 0;
   // Not through a link: the rotation renames and links names in this folder, and done through a
@@ -449,6 +464,14 @@ bool leadsToFile(const char* path, const char* file) {
   static wchar_t fullPath[WIDE_CAPACITY], fullFile[WIDE_CAPACITY];
   return comparable(widePath, fullPath) && comparable(wideFile, fullFile) &&
          CompareStringOrdinal(fullPath, -1, fullFile, -1, TRUE) == CSTR_EQUAL;
+}
+
+bool linkEnd(const char* path, char* out, size_t capacity) {
+  // A link is a reparse point, which is no regular file to this build, and nor is a stream.
+  if (std::strlen(path) >= capacity || kindOf(path) == Kind::other) return false;
+  if (!wideName(path, firstName, WIDE_CAPACITY) || namesStream(firstName)) return false;
+  std::strcpy(out, path);
+  return true;
 }
 
 bool removeFile(const char* path) {
@@ -527,7 +550,8 @@ bool lockDatabaseFolder(const char* databasePath, void (*waiting)()) {
     wait();
   }
   BY_HANDLE_FILE_INFORMATION info;
-  if (!isRegular(handle, true) || !GetFileInformationByHandle(handle, &info)) {
+  if (!isRegular(handle, true) || !namedAsOpened(handle, LOCK_NAME) ||
+      !GetFileInformationByHandle(handle, &info)) {
     CloseHandle(handle);
     return false;
   }

@@ -45,7 +45,7 @@ int runBuild(const Arguments& arguments) {
   std::vector<uint8_t> textBytes;
   if (!readInputFile(textPath, INPUT_LIMIT, textBytes, problem)) return fail(problem);
   // The save removes these two before it writes them, and a text kept there would be lost.
-  if (auto own = databaseFileNamed(textPath, outPath); own && *own != change.current)
+  if (auto own = savedOverReadFile(change, {"", {{textPath, "tekstu"}}}))
     return fail(stringFormat("tekst %s to plik %s, ktory zapis bazy usuwa; zmien nazwe tekstu",
                              textPath.c_str(), own->c_str()));
   std::vector<uint8_t> tail;

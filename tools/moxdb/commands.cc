@@ -6,8 +6,9 @@
 
 namespace {
 
-// The portfolio a command values unless told otherwise: the program's own.
-const char* const PORTFOLIO = "MERKASTO.PFL";
+// The portfolio a command values unless told otherwise: the program's own, beside the database
+// (portfolioPath).
+const char* const PORTFOLIO = PORTFOLIO_FILE;
 
 // The database a command reads or changes unless told otherwise: the program's own.
 const Option DATABASE = fileOption("--db", "PLIK", "baza", PROGRAM_FILES.current);
@@ -97,7 +98,7 @@ const Command COMMANDS[] = {
      runShow},
     {"value",
      "wartosc portfela (domyslnie MERKASTO.PFL) na ostatniej sesji",
-     "Wycenia portfel PORTFEL (domyslnie MERKASTO.PFL, plik programu) kursami ostatniej sesji\n"
+     "Wycenia portfel PORTFEL (domyslnie MERKASTO.PFL obok bazy) kursami ostatniej sesji\n"
      "bazy PLIK (domyslnie MOX.DAT): liczba akcji, kurs, wartosc, zmiana od poprzedniej sesji\n"
      "(zl i %), udzial w calosci, sumy. Wiersz moze podac cene zakupu po liczbie akcji\n"
      "(PKOBP 300 38.50 albo 38,50): wtedy tez koszt i zysk. Liczba akcji, ktora program\n"
@@ -194,9 +195,9 @@ const Command COMMANDS[] = {
      "Potem na spolke: liczba akcji, sredni koszt akcji, koszt, wartosc na ostatniej sesji,\n"
      "zysk niezrealizowany, zyski zrealizowane i dywidendy roku ostatniej sesji. Ostrzega o\n"
      "podziale, ktorego kursy w bazie nie pokazuja przeliczonych.\n"
-     "--write-pfl: zapisuje te akcje jako PORTFEL (domyslnie MERKASTO.PFL): kod, liczba,\n"
-     "sredni koszt jako cena zakupu; poprzedni zostaje w PORTFEL.OLD. Liczby ponad 32767\n"
-     "ani spolki spoza bazy, ktorych program nie odczyta, nie zapisze.\n",
+     "--write-pfl: zapisuje te akcje jako PORTFEL (domyslnie MERKASTO.PFL obok bazy): kod,\n"
+     "liczba, sredni koszt jako cena zakupu; poprzedni zostaje w PORTFEL.OLD. Liczby ponad\n"
+     "32767 ani spolki spoza bazy, ktorych program nie odczyta, nie zapisze.\n",
      {DATABASE, JOURNAL, flagOption("--write-pfl", "zapisuje posiadane akcje do PORTFEL")},
      {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO},
      runJournal},

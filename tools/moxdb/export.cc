@@ -172,10 +172,12 @@ int runExport(const Arguments& arguments) {
                                                    : std::string();
   text += priceLines(db, format, chosen, names);
   std::string problem;
+  int status = STATUS_OK;
   // Without a journal of its own beside the database, the export is the prices alone.
   const std::optional<std::string> journal = foundJournal(arguments, view.databasePath);
-  if (format == Format::beancount && journal && !appendJournalBeancount(*journal, text, problem))
+  if (format == Format::beancount && journal &&
+      !appendJournalBeancount(*journal, {db, names}, text, status, problem))
     return fail(problem);
   if (!writeOutput(arguments.text("--output"), text, view.read, problem)) return fail(problem);
-  return STATUS_OK;
+  return status;
 }

@@ -107,18 +107,25 @@ std::string deliveriesText(const Ledger& ledger) {
   return "\nWydania i koszt ich akcji (do przyjecia na innym rachunku):\n" + table.render(false);
 }
 
-int writePortfolio(const QuoteDatabase& db, const Journal& journal, const std::string& path) {
+// Written as every output is, refusing the database's files and the journal just read; the
+// portfolio replaced stays as PORTFOLIO.OLD.
+int writePortfolio(const Arguments& arguments, const QuoteDatabase& db, const Journal& journal) {
+  const std::string databasePath = arguments.text("--db");
+  const std::string path = portfolioPath(arguments, databasePath);
   std::string text, problem;
   if (!portfolioText(db, journal, path, text, problem)) return fail(problem);
-  DatabaseChange change = changeOf(path);
-  if (!lockFolderOf(path, problem)) return fail(problem);
-  change.existed = fileExists(path.c_str());
-  if (!saveChangedFile(change, std::vector<uint8_t>(text.begin(), text.end()), problem))
-    return fail(problem);
+  if (!lockFolderHolding(path, problem)) return fail(problem);
+  ReadFiles read = userFiles(arguments, databasePath);
+  // The user's portfolio and its backup are what this write replaces when it is the target.
+  const std::string own = besideDatabase(databasePath, PORTFOLIO_FILE);
+  if (leadsToFile(path.c_str(), own.c_str()))
+    std::erase_if(read.others, [&](const ReadFiles::Other& other) {
+      return other.path == own || other.path == changeOf(own).backup;
+    });
+  std::string backup;
+  if (!writeFile(path, text, read, true, problem, &backup)) return fail(problem);
   std::printf("Zapisano %s z dziennika%s\n", path.c_str(),
-              fileExists(change.backup.c_str())
-                  ? stringFormat(" (poprzedni w %s)", change.backup.c_str()).c_str()
-                  : "");
+              backup.empty() ? "" : stringFormat(" (poprzedni w %s)", backup.c_str()).c_str());
   return STATUS_OK;
 }
 
@@ -131,7 +138,7 @@ int runJournal(const Arguments& arguments) {
   const QuoteDatabase& db = view.db;
   const Journal& journal = *view.journal;
   const Ledger& ledger = journal.ledger;
-  if (arguments.has("--write-pfl")) return writePortfolio(db, journal, arguments.operand(0));
+  if (arguments.has("--write-pfl")) return writePortfolio(arguments, db, journal);
   const int status = printProblems(missingCompanies(db, journal));
 
   for (const std::string& warning : splitJumpWarnings(db, journal))

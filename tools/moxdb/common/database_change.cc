@@ -71,11 +71,20 @@ DatabaseChange changeOf(const std::string& databasePath) {
   return change;
 }
 
+std::optional<std::string> savedOverReadFile(const DatabaseChange& change, const ReadFiles& read) {
+  for (const std::string& replaced : {change.fresh, change.backup})
+    if (replacedReadFile(replaced, read)) return replaced;
+  return std::nullopt;
+}
+
+bool lockFolderHolding(const std::string& path, std::string& problem) {
+  if (lockDatabaseFolder(path.c_str(), sayWaiting)) return true;
+  problem = stringFormat("nie moge zablokowac katalogu bazy %s", path.c_str());
+  return false;
+}
+
 bool lockFolderOf(const std::string& databasePath, std::string& problem) {
-  if (!lockDatabaseFolder(databasePath.c_str(), sayWaiting)) {
-    problem = stringFormat("nie moge zablokowac katalogu bazy %s", databasePath.c_str());
-    return false;
-  }
+  if (!lockFolderHolding(databasePath, problem)) return false;
   if (const std::optional<std::string> other = databaseSharingFiles(databasePath)) {
     const DatabaseChange change = changeOf(databasePath);
     problem = stringFormat(

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "database/quote_database.h"
+#include "tools/moxdb/common/output_file.h"
 
 struct DatabaseChange {
   std::string current;  // the database
@@ -20,9 +22,16 @@ struct DatabaseChange {
 
 DatabaseChange changeOf(const std::string& databasePath);
 
+// Which of FILE.NEW and FILE.OLD, which every save of `change` replaces, is a file of `read`, by
+// the rule of every output (replacedReadFile): a file the run read under either name would be
+// lost.
+std::optional<std::string> savedOverReadFile(const DatabaseChange& change, const ReadFiles& read);
+
 // Takes the lock every run that writes a database in that folder takes, for the rest of the
 // run; says once on stderr that it waits for another holder. False with `problem` set.
 bool lockFolderOf(const std::string& databasePath, std::string& problem);
+// The same lock for another file a run replaces in a database's folder (the portfolio).
+bool lockFolderHolding(const std::string& path, std::string& problem);
 
 // Locks the database's folder for the rest of the run, then loads the database into `db`. With
 // `mayBeMissing`, a database that does not exist yet loads as an empty one. False with `problem`

@@ -2,54 +2,81 @@
 
 #include <cstdio>
 
+#include "database/quote_database.h"
 #include "platform/files.h"
 #include "tools/moxdb/common/database_change.h"
 #include "tools/moxdb/common/messages.h"
 
 namespace {
 
-// The refusal when `path` leads to a file the command reads.
-std::optional<std::string> readFileNamed(const std::string& path, const ReadFiles& read) {
-  if (!read.database.empty())
-    if (auto own = databaseFileNamed(path, read.database))
-      return stringFormat("nie zapisze wyniku na plik bazy %s", own->c_str());
-  for (const ReadFiles::Other& other : read.others)
-    if (leadsToFile(path.c_str(), other.path.c_str()))
-      return stringFormat("nie zapisze wyniku na plik %s %s", other.what, other.path.c_str());
-  return std::nullopt;
+std::string notRegular(const std::string& path) {
+  return stringFormat("%s nie jest zwyklym plikiem; wynik zapisuje tylko do zwyklego pliku",
+                      path.c_str());
 }
 
 }  // namespace
 
-bool writeOutput(const std::string& path, const std::string& text, const ReadFiles& read,
-                 std::string& problem) {
-  if (path.empty()) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      problem = "blad zapisu na standardowe wyjscie";
+std::optional<ReadFileHit> replacedReadFile(const std::string& name, const ReadFiles& read) {
+  if (!read.database.empty())
+    if (auto own = databaseFileNamed(name, read.database)) return ReadFileHit{*own, "bazy"};
+  for (const ReadFiles::Other& other : read.others)
+    if (leadsToFile(name.c_str(), other.path.c_str())) return ReadFileHit{other.path, other.what};
+  return std::nullopt;
+}
+
+bool writeFile(const std::string& path, std::string_view bytes, const ReadFiles& read,
+               bool keepBackup, std::string& problem, std::string* backup) {
+  if (backup != nullptr) backup->clear();
+  if (auto hit = replacedReadFile(path, read)) {
+    problem = stringFormat("nie zapisze wyniku na plik %s %s", hit->what, hit->path.c_str());
+    return false;
+  }
+  static char end[4096];
+  if (!linkEnd(path.c_str(), end, sizeof end) || existsButIsNotRegular(end)) {
+    problem = notRegular(path);
+    return false;
+  }
+  const DatabaseChange change = changeOf(end);
+  for (const std::string* beside : {&change.fresh, &change.backup}) {
+    if (beside == &change.backup && !keepBackup) continue;
+    if (auto hit = replacedReadFile(*beside, read)) {
+      problem = stringFormat("nie zapisze wyniku na plik %s: zapis przez %s zastapilby plik %s %s",
+                             path.c_str(), beside->c_str(), hit->what, hit->path.c_str());
       return false;
     }
-    return true;
   }
-  if (auto refusal = readFileNamed(path, read)) {
-    problem = *refusal;
+  // The database's own save, which starts the new file as a file of its own with the old one's
+  // permissions and removes it when it is not written whole.
+  const DatabaseFiles files = change.files();
+  const SaveStatus written =
+      writeNewDatabaseFile(files, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (written == SaveStatus::cannotCreate) {
+    problem = stringFormat("nie moge utworzyc pliku %s", path.c_str());
     return false;
   }
-  const FileStatus status =
-      writeOutputFile(path.c_str(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  if (status == FileStatus::cannotOpen) {
-    problem =
-        existsButIsNotRegular(path.c_str())
-            ? stringFormat("%s nie jest zwyklym plikiem; wynik zapisuje tylko do zwyklego pliku",
-                           path.c_str())
-            : stringFormat("nie moge utworzyc pliku %s", path.c_str());
-    return false;
-  }
-  if (status != FileStatus::ok) {
-    // It was opened as a regular file; a link to one stays, as removing it would not take the
-    // half of a result away.
-    if (!existsButIsNotRegular(path.c_str())) removeFile(path.c_str());
+  if (written != SaveStatus::ok) {
     problem = stringFormat("blad zapisu pliku %s", path.c_str());
+    return false;
+  }
+  const bool rotated = keepBackup && fileExists(end);
+  const bool placed =
+      rotated ? rotateDatabase(files) == SaveStatus::ok : renameFile(files.fresh, files.current);
+  if (!placed) {
+    removeFile(files.fresh);
+    problem = stringFormat("nie moge zmienic nazwy pliku %s na %s", files.fresh, files.current);
+    return false;
+  }
+  if (!rotated) syncFolderOf(files.current);
+  if (rotated && backup != nullptr) *backup = change.backup;
+  return true;
+}
+
+bool writeOutput(const std::string& path, const std::string& text, const ReadFiles& read,
+                 std::string& problem) {
+  if (!path.empty()) return writeFile(path, text, read, false, problem);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    problem = "blad zapisu na standardowe wyjscie";
     return false;
   }
   return true;

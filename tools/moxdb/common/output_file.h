@@ -1,9 +1,10 @@
-// Where a command's data goes: standard output, or a file named by --output or --svg, never one
-// of the files the command reads.
+// Every file moxdb writes goes through here: standard output, or a file named by --output,
+// --svg or --write-pfl, never one of the files the command reads or the database's own.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The files a command reads, which none of its outputs may replace.
@@ -16,11 +17,27 @@ struct ReadFiles {
   std::vector<Other> others;
 };
 
-// Writes `text` to standard output (`path` empty) or creates or truncates the file `path`, which
-// must be a regular file: anything else (a FIFO, a device, a terminal) is refused at once, never
-// waited for, and so is any spelling of, or link to, a file of `read`, existing or not. False with
-// `problem` set (in Polish) when that or a write, the sync or the close fails. A file not wholly
-// written is removed, so that no half of a result is taken for the whole.
+// A file of `read` that a write would replace.
+struct ReadFileHit {
+  std::string path;
+  const char* what;  // "bazy" for one of the database's three
+};
+
+// The file of `read` that writing `name` would replace, under any spelling or link, existing or
+// not: one of the database's three (the program's own check), or one of the others.
+std::optional<ReadFileHit> replacedReadFile(const std::string& name, const ReadFiles& read);
+
+// The one way a file is written: refused when it or the new file written beside it (and the
+// backup, with `keepBackup`) would replace a file of `read`, and when it is no regular file (a
+// FIFO, a device, a folder: never waited for). A link is followed to the name it leads to. The
+// bytes go to NAME.NEW beside that name (as changeOf names it), synced, which then replaces it
+// in one rename; with `keepBackup` the old file first becomes NAME.OLD, whose name `backup`
+// receives (empty when there was no old file). False with `problem` set (in Polish); a failed
+// write leaves the old file as it was and no new one.
+bool writeFile(const std::string& path, std::string_view bytes, const ReadFiles& read,
+               bool keepBackup, std::string& problem, std::string* backup = nullptr);
+
+// Writes `text` to standard output (`path` empty) or through writeFile, without a backup.
 bool writeOutput(const std::string& path, const std::string& text, const ReadFiles& read,
                  std::string& problem);
 

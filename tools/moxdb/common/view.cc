@@ -14,10 +14,6 @@ namespace {
 
 QuoteDatabase viewedDatabase;  // some 190 KB, too much for a stack
 
-// The program's portfolio beside the database: the user's, whatever the view reads.
-const char* const PORTFOLIO_NAME = "MERKASTO.PFL";
-const char* const JOURNAL_NAME = "transakcje.csv";
-
 int terminalWidth() {
   int columns = terminalColumns(stdout);
   if (columns > 0) return columns;
@@ -37,7 +33,7 @@ Terminal terminalOf(const Arguments& arguments) {
 }
 
 bool readPortfolioFile(const Arguments& arguments, bool mayBeMissing, View& view) {
-  view.holdingsPath = arguments.operand(0);
+  view.holdingsPath = portfolioPath(arguments, view.databasePath);
   view.read.others.push_back({view.holdingsPath, "portfela"});
   if (mayBeMissing && arguments.positional.empty() && !fileExists(view.holdingsPath.c_str()))
     return true;
@@ -128,7 +124,23 @@ std::string besideDatabase(const std::string& databasePath, const char* name) {
 std::string journalPath(const Arguments& arguments, const std::string& databasePath) {
   if (arguments.declares("--journal") && arguments.has("--journal"))
     return arguments.text("--journal");
-  return besideDatabase(databasePath, JOURNAL_NAME);
+  return besideDatabase(databasePath, JOURNAL_FILE);
+}
+
+std::string portfolioPath(const Arguments& arguments, const std::string& databasePath) {
+  return arguments.positional.empty() ? besideDatabase(databasePath, PORTFOLIO_FILE)
+                                      : arguments.positional[0];
+}
+
+ReadFiles userFiles(const Arguments& arguments, const std::string& databasePath) {
+  const std::string portfolio = besideDatabase(databasePath, PORTFOLIO_FILE);
+  ReadFiles files{databasePath, {{portfolio, "portfela"}}};
+  // The backup journal --write-pfl keeps is the user's only way back to the file before it.
+  files.others.push_back({changeOf(portfolio).backup, "kopii portfela"});
+  files.others.push_back({besideDatabase(databasePath, JOURNAL_FILE), "dziennika"});
+  if (arguments.declares("--journal") && arguments.has("--journal"))
+    files.others.push_back({arguments.text("--journal"), "dziennika"});
+  return files;
 }
 
 std::optional<std::string> foundJournal(const Arguments& arguments,
@@ -141,12 +153,7 @@ std::optional<std::string> foundJournal(const Arguments& arguments,
 
 bool openView(const Arguments& arguments, const ViewNeeds& needs, View& view) {
   view.databasePath = arguments.text("--db");
-  view.read.database = view.databasePath;
-  const std::string portfolio = besideDatabase(view.databasePath, PORTFOLIO_NAME);
-  view.read.others.push_back({portfolio, "portfela"});
-  // The backup journal --write-pfl keeps is the user's only way back to the file before it.
-  view.read.others.push_back({changeOf(portfolio).backup, "kopii portfela"});
-  view.read.others.push_back({journalPath(arguments, view.databasePath), "dziennika"});
+  view.read = userFiles(arguments, view.databasePath);
   if (!loadDatabase(needs, view)) return false;
   if (needs.sessions && view.db.sessionCount <= 0) {
     view.status = fail(stringFormat("%s: brak sesji", view.databasePath.c_str()));

@@ -88,5 +88,14 @@ std::string journalPath(const Arguments& arguments, const std::string& databaseP
 std::optional<std::string> foundJournal(const Arguments& arguments,
                                         const std::string& databasePath);
 
+// The portfolio a command reads or writes: the PORTFOLIO typed, else MERKASTO.PFL beside the
+// database.
+std::string portfolioPath(const Arguments& arguments, const std::string& databasePath);
+
+// The user's files beside the database at `databasePath` that no output replaces, whether or not
+// the command reads them: the portfolio and the backup --write-pfl keeps of it, and the journal,
+// as well as the journal --journal names.
+ReadFiles userFiles(const Arguments& arguments, const std::string& databasePath);
+
 // The message and status for holdings whose amounts go beyond moxdb's numbers.
 int holdingsTooLarge(const View& view);

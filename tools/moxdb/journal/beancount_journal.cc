@@ -10,6 +10,7 @@
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/shown_text.h"
+#include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/journal/lots.h"
 #include "tools/moxdb/portfolio/money.h"
@@ -159,9 +160,41 @@ std::string transaction(const JournalEntry& entry, const std::string& commodity,
   return "";
 }
 
+// The commodity of each code of the journal, at the code's first entry.
+struct JournalCommodity {
+  const JournalEntry* first;
+  std::string name;
+};
+
+// A code's commodity when it is no other code's, of the prices or of the journal: the two would
+// be booked as one. False with `problem` set.
+bool commodityOwned(const PriceCommodities& prices, std::vector<JournalCommodity>& seen,
+                    const JournalEntry& entry, const std::string& commodity,
+                    const std::string& path, std::string& problem) {
+  for (const JournalCommodity& one : seen)
+    if (sameCode(one.first->code, entry.code)) return true;
+  std::optional<std::string> other;
+  for (int c = 0; c < prices.db.companyCount && !other; ++c) {
+    const auto index = static_cast<size_t>(c);
+    if (index < prices.names.size() && prices.names[index] == commodity &&
+        !sameCode(prices.db.companyCodes[index], entry.code))
+      other = shownCode(prices.db, c);
+  }
+  for (const JournalCommodity& one : seen)
+    if (!other && one.name == commodity) other = one.first->shown;
+  if (other) {
+    problem = stringFormat("%s:%d: kody %s i %s mialyby ten sam kod %s", path.c_str(), entry.line,
+                           other->c_str(), entry.shown.c_str(), commodity.c_str());
+    return false;
+  }
+  seen.push_back({&entry, commodity});
+  return true;
+}
+
 }  // namespace
 
-bool journalBeancount(const Journal& journal, std::string& text, std::string& problem) {
+bool journalBeancount(const Journal& journal, const PriceCommodities& prices, std::string& text,
+                      std::string& problem) {
   if (journal.entries.empty()) return true;
   const std::string opened = isoText(journal.entries.front().date);
   // Costs are whole grosze, but beancount divides a lot's total cost by its shares: a split of
@@ -188,6 +221,7 @@ bool journalBeancount(const Journal& journal, std::string& text, std::string& pr
   }
   for (const char* account : OPENED) text += opened + " open " + account + "\n";
   Ledger ledger;
+  std::vector<JournalCommodity> seen;
   for (const JournalEntry& entry : journal.entries) {
     const std::optional<std::string> commodity =
         beancountCommodity(trimmedText(entry.code.data(), CODE_LENGTH));
@@ -196,6 +230,7 @@ bool journalBeancount(const Journal& journal, std::string& text, std::string& pr
                              journal.path.c_str(), entry.line, entry.shown.c_str());
       return false;
     }
+    if (!commodityOwned(prices, seen, entry, *commodity, journal.path, problem)) return false;
     std::vector<std::vector<Lot>> before;
     if (entry.kind == EntryKind::split)
       if (const Position* position = positionOf(ledger, entry.code))
@@ -208,7 +243,10 @@ bool journalBeancount(const Journal& journal, std::string& text, std::string& pr
   return true;
 }
 
-bool appendJournalBeancount(const std::string& path, std::string& text, std::string& problem) {
+bool appendJournalBeancount(const std::string& path, const PriceCommodities& prices,
+                            std::string& text, int& status, std::string& problem) {
   Journal journal;
-  return readJournal(path, journal, problem) && journalBeancount(journal, text, problem);
+  if (!readJournal(path, journal, problem)) return false;
+  if (printProblems(missingCompanies(prices.db, journal)) != STATUS_OK) status = STATUS_FAILED;
+  return journalBeancount(journal, prices, text, problem);
 }

@@ -51,6 +51,8 @@ Grosze yearDividends(const std::vector<JournalEntry>& entries, int year, const C
         (code == nullptr || sameCode(entry.code, *code)))
       sum += entry.amount;
   return sum;
+}
+
 LossDeduction lossDeduction(const std::vector<Sale>& sales, int year) {
   LossDeduction deduction;
   Grosze allowed = 0;
