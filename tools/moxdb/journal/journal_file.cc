@@ -9,6 +9,7 @@
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/shown_text.h"
 #include "tools/moxdb/common/split_ratio.h"
+#include "tools/moxdb/readers/text_reader.h"
 
 namespace {
 
@@ -24,101 +25,11 @@ struct Field {
   int column = 0;
 };
 
-// How the file writes its text: UTF-8 (with or without a BOM), else CP1250, the code page a
-// Polish spreadsheet saves in.
-bool validUtf8(std::string_view bytes) {
-  for (size_t i = 0; i < bytes.size();) {
-    const auto lead = static_cast<uint8_t>(bytes[i]);
-    const size_t length = lead < 0x80         ? 1
-                          : (lead >> 5) == 6  ? 2
-                          : (lead >> 4) == 14 ? 3
-                          : (lead >> 3) == 30 ? 4
-                                              : 0;
-    if (length == 0 || i + length > bytes.size()) return false;
-    for (size_t k = 1; k < length; ++k)
-      if ((static_cast<uint8_t>(bytes[i + k]) >> 6) != 2) return false;
-    i += length;
-  }
-  return true;
-}
-
-// The Polish letters, lower and upper case, in both encodings, and the plain letter each folds to.
-struct PolishLetter {
-  const char* utf8Lower;
-  const char* utf8Upper;
-  uint8_t cp1250Lower, cp1250Upper;
-  char plain;
-};
-constexpr PolishLetter POLISH_LETTERS[] = {
-    {"\xC4\x85", "\xC4\x84", 0xB9, 0xA5, 'a'}, {"\xC4\x87", "\xC4\x86", 0xE6, 0xC6, 'c'},
-    {"\xC4\x99", "\xC4\x98", 0xEA, 0xCA, 'e'}, {"\xC5\x82", "\xC5\x81", 0xB3, 0xA3, 'l'},
-    {"\xC5\x84", "\xC5\x83", 0xF1, 0xD1, 'n'}, {"\xC3\xB3", "\xC3\x93", 0xF3, 0xD3, 'o'},
-    {"\xC5\x9B", "\xC5\x9A", 0x9C, 0x8C, 's'}, {"\xC5\xBA", "\xC5\xB9", 0x9F, 0x8F, 'z'},
-    {"\xC5\xBC", "\xC5\xBB", 0xBF, 0xAF, 'z'}};
-
-// A header name or a kind as compared: lower case, Polish letters plain, blanks trimmed. Other
-// bytes above 7Fh stay, so that they match nothing.
-std::string foldedName(std::string_view text, bool utf8) {
-  std::string plain;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<uint8_t>(text[i]);
-    char letter = 0;
-    for (const PolishLetter& polish : POLISH_LETTERS) {
-      if (utf8 && i + 1 < text.size() &&
-          (text.substr(i, 2) == polish.utf8Lower || text.substr(i, 2) == polish.utf8Upper)) {
-        letter = polish.plain;
-        ++i;
-      } else if (!utf8 && (byte == polish.cp1250Lower || byte == polish.cp1250Upper)) {
-        letter = polish.plain;
-      }
-      if (letter) break;
-    }
-    plain += letter ? letter : lowerLetter(text[i]);
-  }
-  return trimmedText(plain.data(), plain.size());
-}
-
-std::string trimmedField(const std::string& text) {
-  return trimmedText(text.data(), text.size());
-}
-
-// The fields of a line: separated by `separator`, a field in double quotes may hold it (and a
-// doubled quote stands for one). Returns the column of a quote left open, else 0.
-int splitFields(std::string_view line, char separator, std::vector<Field>& fields) {
-  fields.clear();
-  Field field{"", 1};
-  bool quoted = false;
-  int opened = 0;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char ch = line[i];
-    if (quoted) {
-      if (ch != '"') {
-        field.text += ch;
-      } else if (i + 1 < line.size() && line[i + 1] == '"') {
-        field.text += '"';
-        ++i;
-      } else {
-        quoted = false;
-      }
-    } else if (ch == '"' && trimmedField(field.text).empty()) {
-      quoted = true;
-      opened = static_cast<int>(i) + 1;
-    } else if (ch == separator) {
-      fields.push_back(field);
-      field = {"", static_cast<int>(i) + 2};
-    } else {
-      field.text += ch;
-    }
-  }
-  fields.push_back(field);
-  return quoted ? opened : 0;
-}
+constexpr TextOptions OPTIONS = {.comments = TextComments::wholeLine};
 
 // What reading one line needs to know of the file.
 struct Layout {
-  const std::string* name;
-  char separator = ',';
-  bool utf8 = true;
+  TextReader* lines;
   std::array<int, COLUMNS> place;  // the field of each column, -1 when the header lacks it
 };
 
@@ -126,6 +37,15 @@ struct LineError {
   int column;
   std::string what;
 };
+
+// A name as compared: lower case, Polish letters plain. A byte that is not text in a UTF-8 file
+// is refused where it stands, rather than read as a letter of another encoding.
+std::optional<LineError> foldedName(TextReader& lines, const TextField& field, std::string& name) {
+  int stray = 0;
+  name = lines.folded(field, &stray);
+  if (stray != 0) return LineError{stray, "bajt spoza UTF-8 (plik jest w UTF-8)"};
+  return std::nullopt;
+}
 
 std::optional<Date> journalDate(std::string_view text) {
   if (auto iso = isoDate(text)) return iso;
@@ -136,8 +56,9 @@ std::optional<Date> journalDate(std::string_view text) {
 // A decimal of at most `decimals` places, the separator the file's own (a ',' only in files
 // whose fields are separated by ';').
 std::optional<Decimal> journalDecimal(const std::string& text, const Layout& layout, int decimals) {
-  if (layout.separator == ',' && text.find(',') != std::string::npos) return std::nullopt;
-  const std::optional<Decimal> decimal = decimalFromText(text);
+  const std::optional<std::string_view> plain = layout.lines->numberText(text);
+  if (!plain) return std::nullopt;
+  const std::optional<Decimal> decimal = decimalFromText(*plain);
   if (!decimal || -decimal->exponent > decimals) return std::nullopt;
   return decimal;
 }
@@ -153,23 +74,19 @@ std::optional<Grosze> journalMoney(const std::string& text, const Layout& layout
 
 class LineReader {
  public:
-  LineReader(const Layout& layout, const std::vector<Field>& fields)
-      : layout_(layout), fields_(fields) {}
+  explicit LineReader(const Layout& layout) : layout_(layout), lines_(*layout.lines) {}
 
   Field field(Column column) const {
     const int place = layout_.place[column];
-    if (place < 0 || static_cast<size_t>(place) >= fields_.size()) return {"", lastColumn()};
-    Field field = fields_[static_cast<size_t>(place)];
-    field.text = trimmedField(field.text);
-    return field;
+    if (place < 0 || static_cast<size_t>(place) >= lines_.fieldCount())
+      return {"", lines_.endColumn()};
+    const TextField& field = lines_.field(static_cast<size_t>(place));
+    return {std::string(field.text), field.column};
   }
 
   std::optional<LineError> read(JournalEntry& entry) const;
 
  private:
-  int lastColumn() const {
-    return fields_.back().column + static_cast<int>(fields_.back().text.size());
-  }
   std::optional<LineError> readKind(JournalEntry& entry) const;
   std::optional<LineError> readCode(JournalEntry& entry) const;
   std::optional<LineError> readTrade(JournalEntry& entry) const;
@@ -177,7 +94,7 @@ class LineReader {
   std::optional<LineError> readSplit(JournalEntry& entry) const;
 
   const Layout& layout_;
-  const std::vector<Field>& fields_;
+  TextReader& lines_;
 };
 
 std::optional<LineError> missingOr(const Field& field, const char* what) {
@@ -188,7 +105,11 @@ std::optional<LineError> missingOr(const Field& field, const char* what) {
 
 std::optional<LineError> LineReader::readKind(JournalEntry& entry) const {
   const Field kind = field(KIND);
-  const std::string word = foldedName(kind.text, layout_.utf8);
+  std::string word;
+  const int place = layout_.place[KIND];
+  if (static_cast<size_t>(place) < lines_.fieldCount())
+    if (auto error = foldedName(lines_, lines_.field(static_cast<size_t>(place)), word))
+      return error;
   if (word == "kupno") {
     entry.kind = EntryKind::buy;
   } else if (word == "sprzedaz") {
@@ -293,20 +214,23 @@ std::optional<LineError> LineReader::read(JournalEntry& entry) const {
 }
 
 // The header: each known column once, in any order; the columns a line cannot do without.
-std::optional<LineError> readHeader(const std::vector<Field>& fields, Layout& layout) {
+std::optional<LineError> readHeader(Layout& layout) {
+  TextReader& lines = *layout.lines;
   layout.place.fill(-1);
-  for (size_t i = 0; i < fields.size(); ++i) {
-    const std::string name = foldedName(fields[i].text, layout.utf8);
+  for (size_t i = 0; i < lines.keptCount(); ++i) {
+    const TextField& field = lines.field(i);
+    std::string name;
+    if (auto error = foldedName(lines, field, name)) return error;
     const auto known = std::find_if(COLUMN_NAMES.begin(), COLUMN_NAMES.end(),
                                     [&](const char* column) { return name == column; });
     if (known == COLUMN_NAMES.end())
-      return LineError{fields[i].column,
+      return LineError{field.column,
                        stringFormat("nieznana kolumna \"%s\" (Data, Rodzaj, Kod, Liczba, Cena, "
                                     "Prowizja, Kwota, Uwagi)",
-                                    shownField(fields[i].text).c_str())};
+                                    shownField(field.text).c_str())};
     const auto column = static_cast<size_t>(known - COLUMN_NAMES.begin());
     if (layout.place[column] >= 0)
-      return LineError{fields[i].column, stringFormat("kolumna %s drugi raz", *known)};
+      return LineError{field.column, stringFormat("kolumna %s drugi raz", *known)};
     layout.place[column] = static_cast<int>(i);
   }
   for (Column needed : {DATE, KIND, CODE})
@@ -333,45 +257,32 @@ bool sameCode(const CompanyCode& a, const CompanyCode& b) {
 bool parseJournal(std::string_view bytes, const std::string& name,
                   std::vector<JournalEntry>& entries, std::string& problem) {
   entries.clear();
-  Layout layout;
-  layout.name = &name;
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  layout.utf8 = validUtf8(bytes);
+  TextReader lines(bytes, OPTIONS);
+  Layout layout{&lines, {}};
   bool headerRead = false;
   size_t columns = 0;
-  std::vector<Field> fields;
-  int line = 0;
-  for (size_t start = 0; start < bytes.size();) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view text = bytes.substr(start, end - start);
-    start = end + 1;
-    ++line;
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    const std::string plain = trimmedText(text.data(), text.size());
-    if (plain.empty() || plain[0] == '#') continue;
-    if (!headerRead) layout.separator = text.find(';') != std::string_view::npos ? ';' : ',';
-    if (const int opened = splitFields(text, layout.separator, fields))
+  while (lines.next()) {
+    const int line = lines.line();
+    if (const int opened = lines.openQuote())
       return refuse(name, line, {opened, "niezamkniety cudzyslow"}, problem);
     if (!headerRead) {
-      if (auto error = readHeader(fields, layout)) return refuse(name, line, *error, problem);
+      if (auto error = readHeader(layout)) return refuse(name, line, *error, problem);
       headerRead = true;
-      columns = fields.size();
+      columns = lines.fieldCount();
       continue;
     }
     // A decimal comma in a file of commas shifts every field after it.
-    if (fields.size() > columns)
+    if (lines.fieldCount() > columns)
       return refuse(name, line,
-                    {fields[columns].column,
-                     layout.separator == ','
+                    {lines.field(columns).column,
+                     lines.separator() == ','
                          ? "pole poza naglowkiem (czy to przecinek dziesietny w pliku "
                            "rozdzielanym przecinkami? rozdziel pola znakiem ; albo pisz kropke)"
                          : "pole poza naglowkiem"},
                     problem);
     JournalEntry entry;
     entry.line = line;
-    if (auto error = LineReader(layout, fields).read(entry))
-      return refuse(name, line, *error, problem);
+    if (auto error = LineReader(layout).read(entry)) return refuse(name, line, *error, problem);
     entries.push_back(entry);
   }
   if (!headerRead) {
