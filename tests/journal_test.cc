@@ -68,6 +68,13 @@ TEST(JournalFile, EveryFormASpreadsheetOrAnEditorWrites) {
        {"2026-01-31 kupno [ALFA      ] 2 40.25 5.00 0.00 1/1 @4",
         "2026-02-01 podzial [ALFA      ] 0 0.00 0.00 0.00 3/2 @2",
         "2026-02-01 sprzedaz [ALFA      ] 1 41.50 0.99 0.00 1/1 @3"}},
+      {"UTF-8 with one stray byte in a remark: the rest read as written",
+       std::string(HEADER) +
+           "2026-01-05,kupno,ALFA,3,10,,,zak\xB3"
+           "ad\n" +
+           "2026-01-06,sprzeda\xC5\xBC,ALFA,1,12,,,\n",
+       {"2026-01-05 kupno [ALFA      ] 3 10.00 0.00 0.00 1/1 @2",
+        "2026-01-06 sprzedaz [ALFA      ] 1 12.00 0.00 0.00 1/1 @3"}},
       {"only the columns a line needs",
        "Kod,Data,Rodzaj,Liczba\nALFA,2026-01-05,podzial,1/10\n",
        {"2026-01-05 podzial [ALFA      ] 0 0.00 0.00 0.00 1/10 @2"}},
@@ -119,6 +126,10 @@ TEST(JournalFile, EveryBadLineIsRefusedWithItsLineColumnAndWhatIsWrong) {
        "j.csv:3:26: sprzedaz 3 akcji alfa, a w dniu 2026-01-06 jest ich 2"},
       {"2026-01-05,kupno,ALFA,3,10,,,\n2026-01-06,podzial,ALFA,1/2,,,,",
        "j.csv:3:25: podzial 1/2 zostawilby ulamek akcji z 3 akcji kupionych 2026-01-05"},
+      // A UTF-8 file (its remark says so) whose kind has a CP1250 letter: the byte is named.
+      {"2026-01-05,kupno,ALFA,1,10,,,zak\xC5\x82"
+       "ad\n2026-01-06,sprzeda\xBF,ALFA,1,10,,,",
+       "j.csv:3:19: bajt spoza UTF-8 (plik jest w UTF-8)"},
       {"Data,Rodzaj,Kod,Ilosc\n", "j.csv:1:17: nieznana kolumna \"Ilosc\""},
       {"Data,Rodzaj,Liczba\n", "j.csv:1:1: naglowek bez kolumny kod"},
       {"Data,Rodzaj,Kod,kod\n", "j.csv:1:17: kolumna kod drugi raz"},

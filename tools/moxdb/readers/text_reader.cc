@@ -89,8 +89,13 @@ bool TextReader::isComment() const {
          text.find(separator_) == std::string_view::npos;
 }
 
-void TextReader::keep(std::string_view raw, size_t start) {
-  if (count_ < options_.keptFields) fields_.push_back({trimmed(raw), static_cast<int>(start) + 1});
+void TextReader::keep(std::string_view raw, size_t start, size_t rawColumn) {
+  if (count_ < options_.keptFields) {
+    const std::string_view text = trimmed(raw);
+    const auto offset = static_cast<size_t>(text.data() - raw.data());
+    fields_.push_back(
+        {text, static_cast<int>(start) + 1, static_cast<int>(rawColumn + offset) + 1});
+  }
   ++count_;
 }
 
@@ -105,7 +110,7 @@ void TextReader::split() {
       if (at == line.size()) break;
       size_t stop = at;
       while (stop < line.size() && !isTextBlank(line[stop])) ++stop;
-      keep(line.substr(at, stop - at), at);
+      keep(line.substr(at, stop - at), at, at);
       at = stop;
     }
     return;
@@ -117,7 +122,7 @@ void TextReader::split() {
   const uint64_t spread = 0x0101010101010101ULL * static_cast<uint8_t>(separator_);
   size_t start = 0;
   auto found = [this, line, &start](size_t at) {
-    keep(line.substr(start, at - start), start);
+    keep(line.substr(start, at - start), start, start);
     start = at + 1;
   };
   size_t i = 0;
@@ -142,12 +147,15 @@ void TextReader::splitQuoted() {
   unquoted_.clear();
   unquoted_.reserve(line.size());  // never outgrown, so that the fields may point into it
   size_t fieldStart = 0, textStart = 0;
+  // Where the field's unquoted text would start in the line: after its opening quote, less the
+  // blanks before the quote, which trimming takes first.
+  size_t rawColumn = 0;
   bool quoted = false;
   auto end = [&](size_t at) {
     // The kept view ends where the unquoted text ends now; the next field's text follows it.
-    keep(std::string_view(unquoted_).substr(textStart), fieldStart);
+    keep(std::string_view(unquoted_).substr(textStart), fieldStart, rawColumn);
     textStart = unquoted_.size();
-    fieldStart = at + 1;
+    fieldStart = rawColumn = at + 1;
   };
   for (size_t i = 0; i < line.size(); ++i) {
     const char ch = line[i];
@@ -163,6 +171,7 @@ void TextReader::splitQuoted() {
     } else if (ch == '"' && trimmed(std::string_view(unquoted_).substr(textStart)).empty()) {
       quoted = true;
       openQuote_ = static_cast<int>(i) + 1;
+      rawColumn = i + 1 - (unquoted_.size() - textStart);
     } else if (ch == separator_) {
       end(i);
     } else {
@@ -223,12 +232,7 @@ std::string TextReader::folded(const TextField& field, int* strayColumn) {
     }
     const size_t length = utf8 ? utf8Length(text, i) : 1;
     if (length == 0) {
-      if (strayColumn && *strayColumn == 0) {
-        // The field's own column, plus how far into the line's text its byte is.
-        const char* start = text_.data();
-        const bool inLine = text.data() >= start && text.data() + i < start + text_.size();
-        *strayColumn = inLine ? static_cast<int>(text.data() + i - start) + 1 : field.column;
-      }
+      if (strayColumn && *strayColumn == 0) *strayColumn = field.textColumn + static_cast<int>(i);
       plain += text[i];
       continue;
     }
@@ -252,9 +256,9 @@ std::optional<std::string_view> TextReader::numberText(std::string_view text, bo
   bool group = false, integral = true;
   for (size_t i = 0; i < text.size(); ++i) {
     const char ch = text[i];
-    const bool mark =
-        grouped && integral && (ch == ' ' || text.substr(i, noBreak.size()) == noBreak);
+    const bool mark = grouped && (ch == ' ' || text.substr(i, noBreak.size()) == noBreak);
     if (mark) {
+      if (!integral) return std::nullopt;
       if (digits == 0 || digits > 3 || (group && digits != 3) || i + 1 >= text.size())
         return std::nullopt;
       group = true;

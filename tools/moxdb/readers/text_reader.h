@@ -37,6 +37,7 @@ struct TextOptions {
 struct TextField {
   std::string_view text;  // without its blanks and quotes
   int column = 0;         // where the field starts, from 1, in bytes
+  int textColumn = 0;     // where its text starts
 };
 
 class TextReader {
@@ -79,7 +80,8 @@ class TextReader {
  private:
   void split();
   void splitQuoted();
-  void keep(std::string_view raw, size_t start);
+  // `raw` is the field's text before trimming, whose first byte is at `rawColumn` (from 0).
+  void keep(std::string_view raw, size_t start, size_t rawColumn);
   bool holdsNothing() const;
   bool isComment() const;
 
