@@ -47,6 +47,18 @@ bool portfolioText(const QuoteDatabase& db, const Ledger& ledger, const std::str
     std::string code = trimmedText(position.code.data(), CODE_LENGTH);
     for (char& ch : code)
       if (ch == ' ') ch = '_';
+    // The program stops reading its portfolio at a line that does not start with a letter, and
+    // cuts a code at a byte other than a letter, a digit, '-' or '_'.
+    CompanyCode cut{};
+    const int codeLength = static_cast<int>(code.size());
+    if (!startsHolding(code.data(), codeLength) ||
+        cutHoldingCode(code.data(), codeLength, cut) != codeLength) {
+      problem = stringFormat(
+          "%s: kodu %s nie zapisze plik portfela programu (kod musi zaczynac sie od litery i "
+          "miec tylko litery, cyfry, - i _); nic nie zapisano",
+          path.c_str(), position.shown.c_str());
+      return false;
+    }
     const std::string line =
         code + " " + sharesText(position.count()) + " " + averageCostText(position) + "\r\n";
     const int length = static_cast<int>(line.size());

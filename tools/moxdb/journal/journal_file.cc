@@ -25,7 +25,10 @@ struct Field {
   int column = 0;
 };
 
-constexpr TextOptions OPTIONS = {.comments = TextComments::wholeLine};
+// A comment holds no separator, so that a line a spreadsheet starts with an error value is
+// refused, not skipped.
+constexpr TextOptions OPTIONS = {.comments = TextComments::wholeLine,
+                                 .commentHoldsNoSeparator = true};
 
 // What reading one line needs to know of the file.
 struct Layout {
@@ -47,10 +50,77 @@ std::optional<LineError> foldedName(TextReader& lines, const TextField& field, s
   return std::nullopt;
 }
 
-std::optional<Date> journalDate(std::string_view text) {
-  if (auto iso = isoDate(text)) return iso;
-  if (text.size() == 10 && text[2] == '.' && text[5] == '.') return textDate(text);
+std::optional<LineError> missingOr(const Field& field, const char* what) {
+  if (field.text.empty()) return LineError{field.column, stringFormat("brak pola: %s", what)};
+  return LineError{field.column,
+                   stringFormat("zle pole %s \"%s\"", what, shownField(field.text).c_str())};
+}
+
+bool digitsAt(std::string_view text, std::initializer_list<size_t> places) {
+  for (size_t at : places)
+    if (at >= text.size() || text[at] < '0' || text[at] > '9') return false;
+  return true;
+}
+
+int twoDigits(std::string_view text, size_t at) {
+  return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
+
+// HH:MM or HH:MM:SS as the second of the day; -1 when it is none.
+int timeOfDay(std::string_view text) {
+  if ((text.size() != 5 && text.size() != 8) || text[2] != ':' || !digitsAt(text, {0, 1, 3, 4}))
+    return -1;
+  int second = 0;
+  if (text.size() == 8) {
+    if (text[5] != ':' || !digitsAt(text, {6, 7})) return -1;
+    second = twoDigits(text, 6);
+  }
+  const int hour = twoDigits(text, 0), minute = twoDigits(text, 3);
+  if (hour > 23 || minute > 59 || second > 59) return -1;
+  return (hour * 60 + minute) * 60 + second;
+}
+
+// `Data`: RRRR-MM-DD or DD.MM.RRRR, optionally a time after blanks, as brokers write it.
+std::optional<LineError> readDate(const Field& date, JournalEntry& entry) {
+  const char* const forms = "Data (RRRR-MM-DD albo DD.MM.RRRR, z godzina GG:MM[:SS] albo bez)";
+  const std::string_view text = date.text;
+  const std::string_view day = text.substr(0, 10);
+  const bool iso =
+      day.size() == 10 && day[4] == '-' && day[7] == '-' && digitsAt(day, {0, 1, 2, 3, 5, 6, 8, 9});
+  const bool dotted =
+      day.size() == 10 && day[2] == '.' && day[5] == '.' && digitsAt(day, {0, 1, 3, 4, 6, 7, 8, 9});
+  if (!iso && !dotted) return missingOr(date, forms);
+  std::string_view time = text.substr(day.size());
+  if (!time.empty()) {
+    const size_t start = time.find_first_not_of(" \t");
+    if (start == 0 || start == std::string_view::npos) return missingOr(date, forms);
+    time.remove_prefix(start);
+    entry.secondOfDay = timeOfDay(time);
+    if (entry.secondOfDay < 0)
+      return LineError{date.column, stringFormat("zle pole Data \"%s\": zla godzina (GG:MM albo "
+                                                 "GG:MM:SS, od 00:00 do 23:59:59)",
+                                                 shownField(date.text).c_str())};
+  }
+  const std::optional<Date> parsed = iso ? isoDate(day) : textDate(day);
+  if (!parsed)
+    return LineError{date.column, stringFormat("zle pole Data \"%s\": nie ma takiego dnia",
+                                               shownField(date.text).c_str())};
+  entry.date = *parsed;
   return std::nullopt;
+}
+
+// What a spreadsheet saves for a formula that failed: "#ARG!", "#VALUE!", "#DZIEL/0!",
+// "#NAZWA?", "#N/D", "#N/A".
+bool spreadsheetError(std::string_view text) {
+  if (text.size() < 3 || text[0] != '#') return false;
+  if (text == "#N/A" || text == "#N/D") return true;
+  const char last = text.back();
+  if (last != '!' && last != '?') return false;
+  for (char ch : text.substr(1, text.size() - 2))
+    if (!((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '/' || ch == '.' ||
+          ch == '_' || static_cast<unsigned char>(ch) >= 0x80))
+      return false;
+  return true;
 }
 
 // A decimal of at most `decimals` places, the separator the file's own (a ',' only in files
@@ -89,6 +159,9 @@ class LineReader {
  private:
   std::optional<LineError> readKind(JournalEntry& entry) const;
   std::optional<LineError> readCode(JournalEntry& entry) const;
+  std::optional<LineError> readCount(uint64_t& shares) const;
+  std::optional<LineError> readPrice(uint64_t shares, Decimal& price, Grosze& amount) const;
+  std::optional<LineError> unused(EntryKind kind, std::initializer_list<Column> columns) const;
   std::optional<LineError> readTrade(JournalEntry& entry) const;
   std::optional<LineError> readDividend(JournalEntry& entry) const;
   std::optional<LineError> readSplit(JournalEntry& entry) const;
@@ -96,12 +169,6 @@ class LineReader {
   const Layout& layout_;
   TextReader& lines_;
 };
-
-std::optional<LineError> missingOr(const Field& field, const char* what) {
-  if (field.text.empty()) return LineError{field.column, stringFormat("brak pola: %s", what)};
-  return LineError{field.column,
-                   stringFormat("zle pole %s \"%s\"", what, shownField(field.text).c_str())};
-}
 
 std::optional<LineError> LineReader::readKind(JournalEntry& entry) const {
   const Field kind = field(KIND);
@@ -128,25 +195,45 @@ std::optional<LineError> LineReader::readKind(JournalEntry& entry) const {
   return std::nullopt;
 }
 
-// A code as the portfolio file holds it, cut by the program's own rule, so that every code of
-// the journal can be written there and names the same company.
+// Any code the database can hold: up to ten bytes, none a control; '_' stands for a blank, as
+// in the portfolio file, whose words cannot hold one.
 std::optional<LineError> LineReader::readCode(JournalEntry& entry) const {
   const Field code = field(CODE);
-  const int length = static_cast<int>(code.text.size());
   if (code.text.empty()) return missingOr(code, "Kod");
-  if (length > CODE_LENGTH || !startsHolding(code.text.data(), length) ||
-      cutHoldingCode(code.text.data(), length, entry.code) != length)
-    return LineError{code.column, stringFormat("zly kod \"%s\" (do 10 liter, cyfr, - i _, od "
-                                               "litery; _ zamiast spacji)",
+  bool good = code.text.size() <= static_cast<size_t>(CODE_LENGTH);
+  entry.code.fill(' ');
+  entry.code[CODE_LENGTH] = '\0';
+  for (size_t i = 0; good && i < code.text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(code.text[i]);
+    good = byte > ' ' && byte != 0x7f;
+    entry.code[i] = code.text[i] == '_' ? ' ' : code.text[i];
+  }
+  if (!good)
+    return LineError{code.column, stringFormat("zly kod \"%s\" (do 10 znakow bez spacji; _ "
+                                               "zamiast spacji)",
                                                shownField(code.text).c_str())};
   entry.shown = code.text;
   return std::nullopt;
 }
 
-std::optional<LineError> LineReader::readTrade(JournalEntry& entry) const {
+std::optional<LineError> LineReader::unused(EntryKind kind,
+                                            std::initializer_list<Column> columns) const {
+  static constexpr std::array<const char*, 4> KINDS = {"kupno", "sprzedaz", "dywidenda", "podzial"};
+  static constexpr std::array<const char*, COLUMNS> NAMES = {"Data", "Rodzaj",   "Kod",   "Liczba",
+                                                             "Cena", "Prowizja", "Kwota", "Uwagi"};
+  for (Column column : columns) {
+    const Field given = field(column);
+    if (!given.text.empty())
+      return LineError{given.column,
+                       stringFormat("pole %s nie dotyczy rodzaju %s (zostaw je puste)",
+                                    NAMES[column], KINDS[static_cast<size_t>(kind)])};
+  }
+  return std::nullopt;
+}
+
+std::optional<LineError> LineReader::readCount(uint64_t& shares) const {
   const Field count = field(COUNT);
-  entry.countColumn = count.column;
-  uint64_t shares = 0;
+  shares = 0;
   bool digits = !count.text.empty() && count.text.size() <= 13;
   for (char ch : count.text) {
     if (ch < '0' || ch > '9') digits = false;
@@ -155,35 +242,82 @@ std::optional<LineError> LineReader::readTrade(JournalEntry& entry) const {
   if (!digits) return missingOr(count, "Liczba (cala liczba akcji)");
   if (shares == 0) return LineError{count.column, "liczba akcji musi byc dodatnia"};
   if (shares > MAX_JOURNAL_COUNT) return LineError{count.column, "za duza liczba akcji"};
-  entry.count = shares;
-
-  const Field price = field(PRICE);
-  const std::optional<Decimal> value = journalDecimal(price.text, layout_, PRICE_DECIMALS);
-  if (!value) return missingOr(price, "Cena (zl za akcje, do 4 miejsc po przecinku)");
-  if (value->significand <= 0) return LineError{price.column, "cena musi byc dodatnia"};
-  entry.price = *value;
-  const std::optional<Grosze> amount = amountGrosze(shares, *value);
-  if (!amount || *amount > MAX_JOURNAL_AMOUNT)
-    return LineError{price.column, "kwota transakcji nie miesci sie w zakresie"};
-
-  const Field fee = field(FEE);
-  if (fee.text.empty()) return std::nullopt;
-  const std::optional<Grosze> grosze = journalMoney(fee.text, layout_);
-  if (!grosze) return missingOr(fee, "Prowizja (zl, do 2 miejsc po przecinku)");
-  entry.fee = *grosze;
   return std::nullopt;
 }
 
-std::optional<LineError> LineReader::readDividend(JournalEntry& entry) const {
+// The price a share, and the count times it in grosze.
+std::optional<LineError> LineReader::readPrice(uint64_t shares, Decimal& price,
+                                               Grosze& amount) const {
+  const Field given = field(PRICE);
+  const std::optional<Decimal> value = journalDecimal(given.text, layout_, PRICE_DECIMALS);
+  if (!value) return missingOr(given, "Cena (zl za akcje, do 4 miejsc po przecinku)");
+  if (value->significand <= 0) return LineError{given.column, "cena musi byc dodatnia"};
+  price = *value;
+  const std::optional<Grosze> grosze = amountGrosze(shares, *value);
+  if (!grosze || *grosze > MAX_JOURNAL_AMOUNT)
+    return LineError{given.column, "kwota transakcji nie miesci sie w zakresie"};
+  amount = *grosze;
+  return std::nullopt;
+}
+
+// A buy's or sale's `Kwota`, when given, is its cash: what a decimal comma in a file of commas
+// shifts into it is caught here, not booked as a fee.
+std::optional<LineError> LineReader::readTrade(JournalEntry& entry) const {
+  entry.countColumn = field(COUNT).column;
+  Grosze value = 0;
+  if (auto error = readCount(entry.count)) return error;
+  if (auto error = readPrice(entry.count, entry.price, value)) return error;
+
+  const Field fee = field(FEE);
+  if (!fee.text.empty()) {
+    const std::optional<Grosze> grosze = journalMoney(fee.text, layout_);
+    if (!grosze) return missingOr(fee, "Prowizja (zl, do 2 miejsc po przecinku)");
+    entry.fee = *grosze;
+  }
   const Field amount = field(AMOUNT);
+  if (amount.text.empty()) return std::nullopt;
+  const std::optional<Grosze> given = journalMoney(amount.text, layout_);
+  if (!given) return missingOr(amount, "Kwota (zl, do 2 miejsc po przecinku)");
+  const bool buy = entry.kind == EntryKind::buy;
+  const Grosze cash = buy ? value + entry.fee : value - entry.fee;
+  if (*given != cash)
+    return LineError{
+        amount.column,
+        stringFormat("Kwota %s zl rozna od Liczba x Cena %s Prowizja = %s zl",
+                     moneyText(*given).c_str(), buy ? "+" : "-", moneyText(cash).c_str())};
+  return std::nullopt;
+}
+
+// A dividend's cash: `Kwota`, or the shares and zl a share (`Liczba`, `Cena`), or both agreeing.
+std::optional<LineError> LineReader::readDividend(JournalEntry& entry) const {
+  if (auto error = unused(EntryKind::dividend, {FEE})) return error;
+  const Field amount = field(AMOUNT);
+  const bool perShare = !field(COUNT).text.empty() || !field(PRICE).text.empty();
+  Grosze computed = 0;
+  if (perShare) {
+    uint64_t shares = 0;
+    Decimal price;
+    if (auto error = readCount(shares)) return error;
+    if (auto error = readPrice(shares, price, computed)) return error;
+    if (computed == 0) return LineError{field(PRICE).column, "kwota dywidendy musi byc dodatnia"};
+    if (amount.text.empty()) {
+      entry.amount = computed;
+      return std::nullopt;
+    }
+  }
   const std::optional<Grosze> grosze = journalMoney(amount.text, layout_);
   if (!grosze) return missingOr(amount, "Kwota (zl, do 2 miejsc po przecinku)");
   if (*grosze == 0) return LineError{amount.column, "kwota dywidendy musi byc dodatnia"};
+  if (perShare && *grosze != computed)
+    return LineError{amount.column,
+                     stringFormat("Kwota %s zl rozna od Liczba x Cena = %s zl",
+                                  moneyText(*grosze).c_str(), moneyText(computed).c_str())};
   entry.amount = *grosze;
   return std::nullopt;
 }
 
 std::optional<LineError> LineReader::readSplit(JournalEntry& entry) const {
+  if (auto error = unused(EntryKind::split, {PRICE, FEE, AMOUNT})) return error;
   const Field ratio = field(COUNT);
   entry.countColumn = ratio.column;
   const std::optional<SplitRatio> parsed = parseSplitRatio(ratio.text);
@@ -195,10 +329,16 @@ std::optional<LineError> LineReader::readSplit(JournalEntry& entry) const {
 }
 
 std::optional<LineError> LineReader::read(JournalEntry& entry) const {
-  const Field date = field(DATE);
-  const std::optional<Date> day = journalDate(date.text);
-  if (!day) return missingOr(date, "Data (RRRR-MM-DD albo DD.MM.RRRR)");
-  entry.date = *day;
+  // A spreadsheet's error value stands where a figure or a date failed: never read as one.
+  for (size_t i = 0; i < lines_.keptCount(); ++i) {
+    const TextField& given = lines_.field(i);
+    if (static_cast<int>(i) != layout_.place[REMARKS] && spreadsheetError(given.text))
+      return LineError{given.column,
+                       stringFormat("blad arkusza \"%s\" zamiast wartosci (popraw formule i "
+                                    "zapisz plik ponownie)",
+                                    shownField(given.text).c_str())};
+  }
+  if (auto error = readDate(field(DATE), entry)) return error;
   if (auto error = readKind(entry)) return error;
   if (auto error = readCode(entry)) return error;
   switch (entry.kind) {
@@ -290,7 +430,13 @@ bool parseJournal(std::string_view bytes, const std::string& name,
                            name.c_str());
     return false;
   }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const JournalEntry& a, const JournalEntry& b) { return a.date < b.date; });
+  // A broker lists the newest first: such a file is read from its end, so that the lines of one
+  // day without a time keep the order in which they were made.
+  auto earlier = [](const JournalEntry& a, const JournalEntry& b) {
+    return a.date != b.date ? a.date < b.date : a.secondOfDay < b.secondOfDay;
+  };
+  if (!entries.empty() && earlier(entries.back(), entries.front()))
+    std::reverse(entries.begin(), entries.end());
+  std::stable_sort(entries.begin(), entries.end(), earlier);
   return true;
 }
