@@ -218,7 +218,9 @@ class Reader {
   // A decimal number; in files with ';' between fields the decimal mark is ','.
   std::optional<double> number(std::string_view field) const {
     if (field.empty() || field.size() >= 64) return std::nullopt;
-    const std::optional<std::string_view> plain = lines_->numberText(field);
+    // Without a decimal comma there is nothing to change: a ',' stops the parse short of the end.
+    const std::optional<std::string_view> plain =
+        lines_->decimalComma() ? lines_->numberText(field) : field;
     if (!plain) return std::nullopt;
     const std::string_view text = *plain;
     double value = 0;

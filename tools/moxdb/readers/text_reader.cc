@@ -29,7 +29,7 @@ size_t utf8Length(std::string_view text, size_t at) {
                             text.size() - at);
 }
 
-std::string_view trimmed(std::string_view text) {
+inline std::string_view trimmed(std::string_view text) {
   while (!text.empty() && isTextBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isTextBlank(text.back())) text.remove_suffix(1);
   return text;
@@ -41,12 +41,12 @@ bool isDigit(char ch) {
 
 }  // namespace
 
-bool isTextBlank(char ch) {
-  return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\0';
-}
-
 TextReader::TextReader(std::string_view bytes, const TextOptions& options)
-    : bytes_(bytes), options_(options), separator_(options.separator) {
+    : bytes_(bytes),
+      options_(options),
+      separator_(options.separator),
+      kept_(options.keptFields),
+      fields_(options.keptFields) {
   if (bytes_.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
     bytes_.remove_prefix(BYTE_ORDER_MARK.size());
     bom_ = true;
@@ -63,12 +63,17 @@ bool TextReader::next() {
     if (!text_.empty() && text_.back() == '\r') text_.remove_suffix(1);
     if (options_.comments == TextComments::rest)
       text_ = text_.substr(0, text_.find(options_.commentMark));
-    if (trimmed(text_).empty() || isComment()) continue;
+    size_t first = 0;
+    while (first < text_.size() && isTextBlank(text_[first])) ++first;
+    if (first == text_.size()) continue;
+    if (options_.comments == TextComments::wholeLine && text_[first] == options_.commentMark &&
+        isComment())
+      continue;
     const bool decided = separator_ == 0;
     if (decided) separator_ = text_.find(';') != std::string_view::npos ? ';' : ',';
     split();
     // A line of one empty quoted field ("") holds nothing either, and decides nothing.
-    if (count_ == 1 && openQuote_ == 0 && fields_[0].text.empty()) {
+    if (count_ == 1 && openQuote_ == 0 && field(0).text.empty()) {
       if (decided) separator_ = 0;
       continue;
     }
@@ -76,32 +81,24 @@ bool TextReader::next() {
   }
   text_ = {};
   count_ = 0;
-  fields_.clear();
   return false;
 }
 
+// A line that starts with the comment mark: whether it is a comment.
 bool TextReader::isComment() const {
-  if (options_.comments != TextComments::wholeLine) return false;
-  const std::string_view text = trimmed(text_);
-  if (text.front() != options_.commentMark) return false;
   // Before the separator is known no line has been read: a header names no column with a '#'.
   return !options_.commentHoldsNoSeparator || separator_ == 0 ||
-         text.find(separator_) == std::string_view::npos;
+         text_.find(separator_) == std::string_view::npos;
 }
 
-void TextReader::keep(std::string_view raw, size_t start, size_t rawColumn) {
-  if (count_ < options_.keptFields) {
-    const std::string_view text = trimmed(raw);
-    const auto offset = static_cast<size_t>(text.data() - raw.data());
-    fields_.push_back(
-        {text, static_cast<int>(start) + 1, static_cast<int>(rawColumn + offset) + 1});
-  }
+inline void TextReader::keep(std::string_view raw, size_t start, size_t rawColumn) {
+  if (count_ < kept_)
+    fields_[count_] = {raw, static_cast<int>(start) + 1, static_cast<int>(rawColumn) + 1};
   ++count_;
 }
 
 void TextReader::split() {
   count_ = 0;
-  fields_.clear();
   openQuote_ = 0;
   const std::string_view line = text_;
   if (separator_ == ' ') {
@@ -115,13 +112,16 @@ void TextReader::split() {
     }
     return;
   }
-  if (options_.quotes && line.find('"') != std::string_view::npos) return splitQuoted();
   // Looks for the separator eight bytes at a time: quote files are mostly short fields, and
-  // this is where reading them spends its time.
+  // this is where reading them spends its time. A quote counts only where a field starts (after
+  // blanks), so only a line with a field that starts so is read again, unquoted.
   constexpr uint64_t LOW7 = 0x7f7f7f7f7f7f7f7fULL;
   const uint64_t spread = 0x0101010101010101ULL * static_cast<uint8_t>(separator_);
   size_t start = 0;
-  auto found = [this, line, &start](size_t at) {
+  bool quoteMayOpen = false;
+  auto found = [this, line, &start, &quoteMayOpen](size_t at) {
+    // One comparison: '"' and every blank are at or below it.
+    if (start < at && static_cast<uint8_t>(line[start]) <= '"') quoteMayOpen = true;
     keep(line.substr(start, at - start), start, start);
     start = at + 1;
   };
@@ -138,11 +138,13 @@ void TextReader::split() {
   for (; i < line.size(); ++i)
     if (line[i] == separator_) found(i);
   found(line.size());
+  if (options_.quotes && quoteMayOpen && line.find('"') != std::string_view::npos) splitQuoted();
 }
 
 // A quote opens a field only where the field has nothing but blanks yet; the text after the
 // closing quote still belongs to the field.
 void TextReader::splitQuoted() {
+  count_ = 0;
   const std::string_view line = text_;
   unquoted_.clear();
   unquoted_.reserve(line.size());  // never outgrown, so that the fields may point into it
@@ -207,8 +209,14 @@ TextEncoding TextReader::encoding() {
 }
 
 std::string TextReader::folded(const TextField& field, int* strayColumn) {
-  const bool utf8 = encoding() == TextEncoding::utf8;
   const std::string_view text = field.text;
+  // The encoding is decided, over the whole file, only for a name that needs it.
+  bool utf8 = true;
+  for (char ch : text)
+    if (static_cast<uint8_t>(ch) >= 0x80) {
+      utf8 = encoding() == TextEncoding::utf8;
+      break;
+    }
   if (strayColumn) *strayColumn = 0;
   std::string plain;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -245,7 +253,9 @@ std::string TextReader::folded(const TextField& field, int* strayColumn) {
 std::optional<std::string_view> TextReader::numberText(std::string_view text, bool thousands) {
   const bool comma = text.find(',') != std::string_view::npos;
   if (comma && !decimalComma()) return std::nullopt;
-  const std::string_view noBreak = encoding() == TextEncoding::utf8 ? "\xC2\xA0" : "\xA0";
+  if (!comma && !thousands) return text;
+  const std::string_view noBreak =
+      thousands && encoding() == TextEncoding::utf8 ? "\xC2\xA0" : "\xA0";
   const bool grouped = thousands && (text.find(' ') != std::string_view::npos ||
                                      text.find(noBreak) != std::string_view::npos);
   if (!comma && !grouped) return text;

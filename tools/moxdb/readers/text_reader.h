@@ -13,6 +13,11 @@
 
 enum class TextEncoding { utf8, cp1250 };
 
+// Blanks as the fields are trimmed of them.
+inline bool isTextBlank(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\0';
+}
+
 // Which lines hold nothing to read.
 enum class TextComments {
   none,       // only lines of blanks
@@ -55,9 +60,18 @@ class TextReader {
   int openQuote() const { return openQuote_; }
 
   size_t fieldCount() const { return count_; }
-  // Only the kept ones, index < min(fieldCount(), keptFields).
-  const TextField& field(size_t index) const { return fields_[index]; }
-  size_t keptCount() const { return fields_.size(); }
+  // Only the kept ones, index < keptCount(). Trimmed here, as it is read: most fields of a quote
+  // file never are.
+  TextField field(size_t index) const {
+    TextField field = fields_[index];
+    while (!field.text.empty() && isTextBlank(field.text.front())) {
+      field.text.remove_prefix(1);
+      ++field.textColumn;
+    }
+    while (!field.text.empty() && isTextBlank(field.text.back())) field.text.remove_suffix(1);
+    return field;
+  }
+  size_t keptCount() const { return count_ < kept_ ? count_ : kept_; }
 
   char separator() const { return separator_; }
   // Decided from the whole file, the first time it is asked: UTF-8 with a byte-order mark, or
@@ -95,10 +109,9 @@ class TextReader {
   std::optional<TextEncoding> encoding_;
   int openQuote_ = 0;
   size_t count_ = 0;
+  size_t kept_;  // options_.keptFields, the size of fields_
+  // keptFields of them, untrimmed; `textColumn` is where the untrimmed text starts.
   std::vector<TextField> fields_;
   std::string unquoted_;  // a quoted line's fields, which `fields_` then point into
   std::string number_;
 };
-
-// Blanks as the fields are trimmed of them.
-bool isTextBlank(char ch);
