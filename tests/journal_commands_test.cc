@@ -74,8 +74,9 @@ TEST_F(JournalCommands, GainsOfEachYearForTheTaxReturn) {
   RunResult run = moxdb({"gains"});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, "");
-  EXPECT_EQ(after(run.output, "2026-03-02"),
-            (std::vector<std::string>{"ALFA", "7", "140.00", "116.95", "1.00", "+22.05"}));
+  EXPECT_EQ(
+      after(run.output, "2026-03-02"),
+      (std::vector<std::string>{"2026-03-04", "ALFA", "7", "140.00", "116.95", "1.00", "+22.05"}));
   const std::map<std::string, std::string> amounts = {{"Przychod", "140.00"},
                                                       {"Koszty uzyskania przychodu", "117.95"},
                                                       {"Dochod", "22.05"},
@@ -89,8 +90,8 @@ TEST_F(JournalCommands, GainsOfEachYearForTheTaxReturn) {
   RunResult csv = moxdb({"gains", "--year", "2025", "--format", "csv"});
   ASSERT_EQ(csv.status, 0) << csv.errors;
   EXPECT_EQ(csv.output,
-            "date,code,count,proceeds,cost,fees,gain\n"
-            "2025-12-15,BETA,40,440.00,381.40,2.00,56.60\n");
+            "date,code,count,proceeds,cost,fees,gain,settled\n"
+            "2025-12-15,BETA,40,440.00,381.40,2.00,56.60,2025-12-17\n");
 
   // A loss year says Strata, and no tax.
   dir_.write("strata.csv",

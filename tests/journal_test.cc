@@ -302,13 +302,13 @@ TEST(JournalGains, TheYearsAmountsForTheTaxReturn) {
     Grosze proceeds, costs, income, taxBase, tax;
   };
   const Case cases[] = {
-      // Sales of 2025 stay out of 2026; costs are the costs taken and the sale fees.
+      // Sales settled in 2025 stay out of 2026; costs are the costs taken and the sale fees.
       {"13.50 is 14 zl (50 gr up), and 19% of it, 2.66, is 3 zl",
-       "2025-06-01,kupno,ALFA,10,10,1,,\n2025-12-30,sprzedaz,ALFA,5,20,1,,\n"
+       "2025-06-01,kupno,ALFA,10,10,1,,\n2025-12-15,sprzedaz,ALFA,5,20,1,,\n"
        "2026-01-05,sprzedaz,ALFA,5,13,1,,\n",
        2026, 6500, 5150, 1350, 1400, 300},
       {"the same journal's earlier year: 48.50 is 49 zl, 9.31 tax is 9",
-       "2025-06-01,kupno,ALFA,10,10,1,,\n2025-12-30,sprzedaz,ALFA,5,20,1,,\n", 2025, 10000, 5150,
+       "2025-06-01,kupno,ALFA,10,10,1,,\n2025-12-15,sprzedaz,ALFA,5,20,1,,\n", 2025, 10000, 5150,
        4850, 4900, 900},
       {"a loss year: no base, no tax",
        "2026-01-05,kupno,ALFA,10,20,1,,\n2026-02-01,sprzedaz,ALFA,10,15,1,,\n", 2026, 15000, 20200,

@@ -1,7 +1,10 @@
 // moxdb journal: checks the journal and shows its holdings at the newest session; with
 // --write-pfl it writes them as the program's portfolio file.
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "database/quote_database.h"
@@ -76,6 +79,48 @@ bool portfolioText(const QuoteDatabase& db, const Ledger& ledger, const std::str
   return true;
 }
 
+// With more than one account, what each holds of each company (the table above adds them up).
+std::string accountsText(const Ledger& ledger) {
+  if (ledger.accounts.size() < 2) return "";
+  TextTable table;
+  table.rightAligned = {false, false, true, true};
+  table.rows.push_back({{"Rachunek"}, {"Kod"}, {"L. akcji"}, {"Koszt"}});
+  std::unordered_map<std::string, size_t> order;
+  for (const std::string& account : ledger.accounts) order.emplace(account, order.size());
+  std::vector<std::pair<size_t, std::vector<Cell>>> rows;
+  for (const Position& position : ledger.positions)
+    for (const AccountLots& holder : position.accounts)
+      if (holder.count > 0)
+        rows.push_back({order.at(holder.account),
+                        {{holder.account.empty() ? "(domyslny)" : shownField(holder.account)},
+                         {position.shown},
+                         {sharesText(holder.count)},
+                         {moneyText(holder.cost)}}});
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& row : rows) table.rows.push_back(std::move(row.second));
+  return "\nRachunki:\n" + table.render(false);
+}
+
+// Each wydanie with the cost its lots took, which a przyjecie on the receiving account carries
+// (Cena 0 and that cost as Prowizja keep it to the grosz).
+std::string deliveriesText(const Ledger& ledger) {
+  if (ledger.deliveries.empty()) return "";
+  TextTable table;
+  table.rightAligned = {false, false, false, true, true, true};
+  table.rows.push_back({{"Data"}, {"Rachunek"}, {"Kod"}, {"Liczba"}, {"Koszt"}, {"Koszt akcji"}});
+  for (const Sale& delivery : ledger.deliveries) {
+    const JournalEntry& entry = *delivery.entry;
+    table.rows.push_back({{isoText(entry.date)},
+                          {shownField(entry.account)},
+                          {entry.shown},
+                          {sharesText(entry.count)},
+                          {moneyText(delivery.cost)},
+                          {moneyText(shareOfCost(delivery.cost, 1, entry.count))}});
+  }
+  return "\nWydania i koszt ich akcji (do przyjecia na innym rachunku):\n" + table.render(false);
+}
+
 int writePortfolio(const QuoteDatabase& db, const Ledger& ledger, const std::string& path) {
   std::string text, problem;
   if (!portfolioText(db, ledger, path, text, problem)) return fail(problem);
@@ -116,7 +161,7 @@ int runJournal(const Arguments& arguments) {
       counted(static_cast<long long>(journal.entries.size()), "wiersz", "wiersze", "wierszy")
           .c_str(),
       db.sessionCount > 0 ? sessionText(db, db.sessionCount - 1).c_str() : "-", path.c_str(), year);
-  text += table->render(false);
+  text += table->render(false) + accountsText(ledger) + deliveriesText(ledger);
   if (!writeOutput("", text, {}, problem)) return fail(problem);
   return status;
 }

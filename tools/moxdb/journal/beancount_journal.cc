@@ -1,5 +1,10 @@
 #include "tools/moxdb/journal/beancount_journal.h"
 
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 #include "database/quote_database.h"
 #include "platform/files.h"
 #include "tools/moxdb/common/command_form.h"
@@ -14,6 +19,7 @@
 
 namespace {
 
+// The default account's names; a named Rachunek gets its own pair under Assets:Maklerski.
 const char* const SHARES = "Assets:Maklerski:Akcje";
 const char* const CASH = "Assets:Maklerski:Gotowka";
 const char* const FEES = "Expenses:Prowizje";
@@ -22,77 +28,136 @@ const char* const FEES = "Expenses:Prowizje";
 const char* const FEES_IN_COST = "Equity:Prowizje:WKoszcie";
 const char* const GAINS = "Income:Zyski:Gains";
 const char* const DIVIDENDS = "Income:Zyski:Dywidendy";
-const char* const OPENED[] = {SHARES, CASH, FEES, FEES_IN_COST, GAINS, DIVIDENDS};
+// Shares received or delivered without a trade, at their cost: a transfer between two of the
+// journal's accounts leaves it at zero.
+const char* const TRANSFERS = "Equity:Przeniesienia";
+const char* const OPENED[] = {FEES, FEES_IN_COST, GAINS, DIVIDENDS, TRANSFERS};
 
-std::string posting(const char* account, Grosze amount) {
-  return stringFormat("  %s  %s PLN\n", account, moneyText(amount).c_str());
+struct BookAccounts {
+  std::string shares, cash;
+};
+
+// A Rachunek as an account name's component: its ASCII letters and digits, the rest as '-',
+// starting with a capital; a number after it where two would meet.
+std::string accountComponent(const std::string& account, std::unordered_set<std::string>& taken) {
+  std::string component;
+  for (char ch : account) {
+    const bool plain =
+        (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
+    if (plain)
+      component += ch;
+    else if (!component.empty() && component.back() != '-')
+      component += '-';
+  }
+  while (!component.empty() && component.back() == '-') component.pop_back();
+  if (component.empty() || !((component[0] >= 'A' && component[0] <= 'Z') ||
+                             (component[0] >= '0' && component[0] <= '9'))) {
+    if (!component.empty() && component[0] >= 'a' && component[0] <= 'z')
+      component[0] = static_cast<char>(component[0] - 'a' + 'A');
+    else
+      component = "R" + component;
+  }
+  std::string unique = component;
+  for (int n = 2; !taken.insert(unique).second; ++n) unique = component + "-" + std::to_string(n);
+  return unique;
+}
+
+std::string posting(const std::string& account, Grosze amount) {
+  return stringFormat("  %s  %s PLN\n", account.c_str(), moneyText(amount).c_str());
 }
 
 // A lot as beancount names it: the buy's date and line.
-std::string lotName(const Lot& lot) {
-  return stringFormat("%s, \"%d\"", isoText(lot.date).c_str(), lot.line);
+std::string lotName(Date date, int line) {
+  return stringFormat("%s, \"%d\"", isoText(date).c_str(), line);
 }
 
-std::string lotPosting(const std::string& commodity, const Lot& lot) {
-  return stringFormat("  %s  %s %s {{%s PLN, %s}}\n", SHARES, sharesText(lot.count).c_str(),
-                      commodity.c_str(), moneyText(lot.cost).c_str(), lotName(lot).c_str());
+std::string lotPosting(const BookAccounts& book, const std::string& commodity, const Lot& lot) {
+  return stringFormat("  %s  %s %s {{%s PLN, %s}}\n", book.shares.c_str(),
+                      sharesText(lot.count).c_str(), commodity.c_str(), moneyText(lot.cost).c_str(),
+                      lotName(lot.date, lot.line).c_str());
 }
 
 // A lot taken out whole (at its cost), to be put back with what is left of it.
-std::string lotRemoved(const std::string& commodity, const Lot& lot, const std::string& price) {
-  return stringFormat("  %s  -%s %s {%s}%s\n", SHARES, sharesText(lot.count).c_str(),
-                      commodity.c_str(), lotName(lot).c_str(), price.c_str());
+std::string lotRemoved(const BookAccounts& book, const std::string& commodity, uint64_t count,
+                       Date date, int line, const std::string& price) {
+  return stringFormat("  %s  -%s %s {%s}%s\n", book.shares.c_str(), sharesText(count).c_str(),
+                      commodity.c_str(), lotName(date, line).c_str(), price.c_str());
 }
 
 std::string feePostings(Grosze fee) {
   return fee == 0 ? "" : posting(FEES, fee) + posting(FEES_IN_COST, -fee);
 }
 
-const Lot* lotOfLine(const std::vector<Lot>& lots, int line) {
-  for (const Lot& lot : lots)
-    if (lot.line == line) return &lot;
-  return nullptr;
+// The lots a sale or a delivery took, each out whole and what is left of the last put back:
+// the lots before are not kept, as a copy for every sale would make the export quadratic.
+std::string takenPostings(const BookAccounts& book, const std::string& commodity, const Sale& sale,
+                          const AccountLots& after, const std::string& price) {
+  std::string text;
+  for (const LotTaken& taken : sale.taken) {
+    const Lot* left = !after.lots.empty() && after.lots.front().line == taken.lotLine &&
+                              &taken == &sale.taken.back()
+                          ? &after.lots.front()
+                          : nullptr;
+    text += lotRemoved(book, commodity, taken.count + (left ? left->count : 0), taken.lotDate,
+                       taken.lotLine, price);
+    if (left) text += lotPosting(book, commodity, *left);
+  }
+  return text;
 }
 
-// One entry after it was applied: `before` holds its company's lots as they were.
+// One entry after it was applied; a split's `before` holds the company's lots as they were.
 std::string transaction(const JournalEntry& entry, const std::string& commodity,
-                        const std::vector<Lot>& before, const Position& after,
-                        const Ledger& ledger) {
+                        const std::vector<std::vector<Lot>>& before, const Ledger& ledger,
+                        const std::unordered_map<std::string, BookAccounts>& books) {
   const std::string date = isoText(entry.date);
   const std::string price = decimalText(entry.price, false);
+  const Position& position = *positionOf(ledger, entry.code);
+  const AccountLots* after = accountLotsOf(ledger, entry.code, entry.account);
+  const BookAccounts& book = books.at(entry.account);
   switch (entry.kind) {
-    case EntryKind::buy: {
+    case EntryKind::buy:
+    case EntryKind::receipt: {
+      const bool buy = entry.kind == EntryKind::buy;
       std::string text =
-          stringFormat("%s * \"kupno %s %s po %s\"\n", date.c_str(),
+          stringFormat("%s * \"%s %s %s po %s\"\n", date.c_str(), buy ? "kupno" : "przyjecie",
                        sharesText(entry.count).c_str(), commodity.c_str(), price.c_str());
-      text += lotPosting(commodity, after.lots.back());
-      return text + posting(CASH, -after.lots.back().cost) + feePostings(entry.fee);
+      text += lotPosting(book, commodity, after->lots.back());
+      return text + posting(buy ? book.cash : TRANSFERS, -after->lots.back().cost) +
+             feePostings(entry.fee);
     }
     case EntryKind::sale: {
       const Sale& sale = ledger.sales.back();
       std::string text =
           stringFormat("%s * \"sprzedaz %s %s po %s\"\n", date.c_str(),
                        sharesText(entry.count).c_str(), commodity.c_str(), price.c_str());
-      for (const LotTaken& taken : sale.taken) {
-        text += lotRemoved(commodity, *lotOfLine(before, taken.lotLine), " @ " + price + " PLN");
-        if (const Lot* left = lotOfLine(after.lots, taken.lotLine))
-          text += lotPosting(commodity, *left);
-      }
-      text += posting(CASH, sale.proceeds - entry.fee) + posting(GAINS, -sale.gain);
+      text += takenPostings(book, commodity, sale, *after, " @ " + price + " PLN");
+      text += posting(book.cash, sale.proceeds - entry.fee) + posting(GAINS, -sale.gain);
       return text + feePostings(entry.fee);
     }
+    case EntryKind::delivery: {
+      const Sale& delivery = ledger.deliveries.back();
+      std::string text = stringFormat("%s * \"wydanie %s %s\"\n", date.c_str(),
+                                      sharesText(entry.count).c_str(), commodity.c_str());
+      text += takenPostings(book, commodity, delivery, *after, "");
+      return text + posting(TRANSFERS, delivery.cost);
+    }
     case EntryKind::split: {
-      if (before.empty()) return "";
-      std::string text =
-          stringFormat("%s * \"podzial %s %ld/%ld\"\n", date.c_str(), commodity.c_str(),
-                       entry.ratio.newShares, entry.ratio.oldShares);
-      for (size_t i = 0; i < before.size(); ++i)
-        text += lotRemoved(commodity, before[i], "") + lotPosting(commodity, after.lots[i]);
-      return text;
+      std::string text;
+      for (size_t a = 0; a < position.accounts.size(); ++a) {
+        const AccountLots& holder = position.accounts[a];
+        for (size_t i = 0; i < before[a].size(); ++i)
+          text += lotRemoved(books.at(holder.account), commodity, before[a][i].count,
+                             before[a][i].date, before[a][i].line, "") +
+                  lotPosting(books.at(holder.account), commodity, holder.lots[i]);
+      }
+      if (text.empty()) return "";
+      return stringFormat("%s * \"podzial %s %ld/%ld\"\n", date.c_str(), commodity.c_str(),
+                          entry.ratio.newShares, entry.ratio.oldShares) +
+             text;
     }
     case EntryKind::dividend:
       return stringFormat("%s * \"dywidenda %s\"\n", date.c_str(), commodity.c_str()) +
-             posting(CASH, entry.amount) + posting(DIVIDENDS, -entry.amount);
+             posting(book.cash, entry.amount) + posting(DIVIDENDS, -entry.amount);
   }
   return "";
 }
@@ -102,7 +167,28 @@ std::string transaction(const JournalEntry& entry, const std::string& commodity,
 bool journalBeancount(const Journal& journal, std::string& text, std::string& problem) {
   if (journal.entries.empty()) return true;
   const std::string opened = isoText(journal.entries.front().date);
-  text += "\n; " + journal.path + "\noption \"booking_method\" \"FIFO\"\n";
+  // Costs are whole grosze, but beancount divides a lot's total cost by its shares: a split of
+  // a lot whose cost its new count does not divide is off by far less than half a grosz.
+  text += "\n; " + journal.path +
+          "\noption \"booking_method\" \"FIFO\"\n"
+          "option \"inferred_tolerance_default\" \"PLN:0.005\"\n";
+  // Every account the journal names, opened on its first day, in the order they appear.
+  Ledger names;
+  std::string unused;
+  applyAll(journal.entries, journal.path, names, unused);
+  std::unordered_map<std::string, BookAccounts> books;
+  std::unordered_set<std::string> taken;
+  for (const std::string& account : names.accounts) {
+    BookAccounts book{SHARES, CASH};
+    if (!account.empty()) {
+      const std::string component = accountComponent(account, taken);
+      book = {"Assets:Maklerski:" + component + ":Akcje",
+              "Assets:Maklerski:" + component + ":Gotowka"};
+      text += "; Rachunek " + shownField(account) + ": Assets:Maklerski:" + component + "\n";
+    }
+    text += opened + " open " + book.shares + "\n" + opened + " open " + book.cash + "\n";
+    books.emplace(account, book);
+  }
   for (const char* account : OPENED) text += opened + " open " + account + "\n";
   Ledger ledger;
   for (const JournalEntry& entry : journal.entries) {
@@ -113,11 +199,13 @@ bool journalBeancount(const Journal& journal, std::string& text, std::string& pr
                              journal.path.c_str(), entry.line, entry.shown.c_str());
       return false;
     }
-    const Position* position = positionOf(ledger, entry.code);
-    const std::vector<Lot> before = position ? position->lots : std::vector<Lot>{};
+    std::vector<std::vector<Lot>> before;
+    if (entry.kind == EntryKind::split)
+      if (const Position* position = positionOf(ledger, entry.code))
+        for (const AccountLots& holder : position->accounts)
+          before.emplace_back(holder.lots.begin(), holder.lots.end());
     applyNext(journal.entries, journal.path, ledger, problem);
-    const std::string one =
-        transaction(entry, *commodity, before, *positionOf(ledger, entry.code), ledger);
+    const std::string one = transaction(entry, *commodity, before, ledger, books);
     if (!one.empty()) text += "\n" + one;
   }
   return true;

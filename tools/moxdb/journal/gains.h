@@ -1,5 +1,6 @@
-// The year's realized gains as the yearly tax return asks them for shares: FIFO, every fee a
-// cost. A check before the broker's yearly statement, which decides.
+// The year's realized gains as the yearly tax return asks them for shares: FIFO in each account,
+// every fee a cost, a sale in the year its trade settles. A check before the broker's yearly
+// statement, which decides.
 #pragma once
 
 #include <vector>
@@ -22,7 +23,31 @@ struct YearGains {
 constexpr int TAX_PERCENT = 19;
 
 bool inYear(const JournalEntry& entry, int year);
+// Whether the sale settles in `year`: its income is due then.
+bool settledInYear(const Sale& sale, int year);
 YearGains yearGains(const std::vector<Sale>& sales, int year);
+
+// A loss of an earlier year and the most of it the law lets the year lower its income by: half
+// of it, or for a loss of 2019 on at once up to 5 000 000 zl when that is more.
+struct EarlierLoss {
+  int year = 0;
+  Grosze loss = 0;
+  Grosze largest = 0;
+};
+constexpr int LOSS_YEARS = 5;
+constexpr Grosze ONCE_DEDUCTIBLE = 500000000;  // 5 000 000 zl
+constexpr int ONCE_SINCE = 2019;
+
+// The losses of the five years before `year`, oldest first; and the year's base and tax after
+// the largest deduction they allow in all (no more than the year's income).
+struct LossDeduction {
+  std::vector<EarlierLoss> losses;
+  Grosze deducted = 0;
+  Grosze taxBase = 0;
+  Grosze tax = 0;
+};
+LossDeduction lossDeduction(const std::vector<Sale>& sales, int year);
+TextTable lossTable(const LossDeduction& deduction);
 // Przychod, Koszty uzyskania przychodu, Dochod or Strata, and with a gain the base and the tax,
 // each label in the first column and its amount in the second.
 TextTable yearGainsTable(const YearGains& gains);

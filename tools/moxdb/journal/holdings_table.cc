@@ -17,17 +17,23 @@ struct PositionLine {
 std::vector<PositionLine> positionLines(const QuoteDatabase& db,
                                         const std::vector<JournalEntry>& entries,
                                         const Ledger& ledger, int year, bool& fits) {
+  // The year's gains and dividends summed per company in one pass each, so that a journal of
+  // many companies stays linear.
+  std::vector<Grosze> realized(ledger.positions.size()), dividends(ledger.positions.size());
+  auto indexOf = [&](const CompanyCode& code) {
+    return static_cast<size_t>(positionOf(ledger, code) - ledger.positions.data());
+  };
+  for (const Sale& sale : ledger.sales)
+    if (settledInYear(sale, year)) realized[indexOf(sale.entry->code)] += sale.gain;
+  for (size_t i = 0; i < ledger.applied && i < entries.size(); ++i)
+    if (entries[i].kind == EntryKind::dividend && inYear(entries[i], year))
+      dividends[indexOf(entries[i].code)] += entries[i].amount;
   std::vector<PositionLine> lines;
-  for (const Position& position : ledger.positions) {
+  for (size_t i = 0; i < ledger.positions.size(); ++i) {
+    const Position& position = ledger.positions[i];
     PositionLine line{&position,
-                      positionWorth(db, entries, ledger, position, db.sessionCount - 1, fits)};
-    for (const Sale& sale : ledger.sales)
-      if (inYear(*sale.entry, year) && sameCode(sale.entry->code, position.code))
-        line.realized += sale.gain;
-    for (const JournalEntry& entry : entries)
-      if (entry.kind == EntryKind::dividend && inYear(entry, year) &&
-          sameCode(entry.code, position.code))
-        line.dividends += entry.amount;
+                      positionWorth(db, entries, ledger, position, db.sessionCount - 1, fits),
+                      realized[i], dividends[i]};
     if (position.count() > 0 || line.realized != 0 || line.dividends != 0) lines.push_back(line);
   }
   return lines;

@@ -120,7 +120,7 @@ std::vector<Holding> journalHoldingsAt(const QuoteDatabase& db,
     const auto count = static_cast<uint64_t>(scaled);
     Holding holding;
     holding.company = company;
-    holding.line = position.lots.front().line;
+    holding.line = position.firstLine();
     holding.holding.code = position.code;
     holding.holding.count = count;
     holding.holding.programCount = static_cast<int16_t>(count);

@@ -13,10 +13,11 @@
 
 namespace {
 
-enum Column { DATE, KIND, CODE, COUNT, PRICE, FEE, AMOUNT, REMARKS, COLUMNS };
+enum Column { DATE, KIND, CODE, COUNT, PRICE, FEE, AMOUNT, REMARKS, ACCOUNT, SETTLEMENT, COLUMNS };
 // As the header names them, folded: lower case, Polish letters as their plain ones.
-constexpr std::array<const char*, COLUMNS> COLUMN_NAMES = {"data", "rodzaj",   "kod",   "liczba",
-                                                           "cena", "prowizja", "kwota", "uwagi"};
+constexpr std::array<const char*, COLUMNS> COLUMN_NAMES = {
+    "data",     "rodzaj", "kod",   "liczba",   "cena",
+    "prowizja", "kwota",  "uwagi", "rachunek", "rozliczenie"};
 constexpr int PRICE_DECIMALS = 4;
 
 // A field of a line and where it starts (1-based byte column).
@@ -160,7 +161,8 @@ class LineReader {
   std::optional<LineError> readKind(JournalEntry& entry) const;
   std::optional<LineError> readCode(JournalEntry& entry) const;
   std::optional<LineError> readCount(uint64_t& shares) const;
-  std::optional<LineError> readPrice(uint64_t shares, Decimal& price, Grosze& amount) const;
+  std::optional<LineError> readPrice(uint64_t shares, Decimal& price, Grosze& amount,
+                                     bool zeroAllowed = false) const;
   std::optional<LineError> unused(EntryKind kind, std::initializer_list<Column> columns) const;
   std::optional<LineError> readTrade(JournalEntry& entry) const;
   std::optional<LineError> readDividend(JournalEntry& entry) const;
@@ -185,11 +187,16 @@ std::optional<LineError> LineReader::readKind(JournalEntry& entry) const {
     entry.kind = EntryKind::dividend;
   } else if (word == "podzial") {
     entry.kind = EntryKind::split;
+  } else if (word == "przyjecie") {
+    entry.kind = EntryKind::receipt;
+  } else if (word == "wydanie") {
+    entry.kind = EntryKind::delivery;
   } else if (kind.text.empty()) {
     return missingOr(kind, "Rodzaj");
   } else {
     return LineError{kind.column,
-                     stringFormat("nieznany rodzaj \"%s\" (kupno, sprzedaz, dywidenda, podzial)",
+                     stringFormat("nieznany rodzaj \"%s\" (kupno, sprzedaz, dywidenda, podzial, "
+                                  "przyjecie, wydanie)",
                                   shownField(kind.text).c_str())};
   }
   return std::nullopt;
@@ -218,9 +225,11 @@ std::optional<LineError> LineReader::readCode(JournalEntry& entry) const {
 
 std::optional<LineError> LineReader::unused(EntryKind kind,
                                             std::initializer_list<Column> columns) const {
-  static constexpr std::array<const char*, 4> KINDS = {"kupno", "sprzedaz", "dywidenda", "podzial"};
-  static constexpr std::array<const char*, COLUMNS> NAMES = {"Data", "Rodzaj",   "Kod",   "Liczba",
-                                                             "Cena", "Prowizja", "Kwota", "Uwagi"};
+  static constexpr std::array<const char*, 6> KINDS = {"kupno",   "sprzedaz",  "dywidenda",
+                                                       "podzial", "przyjecie", "wydanie"};
+  static constexpr std::array<const char*, COLUMNS> NAMES = {
+      "Data",     "Rodzaj", "Kod",   "Liczba",   "Cena",
+      "Prowizja", "Kwota",  "Uwagi", "Rachunek", "Rozliczenie"};
   for (Column column : columns) {
     const Field given = field(column);
     if (!given.text.empty())
@@ -246,12 +255,13 @@ std::optional<LineError> LineReader::readCount(uint64_t& shares) const {
 }
 
 // The price a share, and the count times it in grosze.
-std::optional<LineError> LineReader::readPrice(uint64_t shares, Decimal& price,
-                                               Grosze& amount) const {
+std::optional<LineError> LineReader::readPrice(uint64_t shares, Decimal& price, Grosze& amount,
+                                               bool zeroAllowed) const {
   const Field given = field(PRICE);
   const std::optional<Decimal> value = journalDecimal(given.text, layout_, PRICE_DECIMALS);
   if (!value) return missingOr(given, "Cena (zl za akcje, do 4 miejsc po przecinku)");
-  if (value->significand <= 0) return LineError{given.column, "cena musi byc dodatnia"};
+  if (value->significand < 0 || (value->significand == 0 && !zeroAllowed))
+    return LineError{given.column, "cena musi byc dodatnia"};
   price = *value;
   const std::optional<Grosze> grosze = amountGrosze(shares, *value);
   if (!grosze || *grosze > MAX_JOURNAL_AMOUNT)
@@ -266,7 +276,13 @@ std::optional<LineError> LineReader::readTrade(JournalEntry& entry) const {
   entry.countColumn = field(COUNT).column;
   Grosze value = 0;
   if (auto error = readCount(entry.count)) return error;
-  if (auto error = readPrice(entry.count, entry.price, value)) return error;
+  // A delivery's shares leave at their lots' cost: it has no price, fee or cash of its own.
+  if (entry.kind == EntryKind::delivery) return unused(entry.kind, {PRICE, FEE, AMOUNT});
+  // Received shares may have cost nothing for tax (bonus shares, free rights).
+  const bool receipt = entry.kind == EntryKind::receipt;
+  if (auto error = readPrice(entry.count, entry.price, value, receipt)) return error;
+  if (receipt)
+    if (auto error = unused(entry.kind, {AMOUNT})) return error;
 
   const Field fee = field(FEE);
   if (!fee.text.empty()) {
@@ -341,9 +357,22 @@ std::optional<LineError> LineReader::read(JournalEntry& entry) const {
   if (auto error = readDate(field(DATE), entry)) return error;
   if (auto error = readKind(entry)) return error;
   if (auto error = readCode(entry)) return error;
+  entry.account = field(ACCOUNT).text;
+  const Field settlement = field(SETTLEMENT);
+  if (!settlement.text.empty()) {
+    entry.settlement = journalDate(settlement.text);
+    if (!entry.settlement || (entry.kind != EntryKind::buy && entry.kind != EntryKind::sale))
+      return entry.settlement
+                 ? LineError{settlement.column, "Rozliczenie tylko przy kupnie i sprzedazy"}
+                 : *missingOr(settlement, "Rozliczenie (RRRR-MM-DD albo DD.MM.RRRR)");
+    if (*entry.settlement < entry.date)
+      return LineError{settlement.column, "rozliczenie przed data transakcji"};
+  }
   switch (entry.kind) {
     case EntryKind::buy:
     case EntryKind::sale:
+    case EntryKind::receipt:
+    case EntryKind::delivery:
       return readTrade(entry);
     case EntryKind::dividend:
       return readDividend(entry);
@@ -366,7 +395,7 @@ std::optional<LineError> readHeader(Layout& layout) {
     if (known == COLUMN_NAMES.end())
       return LineError{field.column,
                        stringFormat("nieznana kolumna \"%s\" (Data, Rodzaj, Kod, Liczba, Cena, "
-                                    "Prowizja, Kwota, Uwagi)",
+                                    "Prowizja, Kwota, Uwagi, Rachunek, Rozliczenie)",
                                     shownField(field.text).c_str())};
     const auto column = static_cast<size_t>(known - COLUMN_NAMES.begin());
     if (layout.place[column] >= 0)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/portfolio/money.h"
 
-enum class EntryKind { buy, sale, dividend, split };
+// A receipt (przyjecie) brings shares in without a trade, at a cost for tax, as a buy's lot; a
+// delivery (wydanie) takes them out of an account as a sale would, without proceeds.
+enum class EntryKind { buy, sale, dividend, split, receipt, delivery };
 
 struct JournalEntry {
   Date date;
@@ -25,8 +28,10 @@ struct JournalEntry {
   Grosze fee = 0;
   Grosze amount = 0;  // a dividend's cash
   SplitRatio ratio{1, 1};
-  int line = 0;         // in the file, for messages
-  int countColumn = 0;  // where Liczba starts, for the refusals that come from the lots
+  std::string account;             // Rachunek, trimmed; empty for the default account
+  std::optional<Date> settlement;  // Rozliczenie, when the line gives it
+  int line = 0;                    // in the file, for messages
+  int countColumn = 0;             // where Liczba starts, for the refusals that come from the lots
 };
 
 // A buy's or sale's count and price times it, in grosze, stay far inside 64 bits so that sums

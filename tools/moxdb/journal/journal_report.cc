@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/session_date.h"
+#include "tools/moxdb/common/shown_text.h"
 #include "tools/moxdb/common/view.h"
 #include "tools/moxdb/journal/gains.h"
 #include "tools/moxdb/journal/journal_file.h"
@@ -19,12 +20,15 @@ TextTable lotsTable(const Ledger& ledger) {
   table.rightAligned = {false, false, true, true, true};
   table.rows.push_back({{"Kod"}, {"Kupione"}, {"L. akcji"}, {"Koszt"}, {"Koszt akcji"}});
   for (const Position& position : ledger.positions)
-    for (const Lot& lot : position.lots)
-      table.rows.push_back({{position.shown},
-                            {isoText(lot.date)},
-                            {sharesText(lot.count)},
-                            {moneyText(lot.cost)},
-                            {moneyText(shareOfCost(lot.cost, 1, lot.count))}});
+    for (const AccountLots& holder : position.accounts)
+      for (const Lot& lot : holder.lots)
+        table.rows.push_back(
+            {{holder.account.empty() ? position.shown
+                                     : position.shown + " (" + shownField(holder.account) + ")"},
+             {isoText(lot.date)},
+             {sharesText(lot.count)},
+             {moneyText(lot.cost)},
+             {moneyText(shareOfCost(lot.cost, 1, lot.count))}});
   return table;
 }
 

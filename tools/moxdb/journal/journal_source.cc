@@ -1,5 +1,7 @@
 #include "tools/moxdb/journal/journal_source.h"
 
+#include <unordered_set>
+
 #include "database/quote_database.h"
 #include "platform/files.h"
 #include "tools/moxdb/common/bounded_input.h"
@@ -17,12 +19,16 @@ QuoteDatabase yearDatabase;  // too large for a stack
 
 }  // namespace
 
-bool readJournal(const std::string& path, Journal& journal, std::string& problem) {
+bool readJournalLines(const std::string& path, Journal& journal, std::string& problem) {
   journal.path = path;
   std::vector<uint8_t> bytes;
   if (!readInputFile(path, INPUT_LIMIT, bytes, problem)) return false;
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!parseJournal(text, path, journal.entries, problem)) return false;
+  return parseJournal(text, path, journal.entries, problem);
+}
+
+bool readJournal(const std::string& path, Journal& journal, std::string& problem) {
+  if (!readJournalLines(path, journal, problem)) return false;
   Ledger ledger;
   return applyAll(journal.entries, path, ledger, problem);
 }
@@ -36,13 +42,12 @@ bool loadWithJournal(const Arguments& arguments, QuoteDatabase& db, Journal& jou
 
 std::vector<PortfolioProblem> missingCompanies(const QuoteDatabase& db, const Journal& journal) {
   std::vector<PortfolioProblem> problems;
-  std::vector<CompanyCode> named;
+  std::unordered_set<std::string> named;  // folded, so that a journal of many codes stays linear
   for (const JournalEntry& entry : journal.entries) {
     if (lastCompanyWithCode(db, entry.code.data()) >= 0) continue;
-    bool seen = false;
-    for (const CompanyCode& code : named) seen = seen || sameCode(code, entry.code);
-    if (seen) continue;
-    named.push_back(entry.code);
+    std::string key(entry.code.data(), CODE_LENGTH);
+    for (char& ch : key) ch = upperLetter(ch);
+    if (!named.insert(key).second) continue;
     problems.push_back(missingCompany(journal.path, entry.line, entry.shown));
   }
   return problems;

@@ -20,6 +20,9 @@ struct Journal {
 // read, is larger than the tools read, or has a bad line. The replay of every entry is checked
 // too, so that a command can apply them afterwards without failing half-way.
 bool readJournal(const std::string& path, Journal& journal, std::string& problem);
+// The same without the replay's check, for a command that shows what comes before a line that
+// cannot be applied.
+bool readJournalLines(const std::string& path, Journal& journal, std::string& problem);
 
 // The database --db names loaded with the program's loader, then the journal beside it (or
 // --journal) read and checked; false with `problem` set.

@@ -7,11 +7,33 @@
 
 namespace {
 
+// The code as the companies' index keys it: folded as sameCode compares.
+std::string codeKey(const CompanyCode& code) {
+  std::string key(code.data(), CODE_LENGTH);
+  for (char& ch : key) ch = upperLetter(ch);
+  return key;
+}
+
+std::string holderKey(const CompanyCode& code, const std::string& account) {
+  return codeKey(code) + '\n' + account;
+}
+
 Position& positionFor(Ledger& ledger, const JournalEntry& entry) {
-  for (Position& position : ledger.positions)
-    if (sameCode(position.code, entry.code)) return position;
-  ledger.positions.push_back({entry.code, entry.shown, {}});
-  return ledger.positions.back();
+  const auto [place, added] =
+      ledger.companies.try_emplace(codeKey(entry.code), ledger.positions.size());
+  if (added) ledger.positions.push_back({entry.code, entry.shown, {}});
+  return ledger.positions[place->second];
+}
+
+AccountLots& lotsFor(Ledger& ledger, Position& position, const JournalEntry& entry) {
+  const size_t company = static_cast<size_t>(&position - ledger.positions.data());
+  const auto [place, added] = ledger.holders.try_emplace(holderKey(entry.code, entry.account),
+                                                         company, position.accounts.size());
+  if (added) {
+    position.accounts.push_back({entry.account, {}, 0, 0});
+    if (ledger.accountNames.insert(entry.account).second) ledger.accounts.push_back(entry.account);
+  }
+  return position.accounts[place->second.second];
 }
 
 bool refuse(const std::string& name, const JournalEntry& entry, const std::string& what,
@@ -20,21 +42,28 @@ bool refuse(const std::string& name, const JournalEntry& entry, const std::strin
   return false;
 }
 
-bool applySale(const JournalEntry& entry, const std::string& name, Position& position,
-               Ledger& ledger, std::string& problem) {
-  const uint64_t held = position.count();
-  if (entry.count > held)
-    return refuse(name, entry,
-                  stringFormat("sprzedaz %llu akcji %s, a w dniu %s jest ich %llu",
-                               static_cast<unsigned long long>(entry.count), entry.shown.c_str(),
-                               isoText(entry.date).c_str(), static_cast<unsigned long long>(held)),
-                  problem);
+std::string inAccount(const std::string& account) {
+  return account.empty() ? "" : " na rachunku " + account;
+}
+
+// A sale or a delivery: the account's oldest lots first.
+bool takeLots(const JournalEntry& entry, const std::string& name, AccountLots& holder,
+              std::vector<Sale>& into, std::string& problem) {
+  if (entry.count > holder.count)
+    return refuse(
+        name, entry,
+        stringFormat("%s %llu akcji %s, a w dniu %s jest ich %llu%s",
+                     entry.kind == EntryKind::sale ? "sprzedaz" : "wydanie",
+                     static_cast<unsigned long long>(entry.count), entry.shown.c_str(),
+                     isoText(entry.date).c_str(), static_cast<unsigned long long>(holder.count),
+                     inAccount(holder.account).c_str()),
+        problem);
   Sale sale;
   sale.entry = &entry;
-  sale.proceeds = *amountGrosze(entry.count, entry.price);
+  if (entry.kind == EntryKind::sale) sale.proceeds = *amountGrosze(entry.count, entry.price);
   uint64_t left = entry.count;
   while (left > 0) {
-    Lot& lot = position.lots.front();
+    Lot& lot = holder.lots.front();
     const uint64_t part = left < lot.count ? left : lot.count;
     // The last shares of a lot take what is left of its cost, so it is used up exactly.
     Grosze taken = lot.cost;
@@ -46,11 +75,13 @@ bool applySale(const JournalEntry& entry, const std::string& name, Position& pos
     sale.cost += taken;
     lot.count -= part;
     lot.cost -= taken;
+    holder.count -= part;
+    holder.cost -= taken;
     left -= part;
-    if (lot.count == 0) position.lots.erase(position.lots.begin());
+    if (lot.count == 0) holder.lots.pop_front();
   }
-  sale.gain = sale.proceeds - entry.fee - sale.cost;
-  ledger.sales.push_back(sale);
+  if (entry.kind == EntryKind::sale) sale.gain = sale.proceeds - entry.fee - sale.cost;
+  into.push_back(sale);
   return true;
 }
 
@@ -68,32 +99,38 @@ Fraction reduced(unsigned __int128 numerator, unsigned __int128 denominator) {
   return {numerator / a, denominator / a};
 }
 
+// A split is the company's, in every account.
 bool applySplit(const JournalEntry& entry, const std::string& name, Position& position,
                 std::string& problem) {
   const auto newShares = static_cast<unsigned __int128>(entry.ratio.newShares);
   const auto oldShares = static_cast<unsigned __int128>(entry.ratio.oldShares);
-  for (const Lot& lot : position.lots) {
-    const unsigned __int128 scaled = lot.count * newShares;
-    if (scaled % oldShares != 0)
-      return refuse(
-          name, entry,
-          stringFormat("podzial %ld/%ld zostawilby ulamek akcji z %llu akcji kupionych "
-                       "%s",
-                       entry.ratio.newShares, entry.ratio.oldShares,
-                       static_cast<unsigned long long>(lot.count), isoText(lot.date).c_str()),
-          problem);
-    const Fraction shares =
-        reduced(lot.sharesNumerator * newShares, lot.sharesDenominator * oldShares);
-    if (scaled / oldShares > MAX_JOURNAL_COUNT || shares.numerator > MAX_JOURNAL_COUNT ||
-        shares.denominator > MAX_JOURNAL_COUNT)
-      return refuse(name, entry, "po podziale liczba akcji nie miesci sie w zakresie", problem);
-  }
-  for (Lot& lot : position.lots) {
-    lot.count = static_cast<uint64_t>(lot.count * newShares / oldShares);
-    const Fraction shares =
-        reduced(lot.sharesNumerator * newShares, lot.sharesDenominator * oldShares);
-    lot.sharesNumerator = static_cast<uint64_t>(shares.numerator);
-    lot.sharesDenominator = static_cast<uint64_t>(shares.denominator);
+  for (const AccountLots& holder : position.accounts)
+    for (const Lot& lot : holder.lots) {
+      const unsigned __int128 scaled = lot.count * newShares;
+      if (scaled % oldShares != 0)
+        return refuse(
+            name, entry,
+            stringFormat("podzial %ld/%ld zostawilby ulamek akcji z %llu akcji kupionych "
+                         "%s",
+                         entry.ratio.newShares, entry.ratio.oldShares,
+                         static_cast<unsigned long long>(lot.count), isoText(lot.date).c_str()),
+            problem);
+      const Fraction shares =
+          reduced(lot.sharesNumerator * newShares, lot.sharesDenominator * oldShares);
+      if (scaled / oldShares > MAX_JOURNAL_COUNT || shares.numerator > MAX_JOURNAL_COUNT ||
+          shares.denominator > MAX_JOURNAL_COUNT)
+        return refuse(name, entry, "po podziale liczba akcji nie miesci sie w zakresie", problem);
+    }
+  for (AccountLots& holder : position.accounts) {
+    holder.count = 0;
+    for (Lot& lot : holder.lots) {
+      lot.count = static_cast<uint64_t>(lot.count * newShares / oldShares);
+      const Fraction shares =
+          reduced(lot.sharesNumerator * newShares, lot.sharesDenominator * oldShares);
+      lot.sharesNumerator = static_cast<uint64_t>(shares.numerator);
+      lot.sharesDenominator = static_cast<uint64_t>(shares.denominator);
+      holder.count += lot.count;
+    }
   }
   return true;
 }
@@ -102,13 +139,19 @@ bool apply(const JournalEntry& entry, const std::string& name, Ledger& ledger,
            std::string& problem) {
   Position& position = positionFor(ledger, entry);
   switch (entry.kind) {
-    case EntryKind::buy: {
+    case EntryKind::buy:
+    case EntryKind::receipt: {
+      AccountLots& holder = lotsFor(ledger, position, entry);
       const Grosze cost = *amountGrosze(entry.count, entry.price) + entry.fee;
-      position.lots.push_back({entry.date, entry.line, entry.count, cost, cost, entry.count, 1});
+      holder.lots.push_back({entry.date, entry.line, entry.count, cost, cost, entry.count, 1});
+      holder.count += entry.count;
+      holder.cost += cost;
       return true;
     }
     case EntryKind::sale:
-      return applySale(entry, name, position, ledger, problem);
+      return takeLots(entry, name, lotsFor(ledger, position, entry), ledger.sales, problem);
+    case EntryKind::delivery:
+      return takeLots(entry, name, lotsFor(ledger, position, entry), ledger.deliveries, problem);
     case EntryKind::split:
       return applySplit(entry, name, position, problem);
     case EntryKind::dividend:
@@ -121,14 +164,22 @@ bool apply(const JournalEntry& entry, const std::string& name, Ledger& ledger,
 
 uint64_t Position::count() const {
   uint64_t total = 0;
-  for (const Lot& lot : lots) total += lot.count;
+  for (const AccountLots& holder : accounts) total += holder.count;
   return total;
 }
 
 Grosze Position::cost() const {
   Grosze total = 0;
-  for (const Lot& lot : lots) total += lot.cost;
+  for (const AccountLots& holder : accounts) total += holder.cost;
   return total;
+}
+
+int Position::firstLine() const {
+  int first = 0;
+  for (const AccountLots& holder : accounts)
+    if (!holder.lots.empty() && (first == 0 || holder.lots.front().line < first))
+      first = holder.lots.front().line;
+  return first;
 }
 
 Grosze shareOfCost(Grosze cost, uint64_t part, uint64_t whole, uint64_t scale) {
@@ -162,7 +213,13 @@ bool applyAll(const std::vector<JournalEntry>& entries, const std::string& name,
 }
 
 const Position* positionOf(const Ledger& ledger, const CompanyCode& code) {
-  for (const Position& position : ledger.positions)
-    if (sameCode(position.code, code)) return &position;
-  return nullptr;
+  const auto found = ledger.companies.find(codeKey(code));
+  return found == ledger.companies.end() ? nullptr : &ledger.positions[found->second];
+}
+
+const AccountLots* accountLotsOf(const Ledger& ledger, const CompanyCode& code,
+                                 const std::string& account) {
+  const auto found = ledger.holders.find(holderKey(code, account));
+  if (found == ledger.holders.end()) return nullptr;
+  return &ledger.positions[found->second.first].accounts[found->second.second];
 }

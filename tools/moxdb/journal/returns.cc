@@ -13,6 +13,7 @@
 namespace {
 
 constexpr double DAYS_A_YEAR = 365.0;
+constexpr double MAX_SHOWN_FRACTION = 1e12;  // 10^14 %
 
 int daysBetween(Date from, Date to) {
   return static_cast<int>((std::chrono::sys_days(to) - std::chrono::sys_days(from)).count());
@@ -32,12 +33,30 @@ struct SessionFlows {
   double bought = 0, sold = 0, dividends = 0;
 };
 
-SessionFlows flowsOf(const std::vector<JournalEntry>& entries, size_t from, size_t to,
+// Shares received or delivered without a trade move at their worth at the session's close (none
+// without one), which V holds or lacks: received less delivered comes off the session's end, so
+// neither moves its return and a transfer between two accounts of the journal nets out.
+double transferValue(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+                     const Ledger& ledger, const JournalEntry& entry, int row) {
+  Position moved{entry.code, entry.shown, {}};
+  moved.accounts.push_back({entry.account, {}, entry.count, 0});
+  bool fits = true;
+  const PositionWorth worth = positionWorth(db, entries, ledger, moved, row, fits);
+  return worth.priced && fits ? static_cast<double>(worth.value) : 0;
+}
+
+SessionFlows flowsOf(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+                     const Ledger& ledger, int row, size_t from, size_t to,
                      std::vector<Flow>& flows) {
   SessionFlows session;
+  double transferred = 0;  // received less delivered
   for (size_t i = from; i < to; ++i) {
     const JournalEntry& entry = entries[i];
     double amount = 0;
+    if (entry.kind == EntryKind::receipt)
+      transferred += transferValue(db, entries, ledger, entry, row);
+    else if (entry.kind == EntryKind::delivery)
+      transferred -= transferValue(db, entries, ledger, entry, row);
     if (entry.kind == EntryKind::buy) {
       amount = static_cast<double>(*amountGrosze(entry.count, entry.price) + entry.fee);
       session.bought += amount;
@@ -51,6 +70,8 @@ SessionFlows flowsOf(const std::vector<JournalEntry>& entries, size_t from, size
     }
     if (amount != 0) flows.push_back({entry.date, amount});
   }
+  session.sold -= transferred;
+  if (transferred != 0) flows.push_back({entries[to - 1].date, -transferred});
   return session;
 }
 
@@ -98,7 +119,8 @@ JournalStep walkTo(const QuoteDatabase& db, const std::vector<JournalEntry>& ent
   JournalStep step;
   step.worth = holdingsWorth(db, entries, walk.ledger, session.row);
   if (walk.previous) {
-    const SessionFlows moved = flowsOf(entries, from, walk.ledger.applied, flows);
+    const SessionFlows moved =
+        flowsOf(db, entries, walk.ledger, session.row, from, walk.ledger.applied, flows);
     const double base = static_cast<double>(walk.previous->value) + moved.bought;
     if (base != 0)
       step.growth = (static_cast<double>(step.worth.value) + moved.sold + moved.dividends) / base;
@@ -173,6 +195,8 @@ std::vector<PeriodReturns> journalReturns(const QuoteDatabase& db,
 
 std::string returnText(const std::optional<double>& fraction, bool sign) {
   if (!fraction || !std::isfinite(*fraction)) return "-";
+  // Hundredths of a per cent are 64-bit; a figure past them is said, never wrapped.
+  if (std::fabs(*fraction) >= MAX_SHOWN_FRACTION) return "poza zakresem";
   return hundredthsText(static_cast<Hundredths>(std::llround(*fraction * 10000)), sign);
 }
 

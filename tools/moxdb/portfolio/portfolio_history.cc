@@ -133,7 +133,8 @@ std::optional<Hundredths> timeWeightedBetween(const PortfolioHistory& history, s
   double growth = 1;
   for (size_t i = from + 1; i <= to; ++i)
     if (history.points[i].growth) growth *= *history.points[i].growth;
-  if (!std::isfinite(growth)) return std::nullopt;
+  // Past 10^14 % the hundredths would not fit: no figure rather than a wrapped one.
+  if (!std::isfinite(growth) || std::fabs(growth - 1) >= 1e12) return std::nullopt;
   return static_cast<Hundredths>(std::llround((growth - 1) * 10000));
 }
 
