@@ -81,32 +81,35 @@ int timeOfDay(std::string_view text) {
   return (hour * 60 + minute) * 60 + second;
 }
 
-// `Data`: RRRR-MM-DD or DD.MM.RRRR, optionally a time after blanks, as brokers write it.
-std::optional<LineError> readDate(const Field& date, JournalEntry& entry) {
-  const char* const forms = "Data (RRRR-MM-DD albo DD.MM.RRRR, z godzina GG:MM[:SS] albo bez)";
+// `Data` and `Rozliczenie`: RRRR-MM-DD or DD.MM.RRRR, optionally a time after blanks, as
+// brokers write it.
+std::optional<LineError> readDate(const Field& date, const char* name, Date& result,
+                                  int& secondOfDay) {
+  const std::string forms =
+      stringFormat("%s (RRRR-MM-DD albo DD.MM.RRRR, z godzina GG:MM[:SS] albo bez)", name);
   const std::string_view text = date.text;
   const std::string_view day = text.substr(0, 10);
   const bool iso =
       day.size() == 10 && day[4] == '-' && day[7] == '-' && digitsAt(day, {0, 1, 2, 3, 5, 6, 8, 9});
   const bool dotted =
       day.size() == 10 && day[2] == '.' && day[5] == '.' && digitsAt(day, {0, 1, 3, 4, 6, 7, 8, 9});
-  if (!iso && !dotted) return missingOr(date, forms);
+  if (!iso && !dotted) return missingOr(date, forms.c_str());
   std::string_view time = text.substr(day.size());
   if (!time.empty()) {
     const size_t start = time.find_first_not_of(" \t");
-    if (start == 0 || start == std::string_view::npos) return missingOr(date, forms);
+    if (start == 0 || start == std::string_view::npos) return missingOr(date, forms.c_str());
     time.remove_prefix(start);
-    entry.secondOfDay = timeOfDay(time);
-    if (entry.secondOfDay < 0)
-      return LineError{date.column, stringFormat("zle pole Data \"%s\": zla godzina (GG:MM albo "
+    secondOfDay = timeOfDay(time);
+    if (secondOfDay < 0)
+      return LineError{date.column, stringFormat("zle pole %s \"%s\": zla godzina (GG:MM albo "
                                                  "GG:MM:SS, od 00:00 do 23:59:59)",
-                                                 shownField(date.text).c_str())};
+                                                 name, shownField(date.text).c_str())};
   }
   const std::optional<Date> parsed = iso ? isoDate(day) : textDate(day);
   if (!parsed)
-    return LineError{date.column, stringFormat("zle pole Data \"%s\": nie ma takiego dnia",
+    return LineError{date.column, stringFormat("zle pole %s \"%s\": nie ma takiego dnia", name,
                                                shownField(date.text).c_str())};
-  entry.date = *parsed;
+  result = *parsed;
   return std::nullopt;
 }
 
@@ -354,19 +357,20 @@ std::optional<LineError> LineReader::read(JournalEntry& entry) const {
                                     "zapisz plik ponownie)",
                                     shownField(given.text).c_str())};
   }
-  if (auto error = readDate(field(DATE), entry)) return error;
+  if (auto error = readDate(field(DATE), "Data", entry.date, entry.secondOfDay)) return error;
   if (auto error = readKind(entry)) return error;
   if (auto error = readCode(entry)) return error;
   entry.account = field(ACCOUNT).text;
   const Field settlement = field(SETTLEMENT);
   if (!settlement.text.empty()) {
-    entry.settlement = journalDate(settlement.text);
-    if (!entry.settlement || (entry.kind != EntryKind::buy && entry.kind != EntryKind::sale))
-      return entry.settlement
-                 ? LineError{settlement.column, "Rozliczenie tylko przy kupnie i sprzedazy"}
-                 : *missingOr(settlement, "Rozliczenie (RRRR-MM-DD albo DD.MM.RRRR)");
-    if (*entry.settlement < entry.date)
+    if (entry.kind != EntryKind::buy && entry.kind != EntryKind::sale)
+      return LineError{settlement.column, "Rozliczenie tylko przy kupnie i sprzedazy"};
+    Date settled;
+    int unusedTime = -1;
+    if (auto error = readDate(settlement, "Rozliczenie", settled, unusedTime)) return error;
+    if (settled < entry.date)
       return LineError{settlement.column, "rozliczenie przed data transakcji"};
+    entry.settlement = settled;
   }
   switch (entry.kind) {
     case EntryKind::buy:
