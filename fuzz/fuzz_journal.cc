@@ -1,6 +1,6 @@
 // The journal reader and its replay on arbitrary bytes: a file is refused with a position, or
-// its entries come in date order and replay into lots whose costs add up, sale by sale, to what
-// was paid; the year's gains and the beancount text are then made without fault.
+// its entries come in date and time order and replay into lots whose costs add up, sale by sale, to
+// what was paid; the year's gains and the beancount text are then made without fault.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (size_t i = 1; i < journal.entries.size(); ++i) {
     const JournalEntry &a = journal.entries[i - 1], &b = journal.entries[i];
-    if (b.date < a.date || (a.date == b.date && b.line < a.line))
-      fail("entries are not in date and then file order");
+    if (b.date < a.date || (a.date == b.date && b.secondOfDay < a.secondOfDay))
+      fail("entries are not in date and time order");
   }
   Ledger ledger;
   if (!applyAll(journal.entries, journal.path, ledger, problem)) {

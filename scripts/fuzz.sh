@@ -39,7 +39,7 @@ if TMPDIR="$scratch/none" "$build/fuzz/fuzz_database" -runs=1 -artifact_prefix="
 fi
 rm -f "$scratch"/crash-*
 for target in database king king_block king_line teletext portfolio \
-    database_text holdings session_dates quote_files file_names journal; do
+    database_text holdings session_dates quote_files file_names journal text_reader; do
   seeds="$build/seeds/$target"
   corpus="$build/corpus/$target"
   rm -rf "$seeds"

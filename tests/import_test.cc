@@ -101,6 +101,15 @@ TEST(ImportFormats, EachLayoutGivesTheExpectedClosesInTheProgramsExport) {
          "2024-01-02;10,1;10,9;10,0;10,5;1200\r\n2024-01-03;10,5;11;10,4;10,8;900\r\n"}},
        {"alfa_d.csv"},
        {header, "3\t0.0\t10.5\t0.0\t0.0", "4\t0.0\t10.8\t0.0\t0.0"}},
+      {"headers with Polish letters in CP1250 and in upper-case UTF-8",
+       {{"alfa.csv",
+         "Data;Otwarcie;Najwy\xbfszy;Najni\xbfszy;Zamkni\xea"
+         "cie;Wolumen\r\n2024-01-02;1;1;1;10,5;10\r\n"},
+        {"beta.csv",
+         "DATA,OTWARCIE,NAJWY\xc5\xbbSZY,NAJNI\xc5\xbbSZY,ZAMKNI\xc4\x98"
+         "CIE\n2024-01-02,1,1,1,20.5\n"}},
+       {"alfa.csv", "beta.csv"},
+       {header, "3\t0.0\t10.5\t20.5\t0.0"}},
   };
   for (const FormatCase& test : cases) {
     SCOPED_TRACE(test.name);

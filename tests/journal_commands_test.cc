@@ -171,6 +171,25 @@ TEST_F(JournalCommands, ThePortfolioFileItWritesIsValuedByTheProgramAsTheJournal
   EXPECT_EQ(dir_.read("MERKASTO.PFL"), "ALFA 9 16.95\r\nBETA 60 9.54\r\n");
 }
 
+// A ticker that starts with a digit is held in the journal as the database holds it, but the
+// program's portfolio file ends at such a line, so it is not written there.
+TEST(JournalCodes, ACodeStartingWithADigitIsHeldButNotWrittenToThePortfolio) {
+  TempDir dir;
+  buildDatabase(dir,
+                "company 101 code 11B name Jedenascie\n"
+                "session 1 label 2026-01-05 wig 1000\nquote 11B 120 - 0 5\n");
+  dir.write("transakcje.csv", "Data;Rodzaj;Kod;Liczba;Cena\n2026-01-05;kupno;11B;3;118,5\n");
+  const RunResult shown = runMoxdb(dir, {"journal"}, apart());
+  ASSERT_EQ(shown.status, 0) << shown.errors;
+  EXPECT_NE(shown.output.find("\n11B "), std::string::npos) << shown.output;
+  const RunResult refused = runMoxdb(dir, {"journal", "--write-pfl"}, apart());
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.errors.find("MERKASTO.PFL: kodu 11B nie zapisze plik portfela programu"),
+            std::string::npos)
+      << refused.errors;
+  EXPECT_FALSE(dir.exists("MERKASTO.PFL"));
+}
+
 TEST_F(JournalCommands, ReturnsAsCsv) {
   // Window from 2025-12-30, the journal's period from none (it starts before the window),
   // the year from 2025-12-30 too. Checked here for the form; the figures are worked out in

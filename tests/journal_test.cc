@@ -49,7 +49,7 @@ TEST(JournalFile, EveryFormASpreadsheetOrAnEditorWrites) {
   const Case cases[] = {
       {"comma and point, LF, blank and # lines, empty fee",
        std::string("# moje transakcje\n\n") + HEADER +
-           "2026-01-05,kupno,ALFA,3,33.5,1.20,,pierwsze\n\n#2026-01-06,kupno,ALFA,1,1,,,\n"
+           "2026-01-05,kupno,ALFA,3,33.5,1.20,,pierwsze\n\n# 2026-01-06 kupno ALFA 1 po 1\n"
            "2026-01-07,dywidenda,ALFA,,,,4.5,\n",
        {"2026-01-05 kupno [ALFA      ] 3 33.50 1.20 0.00 1/1 @4",
         "2026-01-07 dywidenda [ALFA      ] 0 0.00 0.00 4.50 1/1 @7"}},
@@ -59,15 +59,32 @@ TEST(JournalFile, EveryFormASpreadsheetOrAnEditorWrites) {
        "x,AB_CD,5,05.01.2026,Kupno,10,,\r\n",
        {"2026-01-05 kupno [AB CD     ] 5 10.00 0.00 0.00 1/1 @3",
         "2026-01-07 sprzedaz [ab cd     ] 2 10.1234 0.00 0.00 1/1 @2"}},
-      {"semicolons with decimal commas, CP1250, CR LF, lines of one date in file order",
+      {"semicolons with decimal commas, CP1250, CR LF; newest first, so read from the end",
        "Data;Rodzaj;Kod;Liczba;Cena;Prowizja;Kwota;Uwagi\r\n"
        "2026-02-01;podzia\xB3;ALFA;3/2;;;;zak\xB3"
        "ad\r\n"
        "2026-02-01;sprzeda\xBF;ALFA;1;41,5;0,99;;\r\n"
        "2026-01-31;kupno;ALFA;2;40.25;5;;\r\n",
        {"2026-01-31 kupno [ALFA      ] 2 40.25 5.00 0.00 1/1 @4",
-        "2026-02-01 podzial [ALFA      ] 0 0.00 0.00 0.00 3/2 @2",
-        "2026-02-01 sprzedaz [ALFA      ] 1 41.50 0.99 0.00 1/1 @3"}},
+        "2026-02-01 sprzedaz [ALFA      ] 1 41.50 0.99 0.00 1/1 @3",
+        "2026-02-01 podzial [ALFA      ] 0 0.00 0.00 0.00 3/2 @2"}},
+      {"oldest first, lines of one date in file order; times; a Kwota that agrees; any code",
+       std::string(HEADER) + "2026-02-01 10:15,kupno,11B,2,40.25,5,85.50,\n" +
+           "2026-02-01,dywidenda,06N,100,0.35,,,\n" + "2026-02-01,dywidenda,06N,3,0.3333,,1.00,\n" +
+           "02.02.2026 09:00:30,sprzedaz,11B,1,41.5,0.99,40.51,\n" +
+           "2026-02-02,podzial,3RG,3/2,,,,\n",
+       {"2026-02-01 dywidenda [06N       ] 0 0.00 0.00 35.00 1/1 @3",
+        "2026-02-01 dywidenda [06N       ] 0 0.00 0.00 1.00 1/1 @4",
+        "2026-02-01 kupno [11B       ] 2 40.25 5.00 0.00 1/1 @2",
+        "2026-02-02 podzial [3RG       ] 0 0.00 0.00 0.00 3/2 @6",
+        "2026-02-02 sprzedaz [11B       ] 1 41.50 0.99 0.00 1/1 @5"}},
+      {"UTF-8 with one stray byte in a remark: the rest read as written",
+       std::string(HEADER) +
+           "2026-01-05,kupno,ALFA,3,10,,,zak\xB3"
+           "ad\n" +
+           "2026-01-06,sprzeda\xC5\xBC,ALFA,1,12,,,\n",
+       {"2026-01-05 kupno [ALFA      ] 3 10.00 0.00 0.00 1/1 @2",
+        "2026-01-06 sprzedaz [ALFA      ] 1 12.00 0.00 0.00 1/1 @3"}},
       {"only the columns a line needs",
        "Kod,Data,Rodzaj,Liczba\nALFA,2026-01-05,podzial,1/10\n",
        {"2026-01-05 podzial [ALFA      ] 0 0.00 0.00 0.00 1/10 @2"}},
@@ -86,11 +103,38 @@ TEST(JournalFile, EveryBadLineIsRefusedWithItsLineColumnAndWhatIsWrong) {
   const Case cases[] = {
       {"2026-01-05,kupic,ALFA,1,10,,,", "j.csv:2:12: nieznany rodzaj \"kupic\""},
       {",kupno,ALFA,1,10,,,", "j.csv:2:1: brak pola: Data"},
-      {"2026-02-30,kupno,ALFA,1,10,,,", "j.csv:2:1: zle pole Data"},
+      {"2026-02-30,kupno,ALFA,1,10,,,",
+       "j.csv:2:1: zle pole Data \"2026-02-30\": nie ma takiego dnia"},
+      {"31.02.1997,kupno,ALFA,1,10,,,",
+       "j.csv:2:1: zle pole Data \"31.02.1997\": nie ma takiego dnia"},
+      {"2026-01-05 24:00,kupno,ALFA,1,10,,,",
+       "j.csv:2:1: zle pole Data \"2026-01-05 24:00\": zla godzina"},
+      {"2026-01-05 9:30,kupno,ALFA,1,10,,,",
+       "j.csv:2:1: zle pole Data \"2026-01-05 9:30\": zla godzina"},
+      {"2026-01-05T09:30,kupno,ALFA,1,10,,,", "j.csv:2:1: zle pole Data (RRRR-MM-DD"},
+      // A spreadsheet's error value in any field but the remarks; not a comment either.
+      {"#ARG!,kupno,ALFA,1,10,,,", "j.csv:2:1: blad arkusza \"#ARG!\" zamiast wartosci"},
+      {"2026-01-05,kupno,ALFA,1,#DZIEL/0!,,,", "j.csv:2:25: blad arkusza \"#DZIEL/0!\""},
+      {"2026-01-05,dywidenda,ALFA,,,,#N/D,", "j.csv:2:30: blad arkusza \"#N/D\""},
+      {"2026-01-05,kupno,#REF!,1,10,,,", "j.csv:2:18: blad arkusza \"#REF!\""},
+      // A Kwota on a trade is its cash: count x price + fee on a buy, - fee on a sale.
+      {"2026-01-05,kupno,ALFA,2,10,1,22,",
+       "j.csv:2:30: Kwota 22.00 zl rozna od Liczba x Cena + Prowizja = 21.00 zl"},
+      {"2026-01-05,sprzedaz,ALFA,2,10,1,21,",
+       "j.csv:2:33: Kwota 21.00 zl rozna od Liczba x Cena - Prowizja = 19.00 zl"},
+      // A decimal comma in a file of commas that pushes the fee into Kwota.
+      {"1997-01-07,kupno,ELWAT,50,319.50,39,94,",
+       "j.csv:2:37: Kwota 94.00 zl rozna od Liczba x Cena + Prowizja = 16014.00 zl"},
+      {"2026-01-05,dywidenda,ALFA,100,0.35,,35.01,",
+       "j.csv:2:37: Kwota 35.01 zl rozna od Liczba x Cena = 35.00 zl"},
+      {"2026-01-05,dywidenda,ALFA,,0.35,,,", "j.csv:2:27: brak pola: Liczba"},
+      {"2026-01-05,dywidenda,ALFA,,,1,4.5,",
+       "j.csv:2:29: pole Prowizja nie dotyczy rodzaju dywidenda"},
+      {"2026-01-05,podzial,ALFA,2,10,,,", "j.csv:2:27: pole Cena nie dotyczy rodzaju podzial"},
       {"05/01/2026,kupno,ALFA,1,10,,,", "j.csv:2:1: zle pole Data"},
       {"2026-01-05,,ALFA,1,10,,,", "j.csv:2:12: brak pola: Rodzaj"},
       {"2026-01-05,kupno,A B,1,10,,,", "j.csv:2:18: zly kod \"A B\""},
-      {"2026-01-05,kupno,1ABC,1,10,,,", "j.csv:2:18: zly kod \"1ABC\""},
+      {"2026-01-05,kupno,A\x01,1,10,,,", "j.csv:2:18: zly kod \"A?\""},
       {"2026-01-05,kupno,ABCDEFGHIJK,1,10,,,", "j.csv:2:18: zly kod"},
       {"2026-01-05,kupno,ALFA,0,10,,,", "j.csv:2:23: liczba akcji musi byc dodatnia"},
       {"2026-01-05,kupno,ALFA,-2,10,,,", "j.csv:2:23: zle pole Liczba"},
@@ -119,6 +163,10 @@ TEST(JournalFile, EveryBadLineIsRefusedWithItsLineColumnAndWhatIsWrong) {
        "j.csv:3:26: sprzedaz 3 akcji alfa, a w dniu 2026-01-06 jest ich 2"},
       {"2026-01-05,kupno,ALFA,3,10,,,\n2026-01-06,podzial,ALFA,1/2,,,,",
        "j.csv:3:25: podzial 1/2 zostawilby ulamek akcji z 3 akcji kupionych 2026-01-05"},
+      // A UTF-8 file (its remark says so) whose kind has a CP1250 letter: the byte is named.
+      {"2026-01-05,kupno,ALFA,1,10,,,zak\xC5\x82"
+       "ad\n2026-01-06,sprzeda\xBF,ALFA,1,10,,,",
+       "j.csv:3:19: bajt spoza UTF-8 (plik jest w UTF-8)"},
       {"Data,Rodzaj,Kod,Ilosc\n", "j.csv:1:17: nieznana kolumna \"Ilosc\""},
       {"Data,Rodzaj,Liczba\n", "j.csv:1:1: naglowek bez kolumny kod"},
       {"Data,Rodzaj,Kod,kod\n", "j.csv:1:17: kolumna kod drugi raz"},
@@ -126,7 +174,7 @@ TEST(JournalFile, EveryBadLineIsRefusedWithItsLineColumnAndWhatIsWrong) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const bool ownHeader = c.text.rfind("Data", 0) == 0 || c.text[0] == '#';
+    const bool ownHeader = c.text.rfind("Data", 0) == 0 || c.text.rfind("#Data", 0) == 0;
     const std::string text = ownHeader ? c.text : HEADER + c.text + "\n";
     std::vector<JournalEntry> entries;
     std::string problem;
@@ -155,6 +203,33 @@ Replayed replayed(const std::string& lines) {
                      moneyText(s.proceeds).c_str(), moneyText(s.cost).c_str(),
                      moneyText(s.entry->fee).c_str(), signedMoneyText(s.gain).c_str()));
   return result;
+}
+
+// A day's buy and its sale, and a day of two buys and a sale, as an editor writes them (oldest
+// first), as a broker lists them (newest first), and shuffled with their times. FIFO by hand:
+// 10 x 11.00 = 110.00 against 10 x 10.00 + 1.00 = 101.00, less a 1.00 fee: +8.00; then
+// 6 x 22.00 = 132.00 against 5 x 20.00 + 1 x 21.00 = 121.00, less 2.00: +9.00.
+TEST(JournalOrder, TheSameHistoryInAnyOrderGivesTheSameFigures) {
+  const std::vector<std::string> sales = {"10 110.00 101.00 1.00 +8.00",
+                                          "6 132.00 121.00 2.00 +9.00"};
+  const char* const histories[] = {
+      "2024-03-01,kupno,ALFA,10,10,1,,\n2024-03-01,sprzedaz,ALFA,10,11,1,,\n"
+      "2024-03-04,kupno,ALFA,5,20,,,\n2024-03-04,kupno,ALFA,5,21,,,\n"
+      "2024-03-04,sprzedaz,ALFA,6,22,2,,\n",
+      "04.03.2024,sprzedaz,ALFA,6,22,2,,\n04.03.2024,kupno,ALFA,5,21,,,\n"
+      "04.03.2024,kupno,ALFA,5,20,,,\n01.03.2024,sprzedaz,ALFA,10,11,1,,\n"
+      "01.03.2024,kupno,ALFA,10,10,1,,\n",
+      "2024-03-04 10:00:30,kupno,ALFA,5,21,,,\n2024-03-01 15:30,sprzedaz,ALFA,10,11,1,,\n"
+      "2024-03-04 16:00,sprzedaz,ALFA,6,22,2,,\n2024-03-01 09:00,kupno,ALFA,10,10,1,,\n"
+      "2024-03-04 10:00,kupno,ALFA,5,20,,,\n",
+  };
+  for (const char* history : histories) {
+    SCOPED_TRACE(history);
+    const Replayed result = replayed(history);
+    EXPECT_EQ(result.sales, sales);
+    ASSERT_EQ(result.ledger.positions.size(), 1u);
+    EXPECT_EQ(result.ledger.positions[0].count(), 4u);
+  }
 }
 
 TEST(JournalLots, SalesTakeTheOldestLotsFirstAndUseEachLotsCostUpExactly) {

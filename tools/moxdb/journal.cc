@@ -46,7 +46,20 @@ bool portfolioText(const QuoteDatabase& db, const Journal& journal, const std::s
           path.c_str(), position.shown.c_str());
       return false;
     }
-    // Every entry applied, its count is the position's own.
+    std::string code = trimmedText(position.code.data(), CODE_LENGTH);
+    for (char& ch : code) ch = typedCodeChar(ch);
+    // The program stops reading its portfolio at a line that does not start with a letter, and
+    // cuts a code at a byte other than a letter, a digit, '-' or '_'.
+    CompanyCode cut{};
+    const int codeLength = static_cast<int>(code.size());
+    if (!startsHolding(code.data(), codeLength) ||
+        cutHoldingCode(code.data(), codeLength, cut) != codeLength) {
+      problem = stringFormat(
+          "%s: kodu %s nie zapisze plik portfela programu (kod musi zaczynac sie od litery i "
+          "miec tylko litery, cyfry, - i _); nic nie zapisano",
+          path.c_str(), position.shown.c_str());
+      return false;
+    }
     const std::string line =
         holdingText(portfolioHolding(db, journal.entries, journal.ledger, position)->holding) +
         "\r\n";

@@ -20,64 +20,43 @@
 #include "tools/moxdb/import/sources.h"
 #include "tools/moxdb/import/summary.h"
 #include "tools/moxdb/readers/quote_files.h"
+#include "tools/moxdb/readers/text_reader.h"
 
 namespace {
 
 QuoteDatabase database;
 
-// The text up to the next line end, taken off the front of `text` with the line end.
-std::string_view nextLine(std::string_view& text) {
-  const size_t end = text.find('\n');
-  const std::string_view line = text.substr(0, end);
-  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-  return line;
-}
-
-// The words of a map line, without its comment.
-std::vector<std::string_view> mapWords(std::string_view line) {
-  line = line.substr(0, line.find('#'));
-  std::vector<std::string_view> words;
-  for (size_t at = 0; at < line.size();) {
-    at = line.find_first_not_of(" \t\r", at);
-    if (at == std::string_view::npos) break;
-    size_t stop = line.find_first_of(" \t\r", at);
-    if (stop == std::string_view::npos) stop = line.size();
-    words.push_back(line.substr(at, stop - at));
-    at = stop;
-  }
-  return words;
-}
-
 // One "TICKER CODE" line of the map file.
-bool addMapping(Tickers& tickers, const std::string& path, int number,
-                const std::vector<std::string_view>& words, std::string& problem) {
-  if (words.size() != 2) {
+bool addMapping(Tickers& tickers, const std::string& path, int number, const TextReader& words,
+                std::string& problem) {
+  if (words.fieldCount() != 2) {
     problem = stringFormat("%s:%d: oczekiwano \"TICKER KOD\"", path.c_str(), number);
     return false;
   }
-  if (words[1].size() > CODE_LENGTH) {
+  const std::string_view ticker = words.field(0).text, code = words.field(1).text;
+  if (code.size() > CODE_LENGTH) {
     problem = stringFormat("%s:%d: kod \"%s\" ma wiecej niz %d znakow", path.c_str(), number,
-                           shownField(words[1]).c_str(), CODE_LENGTH);
+                           shownField(code).c_str(), CODE_LENGTH);
     return false;
   }
-  const std::string ticker = codeOfName(words[0]);
-  if (tickers.map.count(ticker) > 0) {
+  const std::string named = codeOfName(ticker);
+  if (tickers.map.count(named) > 0) {
     problem = stringFormat("%s:%d: ticker %s podany drugi raz", path.c_str(), number,
-                           shownField(ticker).c_str());
+                           shownField(named).c_str());
     return false;
   }
-  tickers.map[ticker] = codeOfName(words[1]);
+  tickers.map[named] = codeOfName(code);
   return true;
 }
 
 bool readMap(Tickers& tickers, const std::string& path, std::string& problem) {
   std::vector<uint8_t> bytes;
   if (!readInputFile(path, INPUT_LIMIT, bytes, problem)) return false;
-  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  for (int number = 1; !text.empty(); ++number) {
-    const std::vector<std::string_view> words = mapWords(nextLine(text));
-    if (!words.empty() && !addMapping(tickers, path, number, words, problem)) return false;
-  }
+  // Words between blanks; a '#' starts a comment to the line's end.
+  TextReader words(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                   {.separator = ' ', .quotes = false, .comments = TextComments::rest});
+  while (words.next())
+    if (!addMapping(tickers, path, words.line(), words, problem)) return false;
   return true;
 }
 

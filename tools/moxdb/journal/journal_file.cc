@@ -9,6 +9,7 @@
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/shown_text.h"
 #include "tools/moxdb/common/split_ratio.h"
+#include "tools/moxdb/readers/text_reader.h"
 
 namespace {
 
@@ -25,101 +26,14 @@ struct Field {
   int column = 0;
 };
 
-// How the file writes its text: UTF-8 (with or without a BOM), else CP1250, the code page a
-// Polish spreadsheet saves in.
-bool validUtf8(std::string_view bytes) {
-  for (size_t i = 0; i < bytes.size();) {
-    const auto lead = static_cast<uint8_t>(bytes[i]);
-    const size_t length = lead < 0x80         ? 1
-                          : (lead >> 5) == 6  ? 2
-                          : (lead >> 4) == 14 ? 3
-                          : (lead >> 3) == 30 ? 4
-                                              : 0;
-    if (length == 0 || i + length > bytes.size()) return false;
-    for (size_t k = 1; k < length; ++k)
-      if ((static_cast<uint8_t>(bytes[i + k]) >> 6) != 2) return false;
-    i += length;
-  }
-  return true;
-}
-
-// The Polish letters, lower and upper case, in both encodings, and the plain letter each folds to.
-struct PolishLetter {
-  const char* utf8Lower;
-  const char* utf8Upper;
-  uint8_t cp1250Lower, cp1250Upper;
-  char plain;
-};
-constexpr PolishLetter POLISH_LETTERS[] = {
-    {"\xC4\x85", "\xC4\x84", 0xB9, 0xA5, 'a'}, {"\xC4\x87", "\xC4\x86", 0xE6, 0xC6, 'c'},
-    {"\xC4\x99", "\xC4\x98", 0xEA, 0xCA, 'e'}, {"\xC5\x82", "\xC5\x81", 0xB3, 0xA3, 'l'},
-    {"\xC5\x84", "\xC5\x83", 0xF1, 0xD1, 'n'}, {"\xC3\xB3", "\xC3\x93", 0xF3, 0xD3, 'o'},
-    {"\xC5\x9B", "\xC5\x9A", 0x9C, 0x8C, 's'}, {"\xC5\xBA", "\xC5\xB9", 0x9F, 0x8F, 'z'},
-    {"\xC5\xBC", "\xC5\xBB", 0xBF, 0xAF, 'z'}};
-
-// A header name or a kind as compared: lower case, Polish letters plain, blanks trimmed. Other
-// bytes above 7Fh stay, so that they match nothing.
-std::string foldedName(std::string_view text, bool utf8) {
-  std::string plain;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<uint8_t>(text[i]);
-    char letter = 0;
-    for (const PolishLetter& polish : POLISH_LETTERS) {
-      if (utf8 && i + 1 < text.size() &&
-          (text.substr(i, 2) == polish.utf8Lower || text.substr(i, 2) == polish.utf8Upper)) {
-        letter = polish.plain;
-        ++i;
-      } else if (!utf8 && (byte == polish.cp1250Lower || byte == polish.cp1250Upper)) {
-        letter = polish.plain;
-      }
-      if (letter) break;
-    }
-    plain += letter ? letter : lowerLetter(text[i]);
-  }
-  return trimmedText(plain.data(), plain.size());
-}
-
-std::string trimmedField(const std::string& text) {
-  return trimmedText(text.data(), text.size());
-}
-
-// The fields of a line: separated by `separator`, a field in double quotes may hold it (and a
-// doubled quote stands for one). Returns the column of a quote left open, else 0.
-int splitFields(std::string_view line, char separator, std::vector<Field>& fields) {
-  fields.clear();
-  Field field{"", 1};
-  bool quoted = false;
-  int opened = 0;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char ch = line[i];
-    if (quoted) {
-      if (ch != '"') {
-        field.text += ch;
-      } else if (i + 1 < line.size() && line[i + 1] == '"') {
-        field.text += '"';
-        ++i;
-      } else {
-        quoted = false;
-      }
-    } else if (ch == '"' && trimmedField(field.text).empty()) {
-      quoted = true;
-      opened = static_cast<int>(i) + 1;
-    } else if (ch == separator) {
-      fields.push_back(field);
-      field = {"", static_cast<int>(i) + 2};
-    } else {
-      field.text += ch;
-    }
-  }
-  fields.push_back(field);
-  return quoted ? opened : 0;
-}
+// A comment holds no separator, so that a line a spreadsheet starts with an error value is
+// refused, not skipped.
+constexpr TextOptions OPTIONS = {.comments = TextComments::wholeLine,
+                                 .commentHoldsNoSeparator = true};
 
 // What reading one line needs to know of the file.
 struct Layout {
-  const std::string* name;
-  char separator = ',';
-  bool utf8 = true;
+  TextReader* lines;
   std::array<int, COLUMNS> place;  // the field of each column, -1 when the header lacks it
 };
 
@@ -128,17 +42,97 @@ struct LineError {
   std::string what;
 };
 
-std::optional<Date> journalDate(std::string_view text) {
-  if (auto iso = isoDate(text)) return iso;
-  if (text.size() == 10 && text[2] == '.' && text[5] == '.') return textDate(text);
+// A name as compared: lower case, Polish letters plain. A byte that is not text in a UTF-8 file
+// is refused where it stands, rather than read as a letter of another encoding.
+std::optional<LineError> foldedName(TextReader& lines, const TextField& field, std::string& name) {
+  int stray = 0;
+  name = lines.folded(field, &stray);
+  if (stray != 0) return LineError{stray, "bajt spoza UTF-8 (plik jest w UTF-8)"};
   return std::nullopt;
+}
+
+std::optional<LineError> missingOr(const Field& field, const char* what) {
+  if (field.text.empty()) return LineError{field.column, stringFormat("brak pola: %s", what)};
+  return LineError{field.column,
+                   stringFormat("zle pole %s \"%s\"", what, shownField(field.text).c_str())};
+}
+
+bool digitsAt(std::string_view text, std::initializer_list<size_t> places) {
+  for (size_t at : places)
+    if (at >= text.size() || text[at] < '0' || text[at] > '9') return false;
+  return true;
+}
+
+int twoDigits(std::string_view text, size_t at) {
+  return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
+
+// HH:MM or HH:MM:SS as the second of the day; -1 when it is none.
+int timeOfDay(std::string_view text) {
+  if ((text.size() != 5 && text.size() != 8) || text[2] != ':' || !digitsAt(text, {0, 1, 3, 4}))
+    return -1;
+  int second = 0;
+  if (text.size() == 8) {
+    if (text[5] != ':' || !digitsAt(text, {6, 7})) return -1;
+    second = twoDigits(text, 6);
+  }
+  const int hour = twoDigits(text, 0), minute = twoDigits(text, 3);
+  if (hour > 23 || minute > 59 || second > 59) return -1;
+  return (hour * 60 + minute) * 60 + second;
+}
+
+// `Data` and `Rozliczenie`: RRRR-MM-DD or DD.MM.RRRR, optionally a time after blanks, as
+// brokers write it.
+std::optional<LineError> readDate(const Field& date, const char* name, Date& result,
+                                  int& secondOfDay) {
+  const std::string forms =
+      stringFormat("%s (RRRR-MM-DD albo DD.MM.RRRR, z godzina GG:MM[:SS] albo bez)", name);
+  const std::string_view text = date.text;
+  const std::string_view day = text.substr(0, 10);
+  const bool iso =
+      day.size() == 10 && day[4] == '-' && day[7] == '-' && digitsAt(day, {0, 1, 2, 3, 5, 6, 8, 9});
+  const bool dotted =
+      day.size() == 10 && day[2] == '.' && day[5] == '.' && digitsAt(day, {0, 1, 3, 4, 6, 7, 8, 9});
+  if (!iso && !dotted) return missingOr(date, forms.c_str());
+  std::string_view time = text.substr(day.size());
+  if (!time.empty()) {
+    const size_t start = time.find_first_not_of(" \t");
+    if (start == 0 || start == std::string_view::npos) return missingOr(date, forms.c_str());
+    time.remove_prefix(start);
+    secondOfDay = timeOfDay(time);
+    if (secondOfDay < 0)
+      return LineError{date.column, stringFormat("zle pole %s \"%s\": zla godzina (GG:MM albo "
+                                                 "GG:MM:SS, od 00:00 do 23:59:59)",
+                                                 name, shownField(date.text).c_str())};
+  }
+  const std::optional<Date> parsed = iso ? isoDate(day) : textDate(day);
+  if (!parsed)
+    return LineError{date.column, stringFormat("zle pole %s \"%s\": nie ma takiego dnia", name,
+                                               shownField(date.text).c_str())};
+  result = *parsed;
+  return std::nullopt;
+}
+
+// What a spreadsheet saves for a formula that failed: "#ARG!", "#VALUE!", "#DZIEL/0!",
+// "#NAZWA?", "#N/D", "#N/A".
+bool spreadsheetError(std::string_view text) {
+  if (text.size() < 3 || text[0] != '#') return false;
+  if (text == "#N/A" || text == "#N/D") return true;
+  const char last = text.back();
+  if (last != '!' && last != '?') return false;
+  for (char ch : text.substr(1, text.size() - 2))
+    if (!((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '/' || ch == '.' ||
+          ch == '_' || static_cast<unsigned char>(ch) >= 0x80))
+      return false;
+  return true;
 }
 
 // A decimal of at most `decimals` places, the separator the file's own (a ',' only in files
 // whose fields are separated by ';').
 std::optional<Decimal> journalDecimal(const std::string& text, const Layout& layout, int decimals) {
-  if (layout.separator == ',' && text.find(',') != std::string::npos) return std::nullopt;
-  const std::optional<Decimal> decimal = decimalFromText(text);
+  const std::optional<std::string_view> plain = layout.lines->numberText(text);
+  if (!plain) return std::nullopt;
+  const std::optional<Decimal> decimal = decimalFromText(*plain);
   if (!decimal || -decimal->exponent > decimals) return std::nullopt;
   return decimal;
 }
@@ -154,42 +148,40 @@ std::optional<Grosze> journalMoney(const std::string& text, const Layout& layout
 
 class LineReader {
  public:
-  LineReader(const Layout& layout, const std::vector<Field>& fields)
-      : layout_(layout), fields_(fields) {}
+  explicit LineReader(const Layout& layout) : layout_(layout), lines_(*layout.lines) {}
 
   Field field(Column column) const {
     const int place = layout_.place[column];
-    if (place < 0 || static_cast<size_t>(place) >= fields_.size()) return {"", lastColumn()};
-    Field field = fields_[static_cast<size_t>(place)];
-    field.text = trimmedField(field.text);
-    return field;
+    if (place < 0 || static_cast<size_t>(place) >= lines_.fieldCount())
+      return {"", lines_.endColumn()};
+    const TextField& field = lines_.field(static_cast<size_t>(place));
+    return {std::string(field.text), field.column};
   }
 
   std::optional<LineError> read(JournalEntry& entry) const;
 
  private:
-  int lastColumn() const {
-    return fields_.back().column + static_cast<int>(fields_.back().text.size());
-  }
   std::optional<LineError> readKind(JournalEntry& entry) const;
   std::optional<LineError> readCode(JournalEntry& entry) const;
+  std::optional<LineError> readCount(uint64_t& shares) const;
+  std::optional<LineError> readPrice(uint64_t shares, Decimal& price, Grosze& amount,
+                                     bool zeroAllowed = false) const;
+  std::optional<LineError> unused(EntryKind kind, std::initializer_list<Column> columns) const;
   std::optional<LineError> readTrade(JournalEntry& entry) const;
   std::optional<LineError> readDividend(JournalEntry& entry) const;
   std::optional<LineError> readSplit(JournalEntry& entry) const;
 
   const Layout& layout_;
-  const std::vector<Field>& fields_;
+  TextReader& lines_;
 };
-
-std::optional<LineError> missingOr(const Field& field, const char* what) {
-  if (field.text.empty()) return LineError{field.column, stringFormat("brak pola: %s", what)};
-  return LineError{field.column,
-                   stringFormat("zle pole %s \"%s\"", what, shownField(field.text).c_str())};
-}
 
 std::optional<LineError> LineReader::readKind(JournalEntry& entry) const {
   const Field kind = field(KIND);
-  const std::string word = foldedName(kind.text, layout_.utf8);
+  std::string word;
+  const int place = layout_.place[KIND];
+  if (static_cast<size_t>(place) < lines_.fieldCount())
+    if (auto error = foldedName(lines_, lines_.field(static_cast<size_t>(place)), word))
+      return error;
   std::string words;
   for (size_t k = 0; k < std::size(KIND_WORDS); ++k) {
     if (word == KIND_WORDS[k]) {
@@ -203,25 +195,47 @@ std::optional<LineError> LineReader::readKind(JournalEntry& entry) const {
                                              shownField(kind.text).c_str(), words.c_str())};
 }
 
-// A code as the portfolio file holds it, cut by the program's own rule, so that every code of
-// the journal can be written there and names the same company.
+// Any code the database can hold: up to ten bytes, none a control; '_' stands for a blank, as
+// in the portfolio file, whose words cannot hold one.
 std::optional<LineError> LineReader::readCode(JournalEntry& entry) const {
   const Field code = field(CODE);
-  const int length = static_cast<int>(code.text.size());
   if (code.text.empty()) return missingOr(code, "Kod");
-  if (length > CODE_LENGTH || !startsHolding(code.text.data(), length) ||
-      cutHoldingCode(code.text.data(), length, entry.code) != length)
-    return LineError{code.column, stringFormat("zly kod \"%s\" (do 10 liter, cyfr, - i _, od "
-                                               "litery; _ zamiast spacji)",
+  bool good = code.text.size() <= static_cast<size_t>(CODE_LENGTH);
+  entry.code.fill(' ');
+  entry.code[CODE_LENGTH] = '\0';
+  for (size_t i = 0; good && i < code.text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(code.text[i]);
+    good = byte > ' ' && byte != 0x7f;
+    entry.code[i] = code.text[i] == '_' ? ' ' : code.text[i];
+  }
+  if (!good)
+    return LineError{code.column, stringFormat("zly kod \"%s\" (do 10 znakow bez spacji; _ "
+                                               "zamiast spacji)",
                                                shownField(code.text).c_str())};
   entry.shown = code.text;
   return std::nullopt;
 }
 
-std::optional<LineError> LineReader::readTrade(JournalEntry& entry) const {
+std::optional<LineError> LineReader::unused(EntryKind kind,
+                                            std::initializer_list<Column> columns) const {
+  static constexpr std::array<const char*, 6> KINDS = {"kupno",   "sprzedaz",  "dywidenda",
+                                                       "podzial", "przyjecie", "wydanie"};
+  static constexpr std::array<const char*, COLUMNS> NAMES = {
+      "Data",     "Rodzaj", "Kod",   "Liczba",   "Cena",
+      "Prowizja", "Kwota",  "Uwagi", "Rachunek", "Rozliczenie"};
+  for (Column column : columns) {
+    const Field given = field(column);
+    if (!given.text.empty())
+      return LineError{given.column,
+                       stringFormat("pole %s nie dotyczy rodzaju %s (zostaw je puste)",
+                                    NAMES[column], KINDS[static_cast<size_t>(kind)])};
+  }
+  return std::nullopt;
+}
+
+std::optional<LineError> LineReader::readCount(uint64_t& shares) const {
   const Field count = field(COUNT);
-  entry.countColumn = count.column;
-  uint64_t shares = 0;
+  shares = 0;
   bool digits = !count.text.empty() && count.text.size() <= 13;
   for (char ch : count.text) {
     if (ch < '0' || ch > '9') digits = false;
@@ -230,39 +244,89 @@ std::optional<LineError> LineReader::readTrade(JournalEntry& entry) const {
   if (!digits) return missingOr(count, "Liczba (cala liczba akcji)");
   if (shares == 0) return LineError{count.column, "liczba akcji musi byc dodatnia"};
   if (shares > MAX_JOURNAL_COUNT) return LineError{count.column, "za duza liczba akcji"};
-  entry.count = shares;
-  // A delivery's shares leave at their lots' cost: it has no price of its own.
-  if (entry.kind == EntryKind::delivery) return std::nullopt;
-
-  const Field price = field(PRICE);
-  const std::optional<Decimal> value = journalDecimal(price.text, layout_, PRICE_DECIMALS);
-  if (!value) return missingOr(price, "Cena (zl za akcje, do 4 miejsc po przecinku)");
-  // Received shares may have cost nothing for tax (bonus shares, free rights).
-  if (value->significand < 0 || (value->significand == 0 && entry.kind != EntryKind::receipt))
-    return LineError{price.column, "cena musi byc dodatnia"};
-  entry.price = *value;
-  const std::optional<Grosze> amount = amountGrosze(shares, *value);
-  if (!amount || *amount > MAX_JOURNAL_AMOUNT)
-    return LineError{price.column, "kwota transakcji nie miesci sie w zakresie"};
-
-  const Field fee = field(FEE);
-  if (fee.text.empty()) return std::nullopt;
-  const std::optional<Grosze> grosze = journalMoney(fee.text, layout_);
-  if (!grosze) return missingOr(fee, "Prowizja (zl, do 2 miejsc po przecinku)");
-  entry.fee = *grosze;
   return std::nullopt;
 }
 
-std::optional<LineError> LineReader::readDividend(JournalEntry& entry) const {
+// The price a share, and the count times it in grosze.
+std::optional<LineError> LineReader::readPrice(uint64_t shares, Decimal& price, Grosze& amount,
+                                               bool zeroAllowed) const {
+  const Field given = field(PRICE);
+  const std::optional<Decimal> value = journalDecimal(given.text, layout_, PRICE_DECIMALS);
+  if (!value) return missingOr(given, "Cena (zl za akcje, do 4 miejsc po przecinku)");
+  if (value->significand < 0 || (value->significand == 0 && !zeroAllowed))
+    return LineError{given.column, "cena musi byc dodatnia"};
+  price = *value;
+  const std::optional<Grosze> grosze = amountGrosze(shares, *value);
+  if (!grosze || *grosze > MAX_JOURNAL_AMOUNT)
+    return LineError{given.column, "kwota transakcji nie miesci sie w zakresie"};
+  amount = *grosze;
+  return std::nullopt;
+}
+
+// A buy's or sale's `Kwota`, when given, is its cash: what a decimal comma in a file of commas
+// shifts into it is caught here, not booked as a fee.
+std::optional<LineError> LineReader::readTrade(JournalEntry& entry) const {
+  entry.countColumn = field(COUNT).column;
+  Grosze value = 0;
+  if (auto error = readCount(entry.count)) return error;
+  // A delivery's shares leave at their lots' cost: it has no price, fee or cash of its own.
+  if (entry.kind == EntryKind::delivery) return unused(entry.kind, {PRICE, FEE, AMOUNT});
+  // Received shares may have cost nothing for tax (bonus shares, free rights).
+  const bool receipt = entry.kind == EntryKind::receipt;
+  if (auto error = readPrice(entry.count, entry.price, value, receipt)) return error;
+  if (receipt)
+    if (auto error = unused(entry.kind, {AMOUNT})) return error;
+
+  const Field fee = field(FEE);
+  if (!fee.text.empty()) {
+    const std::optional<Grosze> grosze = journalMoney(fee.text, layout_);
+    if (!grosze) return missingOr(fee, "Prowizja (zl, do 2 miejsc po przecinku)");
+    entry.fee = *grosze;
+  }
   const Field amount = field(AMOUNT);
+  if (amount.text.empty()) return std::nullopt;
+  const std::optional<Grosze> given = journalMoney(amount.text, layout_);
+  if (!given) return missingOr(amount, "Kwota (zl, do 2 miejsc po przecinku)");
+  const bool buy = entry.kind == EntryKind::buy;
+  const Grosze cash = buy ? value + entry.fee : value - entry.fee;
+  if (*given != cash)
+    return LineError{
+        amount.column,
+        stringFormat("Kwota %s zl rozna od Liczba x Cena %s Prowizja = %s zl",
+                     moneyText(*given).c_str(), buy ? "+" : "-", moneyText(cash).c_str())};
+  return std::nullopt;
+}
+
+// A dividend's cash: `Kwota`, or the shares and zl a share (`Liczba`, `Cena`), or both agreeing.
+std::optional<LineError> LineReader::readDividend(JournalEntry& entry) const {
+  if (auto error = unused(EntryKind::dividend, {FEE})) return error;
+  const Field amount = field(AMOUNT);
+  const bool perShare = !field(COUNT).text.empty() || !field(PRICE).text.empty();
+  Grosze computed = 0;
+  if (perShare) {
+    uint64_t shares = 0;
+    Decimal price;
+    if (auto error = readCount(shares)) return error;
+    if (auto error = readPrice(shares, price, computed)) return error;
+    if (computed == 0) return LineError{field(PRICE).column, "kwota dywidendy musi byc dodatnia"};
+    if (amount.text.empty()) {
+      entry.amount = computed;
+      return std::nullopt;
+    }
+  }
   const std::optional<Grosze> grosze = journalMoney(amount.text, layout_);
   if (!grosze) return missingOr(amount, "Kwota (zl, do 2 miejsc po przecinku)");
   if (*grosze == 0) return LineError{amount.column, "kwota dywidendy musi byc dodatnia"};
+  if (perShare && *grosze != computed)
+    return LineError{amount.column,
+                     stringFormat("Kwota %s zl rozna od Liczba x Cena = %s zl",
+                                  moneyText(*grosze).c_str(), moneyText(computed).c_str())};
   entry.amount = *grosze;
   return std::nullopt;
 }
 
 std::optional<LineError> LineReader::readSplit(JournalEntry& entry) const {
+  if (auto error = unused(EntryKind::split, {PRICE, FEE, AMOUNT})) return error;
   const Field ratio = field(COUNT);
   entry.countColumn = ratio.column;
   const std::optional<SplitRatio> parsed = parseSplitRatio(ratio.text);
@@ -274,22 +338,29 @@ std::optional<LineError> LineReader::readSplit(JournalEntry& entry) const {
 }
 
 std::optional<LineError> LineReader::read(JournalEntry& entry) const {
-  const Field date = field(DATE);
-  const std::optional<Date> day = journalDate(date.text);
-  if (!day) return missingOr(date, "Data (RRRR-MM-DD albo DD.MM.RRRR)");
-  entry.date = *day;
+  // A spreadsheet's error value stands where a figure or a date failed: never read as one.
+  for (size_t i = 0; i < lines_.keptCount(); ++i) {
+    const TextField& given = lines_.field(i);
+    if (static_cast<int>(i) != layout_.place[REMARKS] && spreadsheetError(given.text))
+      return LineError{given.column,
+                       stringFormat("blad arkusza \"%s\" zamiast wartosci (popraw formule i "
+                                    "zapisz plik ponownie)",
+                                    shownField(given.text).c_str())};
+  }
+  if (auto error = readDate(field(DATE), "Data", entry.date, entry.secondOfDay)) return error;
   if (auto error = readKind(entry)) return error;
   if (auto error = readCode(entry)) return error;
   entry.account = field(ACCOUNT).text;
   const Field settlement = field(SETTLEMENT);
   if (!settlement.text.empty()) {
-    entry.settlement = journalDate(settlement.text);
-    if (!entry.settlement || (entry.kind != EntryKind::buy && entry.kind != EntryKind::sale))
-      return entry.settlement
-                 ? LineError{settlement.column, "Rozliczenie tylko przy kupnie i sprzedazy"}
-                 : *missingOr(settlement, "Rozliczenie (RRRR-MM-DD albo DD.MM.RRRR)");
-    if (*entry.settlement < entry.date)
+    if (entry.kind != EntryKind::buy && entry.kind != EntryKind::sale)
+      return LineError{settlement.column, "Rozliczenie tylko przy kupnie i sprzedazy"};
+    Date settled;
+    int unusedTime = -1;
+    if (auto error = readDate(settlement, "Rozliczenie", settled, unusedTime)) return error;
+    if (settled < entry.date)
       return LineError{settlement.column, "rozliczenie przed data transakcji"};
+    entry.settlement = settled;
   }
   switch (entry.kind) {
     case EntryKind::buy:
@@ -306,20 +377,23 @@ std::optional<LineError> LineReader::read(JournalEntry& entry) const {
 }
 
 // The header: each known column once, in any order; the columns a line cannot do without.
-std::optional<LineError> readHeader(const std::vector<Field>& fields, Layout& layout) {
+std::optional<LineError> readHeader(Layout& layout) {
+  TextReader& lines = *layout.lines;
   layout.place.fill(-1);
-  for (size_t i = 0; i < fields.size(); ++i) {
-    const std::string name = foldedName(fields[i].text, layout.utf8);
+  for (size_t i = 0; i < lines.keptCount(); ++i) {
+    const TextField& field = lines.field(i);
+    std::string name;
+    if (auto error = foldedName(lines, field, name)) return error;
     const auto known = std::find_if(COLUMN_NAMES.begin(), COLUMN_NAMES.end(),
                                     [&](const char* column) { return name == column; });
     if (known == COLUMN_NAMES.end())
-      return LineError{fields[i].column,
+      return LineError{field.column,
                        stringFormat("nieznana kolumna \"%s\" (Data, Rodzaj, Kod, Liczba, Cena, "
                                     "Prowizja, Kwota, Uwagi, Rachunek, Rozliczenie)",
-                                    shownField(fields[i].text).c_str())};
+                                    shownField(field.text).c_str())};
     const auto column = static_cast<size_t>(known - COLUMN_NAMES.begin());
     if (layout.place[column] >= 0)
-      return LineError{fields[i].column, stringFormat("kolumna %s drugi raz", *known)};
+      return LineError{field.column, stringFormat("kolumna %s drugi raz", *known)};
     layout.place[column] = static_cast<int>(i);
   }
   for (Column needed : {DATE, KIND, CODE})
@@ -346,45 +420,32 @@ bool sameCode(const CompanyCode& a, const CompanyCode& b) {
 bool parseJournal(std::string_view bytes, const std::string& name,
                   std::vector<JournalEntry>& entries, std::string& problem) {
   entries.clear();
-  Layout layout;
-  layout.name = &name;
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  layout.utf8 = validUtf8(bytes);
+  TextReader lines(bytes, OPTIONS);
+  Layout layout{&lines, {}};
   bool headerRead = false;
   size_t columns = 0;
-  std::vector<Field> fields;
-  int line = 0;
-  for (size_t start = 0; start < bytes.size();) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view text = bytes.substr(start, end - start);
-    start = end + 1;
-    ++line;
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    const std::string plain = trimmedText(text.data(), text.size());
-    if (plain.empty() || plain[0] == '#') continue;
-    if (!headerRead) layout.separator = text.find(';') != std::string_view::npos ? ';' : ',';
-    if (const int opened = splitFields(text, layout.separator, fields))
+  while (lines.next()) {
+    const int line = lines.line();
+    if (const int opened = lines.openQuote())
       return refuse(name, line, {opened, "niezamkniety cudzyslow"}, problem);
     if (!headerRead) {
-      if (auto error = readHeader(fields, layout)) return refuse(name, line, *error, problem);
+      if (auto error = readHeader(layout)) return refuse(name, line, *error, problem);
       headerRead = true;
-      columns = fields.size();
+      columns = lines.fieldCount();
       continue;
     }
     // A decimal comma in a file of commas shifts every field after it.
-    if (fields.size() > columns)
+    if (lines.fieldCount() > columns)
       return refuse(name, line,
-                    {fields[columns].column,
-                     layout.separator == ','
+                    {lines.field(columns).column,
+                     lines.separator() == ','
                          ? "pole poza naglowkiem (czy to przecinek dziesietny w pliku "
                            "rozdzielanym przecinkami? rozdziel pola znakiem ; albo pisz kropke)"
                          : "pole poza naglowkiem"},
                     problem);
     JournalEntry entry;
     entry.line = line;
-    if (auto error = LineReader(layout, fields).read(entry))
-      return refuse(name, line, *error, problem);
+    if (auto error = LineReader(layout).read(entry)) return refuse(name, line, *error, problem);
     entries.push_back(entry);
   }
   if (!headerRead) {
@@ -392,7 +453,13 @@ bool parseJournal(std::string_view bytes, const std::string& name,
                            name.c_str());
     return false;
   }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const JournalEntry& a, const JournalEntry& b) { return a.date < b.date; });
+  // A broker lists the newest first: such a file is read from its end, so that the lines of one
+  // day without a time keep the order in which they were made.
+  auto earlier = [](const JournalEntry& a, const JournalEntry& b) {
+    return a.date != b.date ? a.date < b.date : a.secondOfDay < b.secondOfDay;
+  };
+  if (!entries.empty() && earlier(entries.back(), entries.front()))
+    std::reverse(entries.begin(), entries.end());
+  std::stable_sort(entries.begin(), entries.end(), earlier);
   return true;
 }

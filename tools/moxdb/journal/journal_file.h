@@ -24,6 +24,7 @@ constexpr const char* KIND_WORDS[] = {"kupno",   "sprzedaz",  "dywidenda",
 
 struct JournalEntry {
   Date date;
+  int secondOfDay = -1;  // the time `Data` gives, -1 for none (the day's start)
   EntryKind kind = EntryKind::buy;
   CompanyCode code{};  // ten characters, blank-padded, '_' standing for a blank, as the program
   std::string shown;   // the code as written, for messages and tables
@@ -43,7 +44,9 @@ struct JournalEntry {
 constexpr uint64_t MAX_JOURNAL_COUNT = 1000000000000ull;  // 10^12 shares
 constexpr Grosze MAX_JOURNAL_AMOUNT = 1000000000000ll;    // in grosze: 10^10 zl
 
-// The entries sorted by date, lines of one date in file order. False with `problem` set to
+// The entries in the order they take effect: by date and time; lines of one date without a time
+// in file order, or from the file's end when its dates run newest first (its first line is later
+// than its last). False with `problem` set to
 // "FILE:LINE:COLUMN: what is wrong" (in Polish) for the first bad line; `name` names the file.
 bool parseJournal(std::string_view bytes, const std::string& name,
                   std::vector<JournalEntry>& entries, std::string& problem);

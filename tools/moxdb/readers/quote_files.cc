@@ -1,11 +1,8 @@
 #include "tools/moxdb/readers/quote_files.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
@@ -14,12 +11,13 @@
 #include "reports/holding_line.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/shown_text.h"
+#include "tools/moxdb/readers/text_reader.h"
 
 namespace {
 
 enum class DateForm { text, compact };
 
-// A layout as its header names it: the header's fields in lower case, joined by commas, and
+// A layout as its header names it: the header's fields folded, joined by commas, and
 // where the wanted columns are (counted from 0; -1 when the layout has none).
 struct HeaderLayout {
   const char* header;
@@ -37,12 +35,6 @@ constexpr HeaderLayout HEADERS[] = {
      DateForm::text},
     {"data,otwarcie,najwyzszy,najnizszy,zamkniecie", QuoteLayout::daily, -1, -1, 0, 4, -1,
      DateForm::text},
-    {"data,otwarcie,najwy\xc5\xbcszy,najni\xc5\xbcszy,zamkni\xc4\x99"
-     "cie,wolumen",
-     QuoteLayout::daily, -1, -1, 0, 4, 5, DateForm::text},
-    {"data,otwarcie,najwy\xc5\xbcszy,najni\xc5\xbcszy,zamkni\xc4\x99"
-     "cie",
-     QuoteLayout::daily, -1, -1, 0, 4, -1, DateForm::text},
     {"date,open,high,low,close,volume", QuoteLayout::daily, -1, -1, 0, 4, 5, DateForm::text},
     {"date,open,high,low,close", QuoteLayout::daily, -1, -1, 0, 4, -1, DateForm::text},
     {"date,open,high,low,close,adj close,volume", QuoteLayout::adjusted, -1, -1, 0, 4, 6,
@@ -60,8 +52,11 @@ constexpr size_t HEADERLESS_COLUMNS = 7;
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xef\xbb\xbf";
 
+// Only the first fields are read: any layout's last column is its tenth.
+constexpr size_t KEPT_FIELDS = 16;
+
 bool isBlank(char ch) {
-  return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
+  return ch == '\n' || isTextBlank(ch);
 }
 
 std::string_view trimmedCell(std::string_view text) {
@@ -90,47 +85,6 @@ bool saysNoData(std::string_view body) {
   return startsWithFolded(body, "brak danych") || startsWithFolded(body, "n/d");
 }
 
-// The fields of one line, as found (blanks and quotes are trimmed only from those read), with
-// their byte columns (from 1) for messages. Fields past the last that any layout uses are only
-// counted.
-struct Fields {
-  static constexpr size_t KEPT = 16;
-  std::array<std::string_view, KEPT> raw;
-  std::array<int, KEPT> columns;
-  size_t count = 0;
-
-  // Looks for the separator eight bytes at a time: the rows are mostly short fields, and this
-  // is where reading them spends its time.
-  void split(std::string_view line, char separator) {
-    constexpr uint64_t LOW7 = 0x7f7f7f7f7f7f7f7fULL;
-    const uint64_t spread = 0x0101010101010101ULL * static_cast<uint8_t>(separator);
-    count = 0;
-    size_t start = 0;
-    auto found = [this, line, &start](size_t at) {
-      if (count < KEPT) {
-        raw[count] = std::string_view(line.data() + start, at - start);
-        columns[count] = static_cast<int>(start) + 1;
-      }
-      ++count;
-      start = at + 1;
-    };
-    size_t i = 0;
-    for (; i + 8 <= line.size(); i += 8) {
-      uint64_t word;
-      std::memcpy(&word, line.data() + i, 8);
-      const uint64_t x = word ^ spread;  // a separator byte is now zero
-      uint64_t zeros = ~(((x & LOW7) + LOW7) | x | LOW7);
-      if constexpr (std::endian::native == std::endian::big) zeros = __builtin_bswap64(zeros);
-      for (; zeros != 0; zeros &= zeros - 1)
-        found(i + static_cast<size_t>(std::countr_zero(zeros)) / 8);
-    }
-    for (; i < line.size(); ++i)
-      if (line[i] == separator) found(i);
-    found(line.size());
-  }
-  std::string_view value(size_t index) const { return trimmedCell(raw[index]); }
-};
-
 class Reader {
  public:
   Reader(const std::string& name, QuoteFile& file, std::string& problem)
@@ -141,9 +95,10 @@ class Reader {
 
   bool read(std::string_view bytes) {
     reserveRows(bytes.size());
-    if (bytes.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
-      bytes.remove_prefix(BYTE_ORDER_MARK.size());
-    if (!holdsQuotes(trimmedCell(bytes)) || !readLines(bytes)) return false;
+    std::string_view body = bytes;
+    if (body.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
+      body.remove_prefix(BYTE_ORDER_MARK.size());
+    if (!holdsQuotes(trimmedCell(body)) || !readLines(bytes)) return false;
     file_.layout = layout_->layout;
     file_.oneTicker = layout_->ticker < 0;
     return true;
@@ -151,13 +106,8 @@ class Reader {
 
   // Whether the first line that holds anything names a layout without a ticker column.
   bool namesNoTicker(std::string_view bytes) {
-    if (bytes.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
-      bytes.remove_prefix(BYTE_ORDER_MARK.size());
-    for (size_t at = 0; at < bytes.size();) {
-      const std::string_view line = nextLine(bytes, at);
-      if (!trimmedCell(line).empty()) return begin(line, 1) && layout_->ticker < 0;
-    }
-    return false;
+    TextReader lines(bytes, OPTIONS);
+    return lines.next() && lines.openQuote() == 0 && recognise(lines) && layout_->ticker < 0;
   }
 
  private:
@@ -193,56 +143,48 @@ class Reader {
   // The first line that holds anything names the layout, and is its header if it has one; every
   // line after it is a row.
   bool readLines(std::string_view bytes) {
-    size_t at = 0;
-    for (int number = 1; at < bytes.size(); ++number) {
-      const std::string_view line = nextLine(bytes, at);
-      if (trimmedCell(line).empty()) continue;
+    TextReader lines(bytes, OPTIONS);
+    lines_ = &lines;
+    while (lines.next()) {
+      if (lines.openQuote() != 0)
+        return refuse(lines.line(), "niezamkniety cudzyslow", lines.openQuote());
       if (layout_ == nullptr) {
-        if (!begin(line, number)) return false;
+        if (!begin(lines)) return false;
         if (header_) continue;
       }
-      if (!readRow(line, number)) return false;
+      if (!readRow(lines.line())) return false;
     }
     // Lines of nothing but quotes and blanks hold no header and no row.
     return layout_ != nullptr || refuse(0, "plik jest pusty");
   }
 
-  // The line that starts at `at`, without its line end; `at` moves past it.
-  static std::string_view nextLine(std::string_view bytes, size_t& at) {
-    size_t end = bytes.find('\n', at);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view line = bytes.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-  }
-
-  bool begin(std::string_view line, int number) {
-    separator_ = line.find(';') != std::string_view::npos ? ';' : ',';
-    if (!recognise(line, number)) return false;
+  bool begin(TextReader& lines) {
+    if (!recognise(lines))
+      return refuse(lines.line(),
+                    stringFormat("nieznany naglowek %s (opis formatow: docs/moxdb.md)",
+                                 quoted(lines.text()).c_str()));
     if (layout_->ticker < 0) lastRowOf_.assign(1, -1);
     return true;
   }
 
-  bool recognise(std::string_view line, int number) {
-    fields_.split(line, separator_);
-    if (knownHeader() || headerless()) return true;
-    return refuse(number, stringFormat("nieznany naglowek %s (opis formatow: docs/moxdb.md)",
-                                       quoted(line).c_str()));
+  bool recognise(TextReader& lines) {
+    lines_ = &lines;
+    return knownHeader(lines) || headerless();
   }
 
-  bool knownHeader() {
+  // The header's names folded, so that case and either encoding of the Polish letters match.
+  bool knownHeader(TextReader& lines) {
     std::string folded;
-    const size_t count = std::min(fields_.count, Fields::KEPT);
+    const size_t count = lines.keptCount();
     for (size_t i = 0; i < count; ++i) {
       if (i > 0) folded += ',';
-      for (char ch : fields_.value(i)) folded += lowerLetter(ch);
+      folded += lines.folded(lines.field(i));
     }
     for (const HeaderLayout& layout : HEADERS) {
       if (folded == layout.header) {
         layout_ = &layout;
         header_ = true;
-        for (size_t i = 0; i < count; ++i) names_.emplace_back(fields_.value(i));
+        for (size_t i = 0; i < count; ++i) names_.emplace_back(lines.field(i).text);
         return true;
       }
     }
@@ -251,9 +193,9 @@ class Reader {
 
   // A first line shaped like a row of the layout that may come without a header.
   bool headerless() {
-    if ((fields_.count != HEADERLESS_COLUMNS && fields_.count != HEADERLESS_COLUMNS - 1) ||
-        !compactDate(fields_.value(static_cast<size_t>(HEADERLESS.date))) ||
-        fields_.value(0).empty())
+    const size_t count = lines_->fieldCount();
+    if ((count != HEADERLESS_COLUMNS && count != HEADERLESS_COLUMNS - 1) ||
+        !compactDate(fieldText(HEADERLESS.date)) || fieldText(0).empty())
       return false;
     layout_ = &HEADERLESS;
     header_ = false;
@@ -269,17 +211,19 @@ class Reader {
   std::string field(int index) const {
     return stringFormat("kolumna %d (%s)", index + 1, names_[static_cast<size_t>(index)].c_str());
   }
-  std::string_view fieldText(int index) const { return fields_.value(static_cast<size_t>(index)); }
-  int fieldColumn(int index) const { return fields_.columns[static_cast<size_t>(index)]; }
+  std::string_view fieldText(int index) const {
+    return lines_->field(static_cast<size_t>(index)).text;
+  }
+  int fieldColumn(int index) const { return lines_->field(static_cast<size_t>(index)).column; }
 
   // A decimal number; in files with ';' between fields the decimal mark is ','.
-  std::optional<double> number(std::string_view text) const {
-    char buffer[64];
-    if (text.empty() || text.size() >= sizeof buffer) return std::nullopt;
-    if (separator_ == ';') {
-      for (size_t i = 0; i < text.size(); ++i) buffer[i] = text[i] == ',' ? '.' : text[i];
-      text = std::string_view(buffer, text.size());
-    }
+  std::optional<double> number(std::string_view field) const {
+    if (field.empty() || field.size() >= 64) return std::nullopt;
+    // Without a decimal comma there is nothing to change: a ',' stops the parse short of the end.
+    const std::optional<std::string_view> plain =
+        lines_->decimalComma() ? lines_->numberText(field) : field;
+    if (!plain) return std::nullopt;
+    const std::string_view text = *plain;
     double value = 0;
     const char* const last = text.data() + text.size();
     auto [end, error] = std::from_chars(text.data(), last, value);
@@ -303,9 +247,9 @@ class Reader {
 
   // A row may end before its volume (and the open interest after it): real index files have
   // such rows. One that ends earlier, or has more fields than its header, is refused.
-  bool rightWidth(std::string_view line, int number) {
+  bool rightWidth(int number) {
     const size_t expected = names_.size();
-    const size_t count = fields_.count;
+    const size_t count = lines_->fieldCount();
     if (count == expected) return true;
     const int volume = layout_->volume;
     if (count < expected && volume >= 0 && count >= static_cast<size_t>(volume)) return true;
@@ -313,16 +257,15 @@ class Reader {
       return refuse(number,
                     stringFormat("%zu kolumn zamiast %zu; nadmiarowa kolumna %zu", count, expected,
                                  expected + 1),
-                    fields_.columns[expected]);
+                    fieldColumn(static_cast<int>(expected)));
     return refuse(number,
                   stringFormat("%zu kolumn zamiast %zu; brak: %s", count, expected,
                                field(static_cast<int>(count)).c_str()),
-                  static_cast<int>(line.size()) + 1);
+                  lines_->endColumn());
   }
 
-  bool readRow(std::string_view line, int number) {
-    fields_.split(line, separator_);
-    if (!rightWidth(line, number)) return false;
+  bool readRow(int number) {
+    if (!rightWidth(number)) return false;
     if (!dailyRow()) return true;
     QuoteRow row;
     row.line = number;
@@ -394,7 +337,7 @@ class Reader {
     row.noVolume = false;
     if (index < 0) return true;
     const std::string_view volumeField =
-        fields_.count > static_cast<size_t>(index) ? fieldText(index) : std::string_view();
+        lines_->fieldCount() > static_cast<size_t>(index) ? fieldText(index) : std::string_view();
     // An empty volume field is as good as none.
     row.noVolume = volumeField.empty();
     if (row.noVolume) return true;
@@ -448,11 +391,11 @@ class Reader {
   const std::string& name_;
   QuoteFile& file_;
   std::string& problem_;
-  char separator_ = ',';
+  static constexpr TextOptions OPTIONS = {.keptFields = KEPT_FIELDS};
+  TextReader* lines_ = nullptr;
   const HeaderLayout* layout_ = nullptr;
   bool header_ = false;
   std::vector<std::string> names_;
-  Fields fields_;
   std::map<std::string, uint32_t> indexOf_;
   std::vector<long> lastRowOf_;
   uint32_t lastTicker_ = 0;
