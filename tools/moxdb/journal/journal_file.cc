@@ -4,7 +4,6 @@
 #include <array>
 #include <optional>
 
-#include "reports/holding_line.h"
 #include "reports/split_prices.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/shown_text.h"
@@ -166,7 +165,7 @@ class LineReader {
   std::optional<LineError> readCount(uint64_t& shares) const;
   std::optional<LineError> readPrice(uint64_t shares, Decimal& price, Grosze& amount,
                                      bool zeroAllowed = false) const;
-  std::optional<LineError> unused(EntryKind kind, std::initializer_list<Column> columns) const;
+  std::optional<LineError> unused(std::initializer_list<Column> columns) const;
   std::optional<LineError> readTrade(JournalEntry& entry) const;
   std::optional<LineError> readDividend(JournalEntry& entry) const;
   std::optional<LineError> readSplit(JournalEntry& entry) const;
@@ -216,19 +215,16 @@ std::optional<LineError> LineReader::readCode(JournalEntry& entry) const {
   return std::nullopt;
 }
 
-std::optional<LineError> LineReader::unused(EntryKind kind,
-                                            std::initializer_list<Column> columns) const {
-  static constexpr std::array<const char*, 6> KINDS = {"kupno",   "sprzedaz",  "dywidenda",
-                                                       "podzial", "przyjecie", "wydanie"};
-  static constexpr std::array<const char*, COLUMNS> NAMES = {
-      "Data",     "Rodzaj", "Kod",   "Liczba",   "Cena",
-      "Prowizja", "Kwota",  "Uwagi", "Rachunek", "Rozliczenie"};
+// Refuses a field the line's kind has no use for, naming the column as the header would.
+std::optional<LineError> LineReader::unused(std::initializer_list<Column> columns) const {
   for (Column column : columns) {
     const Field given = field(column);
-    if (!given.text.empty())
-      return LineError{given.column,
-                       stringFormat("pole %s nie dotyczy rodzaju %s (zostaw je puste)",
-                                    NAMES[column], KINDS[static_cast<size_t>(kind)])};
+    if (given.text.empty()) continue;
+    std::string name = COLUMN_NAMES[column];
+    name[0] = upperLetter(name[0]);
+    return LineError{given.column,
+                     stringFormat("pole %s nie dotyczy rodzaju %s (zostaw je puste)", name.c_str(),
+                                  shownField(field(KIND).text).c_str())};
   }
   return std::nullopt;
 }
@@ -270,12 +266,12 @@ std::optional<LineError> LineReader::readTrade(JournalEntry& entry) const {
   Grosze value = 0;
   if (auto error = readCount(entry.count)) return error;
   // A delivery's shares leave at their lots' cost: it has no price, fee or cash of its own.
-  if (entry.kind == EntryKind::delivery) return unused(entry.kind, {PRICE, FEE, AMOUNT});
+  if (entry.kind == EntryKind::delivery) return unused({PRICE, FEE, AMOUNT});
   // Received shares may have cost nothing for tax (bonus shares, free rights).
   const bool receipt = entry.kind == EntryKind::receipt;
   if (auto error = readPrice(entry.count, entry.price, value, receipt)) return error;
   if (receipt)
-    if (auto error = unused(entry.kind, {AMOUNT})) return error;
+    if (auto error = unused({AMOUNT})) return error;
 
   const Field fee = field(FEE);
   if (!fee.text.empty()) {
@@ -299,7 +295,7 @@ std::optional<LineError> LineReader::readTrade(JournalEntry& entry) const {
 
 // A dividend's cash: `Kwota`, or the shares and zl a share (`Liczba`, `Cena`), or both agreeing.
 std::optional<LineError> LineReader::readDividend(JournalEntry& entry) const {
-  if (auto error = unused(EntryKind::dividend, {FEE})) return error;
+  if (auto error = unused({FEE})) return error;
   const Field amount = field(AMOUNT);
   const bool perShare = !field(COUNT).text.empty() || !field(PRICE).text.empty();
   Grosze computed = 0;
@@ -326,7 +322,7 @@ std::optional<LineError> LineReader::readDividend(JournalEntry& entry) const {
 }
 
 std::optional<LineError> LineReader::readSplit(JournalEntry& entry) const {
-  if (auto error = unused(EntryKind::split, {PRICE, FEE, AMOUNT})) return error;
+  if (auto error = unused({PRICE, FEE, AMOUNT})) return error;
   const Field ratio = field(COUNT);
   entry.countColumn = ratio.column;
   const std::optional<SplitRatio> parsed = parseSplitRatio(ratio.text);

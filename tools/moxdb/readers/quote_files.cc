@@ -269,8 +269,7 @@ class Reader {
     if (!dailyRow()) return true;
     QuoteRow row;
     row.line = number;
-    if (!readTicker(row) || !readDate(row) || !readClose(row) || !readVolume(row) ||
-        !inOrder(row, fieldColumn(layout_->date)))
+    if (!readTicker(row) || !readDate(row) || !readClose(row) || !readVolume(row) || !inOrder(row))
       return false;
     file_.rows.push_back(row);
     return true;
@@ -372,7 +371,7 @@ class Reader {
   }
 
   // Each ticker's dates rise through the file.
-  bool inOrder(const QuoteRow& row, int column) {
+  bool inOrder(const QuoteRow& row) {
     long& last = lastRowOf_[row.ticker];
     if (last >= 0) {
       const QuoteRow& previous = file_.rows[static_cast<size_t>(last)];
@@ -381,7 +380,7 @@ class Reader {
         return refuse(
             row.line,
             stringFormat("%s %s w wierszu %d", what, isoText(previous.date).c_str(), previous.line),
-            column);
+            fieldColumn(layout_->date));
       }
     }
     last = static_cast<long>(file_.rows.size());
