@@ -228,9 +228,10 @@ std::string sectionText(const std::string& page, const std::string& id) {
 TEST_F(JournalCommands, TheReportGainsTheJournalsReturnsGainsAndOpenLots) {
   ASSERT_EQ(moxdb({"report"}).status, 0);
   const std::string journal = sectionText(dir_.read("merkasto.html"), "dziennik");
-  for (const char* piece : {"Z dziennika transakcje.csv.", "okno 2025-12-30 2026-03-02",
-                            "Dochod 22.05", "Podatek 19% 4.00", "Dywidendy 12.40",
-                            "BETA 2025-12-01 60 572.10 9.54", "ALFA 2026-01-05 9 152.55 16.95"})
+  for (const char* piece :
+       {"Z dziennika transakcje.csv.", "okno 2025-12-30 2026-03-02", "Rok 2026 zł Przychód",
+        "Dochód 22.05", "Podatek 19% 4.00", "Dywidendy 12.40", "BETA 2025-12-01 60 572.10 9.54",
+        "ALFA 2026-01-05 9 152.55 16.95"})
     EXPECT_NE(journal.find(piece), std::string::npos) << piece << "\n" << journal;
   dir_.write("transakcje.csv", "");
   EXPECT_EQ(moxdb({"report"}).status, 1);

@@ -1,6 +1,7 @@
 // moxdb journal: checks the journal and shows its holdings at the newest session; with
 // --write-pfl it writes them as the program's portfolio file.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "tools/moxdb/common/database_change.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/output_file.h"
+#include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/shown_text.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/journal/gains.h"
@@ -21,6 +23,7 @@
 #include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/journal/journal_source.h"
 #include "tools/moxdb/journal/lots.h"
+#include "tools/moxdb/journal/returns.h"
 #include "tools/moxdb/journal/split_jumps.h"
 #include "tools/moxdb/pictures/text_table.h"
 #include "tools/moxdb/portfolio/holding_line.h"
@@ -64,7 +67,8 @@ bool portfolioText(const QuoteDatabase& db, const Ledger& ledger, const std::str
   return true;
 }
 
-int writePortfolio(const QuoteDatabase& db, const Ledger& ledger, const std::string& path) {
+int writePortfolio(const QuoteDatabase& db, const Ledger& ledger, const std::string& path,
+                   bool laterLines) {
   std::string text, problem;
   if (!portfolioText(db, ledger, path, text, problem)) return fail(problem);
   DatabaseChange change = changeOf(path);
@@ -76,6 +80,12 @@ int writePortfolio(const QuoteDatabase& db, const Ledger& ledger, const std::str
               fileExists(change.backup.c_str())
                   ? stringFormat(" (poprzedni w %s)", change.backup.c_str()).c_str()
                   : "");
+  if (laterLines) {
+    const std::optional<Date> newest = newestSessionDate(db);
+    std::printf(
+        "Akcje po wszystkich wierszach dziennika, takze tych po ostatniej sesji bazy (%s)\n",
+        newest ? isoText(*newest).c_str() : "-");
+  }
   return STATUS_OK;
 }
 
@@ -88,12 +98,20 @@ int runJournal(const Arguments& arguments) {
   QuoteDatabase& db = journalDatabase;
   if (!loadWithJournal(arguments, db, journal, problem)) return fail(problem);
   Ledger ledger;
-  applyAll(journal.entries, journal.path, ledger, problem);
-  if (arguments.has("--write-pfl")) return writePortfolio(db, ledger, arguments.operand(0));
+  const std::string late = lateLinesText(db, journal.entries, false);
+  if (arguments.has("--write-pfl")) {
+    // What is held now, which the lines after the newest session are part of.
+    applyAll(journal.entries, journal.path, ledger, problem);
+    return writePortfolio(db, ledger, arguments.operand(0), !late.empty());
+  }
+  // The figures are at the newest session: the lines after it wait for its quotes.
+  if (const std::optional<Date> newest = newestSessionDate(db))
+    applyThrough(journal.entries, journal.path, *newest, ledger, problem);
+  else
+    applyAll(journal.entries, journal.path, ledger, problem);
   const int status = printProblems(missingCompanies(db, journal));
 
-  for (const std::string& warning : splitJumpWarnings(db, journal))
-    std::fprintf(stderr, "moxdb: uwaga: %s\n", warning.c_str());
+  printJournalNotes(db, journal, {});
   const int year = reportedYear(path, journal);
   const std::optional<TextTable> table = journalHoldingsTable(db, journal.entries, ledger, year);
   if (!table) return fail(amountsTooLarge(journal));

@@ -24,9 +24,10 @@ std::vector<PositionLine> positionLines(const QuoteDatabase& db,
     for (const Sale& sale : ledger.sales)
       if (inYear(*sale.entry, year) && sameCode(sale.entry->code, position.code))
         line.realized += sale.gain;
-    for (const JournalEntry& entry : entries)
-      if (entry.kind == EntryKind::dividend && inYear(entry, year) &&
-          sameCode(entry.code, position.code))
+    for (size_t i = 0; i < ledger.applied; ++i)
+      if (const JournalEntry& entry = entries[i]; entry.kind == EntryKind::dividend &&
+                                                  inYear(entry, year) &&
+                                                  sameCode(entry.code, position.code))
         line.dividends += entry.amount;
     if (position.count() > 0 || line.realized != 0 || line.dividends != 0) lines.push_back(line);
   }

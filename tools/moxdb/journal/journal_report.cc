@@ -6,6 +6,7 @@
 #include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/view.h"
 #include "tools/moxdb/journal/gains.h"
+#include "tools/moxdb/journal/holdings_value.h"
 #include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/journal/journal_source.h"
 #include "tools/moxdb/journal/lots.h"
@@ -59,7 +60,13 @@ bool journalReport(const Arguments& arguments, const QuoteDatabase& db,
   made.gains = yearGainsTable(yearGains(ledger.sales, made.year));
   made.gains.rows.insert(made.gains.rows.begin(), {{"Rok " + std::to_string(made.year)}, {"zl"}});
   made.gains.rows.push_back({{"Dywidendy"}, {moneyText(dividendsOf(journal, made.year))}});
-  made.lots = lotsTable(ledger);
+  // The open lots at the newest session, as the holdings beside them.
+  Ledger atSession;
+  if (const std::optional<Date> newest = newestSessionDate(db))
+    applyThrough(journal.entries, journal.path, *newest, atSession, problem);
+  else
+    applyAll(journal.entries, journal.path, atSession, problem);
+  made.lots = lotsTable(atSession);
   report = made;
   return true;
 }

@@ -8,6 +8,7 @@
 #include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/common/view.h"
+#include "tools/moxdb/journal/holdings_value.h"
 #include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/journal/lots.h"
 
@@ -37,8 +38,12 @@ bool loadWithJournal(const Arguments& arguments, QuoteDatabase& db, Journal& jou
 std::vector<PortfolioProblem> missingCompanies(const QuoteDatabase& db, const Journal& journal) {
   std::vector<PortfolioProblem> problems;
   std::vector<CompanyCode> named;
+  const std::vector<CompanyCode> held = codesHeldInWindow(db, journal.entries);
   for (const JournalEntry& entry : journal.entries) {
     if (lastCompanyWithCode(db, entry.code.data()) >= 0) continue;
+    bool inWindow = false;
+    for (const CompanyCode& code : held) inWindow = inWindow || sameCode(code, entry.code);
+    if (!inWindow) continue;
     bool seen = false;
     for (const CompanyCode& code : named) seen = seen || sameCode(code, entry.code);
     if (seen) continue;
