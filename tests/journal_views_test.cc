@@ -235,7 +235,7 @@ TEST(JournalViews, ATypedPortfolioWinsThenTheJournalThenMerkastoPfl) {
                       "zyski i dywidendy roku 2026 Kod L. akcji Śr. koszt Koszt Wartość"),
             std::string::npos)
       << page;
-  EXPECT_NE(page.find("Portfel według dziennika transakcje.csv na tle WIG (wzrost 100)"),
+  EXPECT_NE(page.find("Portfel według dziennika transakcje.csv na tle WIG 100"),
             std::string::npos)
       << page;
   EXPECT_NE(page.find("Wykres wartości portfela według dziennika transakcje.csv"),

@@ -254,7 +254,7 @@ void journalAgainstWig(const View& view, const PortfolioHistory& history, size_t
   ChartData growth;
   for (size_t i = start; i < history.points.size(); ++i)
     growth.dates.push_back(sessionMark(db, history.points[i].row));
-  for (ChartSeries line : growthLines(history, "Portfel (TWR)", "WIG")) {
+  for (ChartSeries line : growthLines(history, "Portfel (TWR, od 100)", "WIG (od 100)")) {
     line.values.erase(line.values.begin(), line.values.begin() + static_cast<long>(start));
     growth.series.push_back(line);
   }
@@ -278,7 +278,7 @@ void journalAgainstWig(const View& view, const PortfolioHistory& history, size_t
   options.height = 360;
   options.fontSize = 17;
   options.utf8 = true;
-  options.title = "Portfel według dziennika " + portfolio + " na tle WIG (wzrost 100)";
+  options.title = "Portfel według dziennika " + portfolio + " na tle WIG";
   options.embedded = true;
   options.idPrefix = "portfolio-";
   options.alternative = alternative + ".";
