@@ -462,6 +462,16 @@ TEST_F(ReportTool, WithAJournalTheChartShowsTheReturnsAndTheValueHasItsOwnChartW
   EXPECT_NE(report.output.find("moxdb: transakcje.csv:6: spolka ZETA nie znajduje sie w bazie"),
             std::string::npos)
       << report.output;
+  // The console's views of the returns name what they left out, once.
+  const std::string leftOut =
+      "moxdb: uwaga: Pominiete w wartosci i stopach zwrotu (bez kursu do sesji): GAMMA (3 sesje "
+      "od 2026-01-05 do 2026-01-07)\n";
+  for (const char* view : {"history", "returns", "report"}) {
+    const std::string said = runMoxdb(dir_, {view}).output;
+    const size_t at = said.find(leftOut);
+    EXPECT_NE(at, std::string::npos) << view << "\n" << said;
+    EXPECT_EQ(said.find("Pominiete", at + leftOut.size()), std::string::npos) << view;
+  }
   if (!haveBrowserTools()) GTEST_SKIP() << "no chromium, poppler-utils or python3-html5lib";
   checkInBrowser(dir_, "page.html", {"c1-", "portfolio-"});
 }
