@@ -158,8 +158,8 @@ std::string lineText(const char* line) {
   return text;
 }
 
-// The chart of the portfolio from point `start` against WIG in its scale, and the figure
-// tables; `portfolio` is the file of the holdings.
+// The chart of a portfolio file's holdings from point `start` against WIG in its scale, and
+// the figure tables; `portfolio` is the file.
 void againstWig(const QuoteDatabase& db, const PortfolioHistory& history, size_t start,
                 const std::string& portfolio, std::string& html) {
   const Amounts values = portfolioAmounts(history);
@@ -189,8 +189,7 @@ void againstWig(const QuoteDatabase& db, const PortfolioHistory& history, size_t
     return moneyText(*values[start + static_cast<size_t>(i)]) + " zł";
   };
   std::string alternative =
-      "Wykres wartości portfela " + std::string(history.timeWeighted ? "według dziennika " : "") +
-      portfolio + " i WIG w skali portfela, " +
+      "Wykres wartości portfela " + portfolio + " i WIG w skali portfela, " +
       counted(static_cast<int>(amounts.size()), "sesja", "sesje", "sesji") + ": portfel " +
       extremesText(at, chart.dates, money, "najniższa", "najwyższa") + ", zmiana " +
       signedMoneyText(*values[start + static_cast<size_t>(at.last)] -
@@ -211,8 +210,7 @@ void againstWig(const QuoteDatabase& db, const PortfolioHistory& history, size_t
   options.height = 360;
   options.fontSize = 17;
   // The picture's own text is ASCII.
-  options.title = std::string(history.timeWeighted ? "Portfel wedlug dziennika " : "Portfel ") +
-                  portfolio + " na tle WIG";
+  options.title = "Portfel " + portfolio + " na tle WIG";
   options.embedded = true;
   options.idPrefix = "portfolio-";
   options.alternative = alternative + ".";
