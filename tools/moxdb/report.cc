@@ -158,6 +158,30 @@ std::string lineText(const char* line) {
   return text;
 }
 
+// A chart of the portfolio's section: drawn in a phone's width too, where it shrinks to some
+// 370 pixels, so type of 17 keeps 10.
+SvgChartOptions portfolioChart(const std::string& title, const std::string& idPrefix,
+                               const std::string& alternative) {
+  SvgChartOptions options;
+  options.width = 600;
+  options.height = 360;
+  options.fontSize = 17;
+  options.title = title;
+  options.embedded = true;
+  options.idPrefix = idPrefix;
+  options.alternative = alternative;
+  return options;
+}
+
+// history's tables of the returns and of the moves, under the portfolio's chart.
+std::string figureTables(const QuoteDatabase& db, const PortfolioHistory& history,
+                         const Amounts& wigs) {
+  return htmlTable(withPolishHeadings(returnsTable(db, history, wigs)),
+                   "Stopy zwrotu portfela i WIG") +
+         htmlTable(withPolishHeadings(movesTable(db, history, returnAmounts(history), wigs)),
+                   "Największy spadek od szczytu, najlepsza i najgorsza sesja");
+}
+
 // The chart of a portfolio file's holdings from point `start` against WIG in its scale, and
 // the figure tables; `portfolio` is the file.
 void againstWig(const QuoteDatabase& db, const PortfolioHistory& history, size_t start,
@@ -204,21 +228,10 @@ void againstWig(const QuoteDatabase& db, const PortfolioHistory& history, size_t
                    ", zmiana " + percent(window.wig);
   }
 
-  SvgChartOptions options;
-  // Drawn in a phone's width too, where it shrinks to some 370 pixels: type of 17 keeps 10.
-  options.width = 600;
-  options.height = 360;
-  options.fontSize = 17;
   // The picture's own text is ASCII.
-  options.title = "Portfel " + portfolio + " na tle WIG";
-  options.embedded = true;
-  options.idPrefix = "portfolio-";
-  options.alternative = alternative + ".";
-  html += "<figure>\n" + svgChart(chart, options) + "</figure>\n";
-  html +=
-      htmlTable(withPolishHeadings(returnsTable(db, history, wigs)), "Stopy zwrotu portfela i WIG");
-  html += htmlTable(withPolishHeadings(movesTable(db, history, returnAmounts(history), wigs)),
-                    "Największy spadek od szczytu, najlepsza i najgorsza sesja");
+  const SvgChartOptions options =
+      portfolioChart("Portfel " + portfolio + " na tle WIG", "portfolio-", alternative + ".");
+  html += "<figure>\n" + svgChart(chart, options) + "</figure>\n" + figureTables(db, history, wigs);
 }
 
 // A point of the growth of 100, as its chart's scale writes it.
@@ -270,21 +283,11 @@ void journalAgainstWig(const View& view, const PortfolioHistory& history, size_t
   if (const SeriesPoints at = pointsOf(growth.series[1].values); at.first >= 0)
     alternative += "; WIG " + extremesText(at, growth.dates, index(1), "najniższy", "najwyższy") +
                    ", zmiana " + percent(window.wig);
-  SvgChartOptions options;
-  // Drawn in a phone's width too, where it shrinks to some 370 pixels: type of 17 keeps 10.
-  options.width = 600;
-  options.height = 360;
-  options.fontSize = 17;
+  SvgChartOptions options = portfolioChart("Portfel według dziennika " + portfolio + " na tle WIG",
+                                           "portfolio-", alternative + ".");
   options.utf8 = true;
-  options.title = "Portfel według dziennika " + portfolio + " na tle WIG";
-  options.embedded = true;
-  options.idPrefix = "portfolio-";
-  options.alternative = alternative + ".";
-  html += "<figure>\n" + svgChart(growth, options) + "</figure>\n";
   html +=
-      htmlTable(withPolishHeadings(returnsTable(db, history, wigs)), "Stopy zwrotu portfela i WIG");
-  html += htmlTable(withPolishHeadings(movesTable(db, history, returnAmounts(history), wigs)),
-                    "Największy spadek od szczytu, najlepsza i najgorsza sesja");
+      "<figure>\n" + svgChart(growth, options) + "</figure>\n" + figureTables(db, history, wigs);
 
   // The value, trades included, from the first session it is worth something.
   ChartData value;
@@ -308,10 +311,9 @@ void journalAgainstWig(const View& view, const PortfolioHistory& history, size_t
     described += "; kupno na sesjach " + datesText(trades.buys, value.dates);
   if (!trades.sales.empty())
     described += "; sprzedaż na sesjach " + datesText(trades.sales, value.dates);
-  SvgChartOptions valueOptions = options;
-  valueOptions.title = "Wartość portfela według dziennika " + portfolio + " (zł)";
-  valueOptions.idPrefix = "value-";
-  valueOptions.alternative = described + ".";
+  SvgChartOptions valueOptions = portfolioChart(
+      "Wartość portfela według dziennika " + portfolio + " (zł)", "value-", described + ".");
+  valueOptions.utf8 = true;
   valueOptions.buys = trades.buys;
   valueOptions.sales = trades.sales;
   valueOptions.buysLabel = "kupno";
