@@ -235,9 +235,11 @@ TEST(JournalViews, ATypedPortfolioWinsThenTheJournalThenMerkastoPfl) {
                       "zyski i dywidendy roku 2026 Kod L. akcji Śr. koszt Koszt Wartość"),
             std::string::npos)
       << page;
-  EXPECT_NE(page.find("Portfel według dziennika transakcje.csv na tle WIG 100"),
-            std::string::npos)
-      << page;
+  // The chart of the returns, its title in Polish letters, and the value's chart apart.
+  for (const char* said :
+       {"Portfel według dziennika transakcje.csv na tle WIG", "Portfel (TWR, od 100)",
+        "WIG (od 100)", "Wartość portfela według dziennika transakcje.csv (zł)"})
+    EXPECT_NE(page.find(said), std::string::npos) << said;
   EXPECT_NE(page.find("Wykres wartości portfela według dziennika transakcje.csv"),
             std::string::npos)
       << page;
