@@ -117,21 +117,32 @@ TEST_F(JournalCommands, HoldingsWithTheYearsGainsAndDividendsAndTheSplitLeftUnad
                                       "kurs", "z", "2026-02-02"}));
   EXPECT_EQ(after(run.output, "Razem"),
             (std::vector<std::string>{"724.65", "900.00", "+175.35", "+22.05", "12.40"}));
-  // 33.00 to 16.50 across the split's day is the split itself, not yet in the prices.
-  EXPECT_NE(run.errors.find("transakcje.csv:6: kursy ALFA nie sa przeliczone o podzial 2/1 z "
-                            "2026-02-02 (33.00 na sesji 2026-01-30, 16.50 na 2026-02-02); "
-                            "przeliczy je moxdb split ALFA 2026-01-30 2/1"),
-            std::string::npos)
-      << run.errors;
+  // 33.00 to 16.50 across the split's day is the split itself, not yet in the prices: every
+  // view of the journal's figures says so once, the report on its page too.
+  const std::string warning =
+      "transakcje.csv:6: kursy ALFA nie sa przeliczone o podzial 2/1 z 2026-02-02 (33.00 na "
+      "sesji 2026-01-30, 16.50 na 2026-02-02); przeliczy je moxdb split ALFA 2026-01-30 2/1";
+  const std::vector<std::vector<std::string>> views = {
+      {"journal"}, {"history"}, {"returns"}, {"chart", "--portfolio", "--ascii"}, {"report"}};
+  for (const auto& arguments : views) {
+    SCOPED_TRACE(arguments[0]);
+    const std::string errors = moxdb(arguments).errors;
+    const size_t at = errors.find("moxdb: uwaga: " + warning + "\n");
+    EXPECT_NE(at, std::string::npos) << errors;
+    EXPECT_EQ(errors.find("kursy ALFA", at + warning.size()), std::string::npos) << errors;
+  }
+  const std::string page = dir_.read("merkasto.html");
+  EXPECT_NE(page.find(warning), std::string::npos);
+  EXPECT_EQ(page.find(warning), page.rfind(warning));
   RunResult check = moxdb({"check", "--jumps"});
   EXPECT_EQ(check.status, 0);
   EXPECT_NE(check.output.find("podzial: transakcje.csv:6: kursy ALFA nie sa przeliczone"),
             std::string::npos)
       << check.output;
 
-  // Once the prices are adjusted, neither warns.
+  // Once the prices are adjusted, none warns.
   ASSERT_EQ(moxdb({"split", "ALFA", "2026-01-30", "2"}).status, 0);
-  EXPECT_EQ(moxdb({"journal"}).errors, "");
+  for (const auto& arguments : views) EXPECT_EQ(moxdb(arguments).errors, "") << arguments[0];
   EXPECT_NE(moxdb({"check", "--jumps"})
                 .output.find("podzialy z dziennika transakcje.csv: kursy "
                              "przeliczone"),
@@ -248,9 +259,10 @@ std::string sectionText(const std::string& page, const std::string& id) {
 TEST_F(JournalCommands, TheReportGainsTheJournalsReturnsGainsAndOpenLots) {
   ASSERT_EQ(moxdb({"report"}).status, 0);
   const std::string journal = sectionText(dir_.read("merkasto.html"), "dziennik");
-  for (const char* piece : {"Z dziennika transakcje.csv.", "okno 2025-12-30 2026-03-02",
-                            "Dochod 22.05", "Podatek 19% 4.00", "Dywidendy 12.40",
-                            "BETA 2025-12-01 60 572.10 9.54", "ALFA 2026-01-05 9 152.55 16.95"})
+  for (const char* piece :
+       {"Z dziennika transakcje.csv.", "okno 2025-12-30 2026-03-02", "Rok 2026 zł Przychód",
+        "Dochód 22.05", "Podatek 19% 4.00", "Dywidendy 12.40", "BETA 2025-12-01 60 572.10 9.54",
+        "ALFA 2026-01-05 9 152.55 16.95"})
     EXPECT_NE(journal.find(piece), std::string::npos) << piece << "\n" << journal;
   dir_.write("transakcje.csv", "");
   EXPECT_EQ(moxdb({"report"}).status, 1);
@@ -297,7 +309,14 @@ TEST_F(JournalCommands, EachCommandOpensTheDatabaseAndTheJournalOnce) {
 // A code the database lacks (a typo, say) is named as value names a portfolio's, with the file
 // and line and status 1, once however many lines carry it; the figures are still shown.
 TEST_F(JournalCommands, ACodeTheDatabaseLacksIsNamedByEveryCommandThatValuesTheJournal) {
-  dir_.write("transakcje.csv", std::string(JOURNAL) +
+  // OMEGA, gone from the database, was sold out before the window: no figure shown holds it.
+  // Its lines come first, so that the file still runs oldest first.
+  const std::string journal = JOURNAL;
+  const size_t body = journal.find("\r\n") + 2;
+  dir_.write("transakcje.csv", journal.substr(0, body) +
+                                   "2025-06-02;kupno;OMEGA;5;10;;;\r\n"
+                                   "2025-06-20;sprzedaz;OMEGA;5;11;;;\r\n" +
+                                   journal.substr(body) +
                                    "2026-03-02;kupno;ALAF;5;20;;;\r\n"
                                    "2026-03-02;kupno;ALAF;1;20;;;\r\n");
   const std::vector<std::vector<std::string>> runs = {
@@ -308,12 +327,14 @@ TEST_F(JournalCommands, ACodeTheDatabaseLacksIsNamedByEveryCommandThatValuesTheJ
     SCOPED_TRACE(arguments[0]);
     RunResult run = moxdb(arguments);
     EXPECT_EQ(run.status, 1);
-    const std::string named = "moxdb: transakcje.csv:9: spolka ALAF nie znajduje sie w bazie\n";
+    const std::string named = "moxdb: transakcje.csv:11: spolka ALAF nie znajduje sie w bazie\n";
     const size_t at = run.errors.find(named);
     EXPECT_NE(at, std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find("ALAF", at + named.size()), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("OMEGA"), std::string::npos) << run.errors;
     if (arguments[0] == "report")
-      EXPECT_TRUE(dir_.exists("merkasto.html"));
+      EXPECT_NE(dir_.read("merkasto.html").find(named.substr(7, named.size() - 8)),
+                std::string::npos);
     else
       EXPECT_NE(run.output, "");
   }

@@ -379,10 +379,11 @@ TEST(JournalReturns, TimeAndMoneyWeightedBesideWigOverEachPeriod) {
        "2025-01-02,kupno,ALFA,3,20,,,\n2025-07-02,sprzedaz,ALFA,1,22,,,\n"
        "2026-01-02,podzial,ALFA,1/2,,,,\n",
        {"window 2025-01-02 +140.00 +259.59 +21.00", "year 2025-07-02 +9.09 +18.84 +10.00"}},
-      // Never quoted, GAMMA is outside every total: its cost is gone and no rate returns it.
+      // Never quoted, GAMMA is outside every total and so is its buy: nothing is held that
+      // counts, and no flow either.
       {"a holding never quoted",
        "2025-07-02,kupno,GAMMA,10,21,,,\n",
-       {"window 2025-01-02 -100.00 - +21.00", "journal 2025-01-02 -100.00 - +21.00",
+       {"window 2025-01-02 +0.00 - +21.00", "journal 2025-01-02 +0.00 - +21.00",
         "year 2025-07-02 +0.00 - +10.00"}},
   };
   for (const Case& c : cases) {
@@ -435,6 +436,63 @@ TEST(JournalReturns, APeriodIsTheWindowOfTheDatabaseFromItsStart) {
     EXPECT_EQ(year.timeWeighted, alone.front().timeWeighted);
     EXPECT_EQ(year.moneyWeighted, alone.front().moneyWeighted);
     EXPECT_EQ(year.wig, alone.front().wig);
+  }
+}
+
+// Prices flat; GAMMA never quoted, DELTA quoted from the last session on.
+const char* const FLAT_DATABASE = R"(
+company 101 code ALFA name Alfa
+company 103 code GAMMA name Gamma first 4 span 0
+company 104 code DELTA name Delta
+session 1 label "2025-01-02" wig 1000
+quote ALFA 10 - 0 1
+quote DELTA 0 - 0 0
+session 2 label "2025-07-02" wig 1000
+quote ALFA 10 - 0 1
+quote DELTA 0 - 0 0
+session 3 label "2026-01-02" wig 1100
+quote ALFA 10 - 0 1
+quote DELTA 30 - 0 1
+)";
+
+TEST(JournalReturns, AHoldingWithoutACloseIsLeftOutOfTheValueAndTheFlowsAlike) {
+  load(builtDatabase(FLAT_DATABASE));
+  struct Case {
+    const char* name;
+    const char* lines;
+    const char* window;  // "twr irr"
+    const char* leftOut;
+  };
+  const Case cases[] = {
+      // 100 of ALFA bought, worth 100 at every session; GAMMA's 100 is no flow: 0 %, where
+      // counting its cost and not its value made it 100 / 200 - 1 = -50 %. IRR: -100, +100.
+      {"two buys, one never quoted",
+       "2025-07-02,kupno,ALFA,10,10,,,\n2025-07-02,kupno,GAMMA,10,10,,,\n", "+0.00 +0.00",
+       "GAMMA (2 sesje od 2025-07-02 do 2026-01-02)"},
+      // DELTA's 5 shares come in at their first close, 5 x 30 = 150: 250 on 100 + 150, 0 %,
+      // not the 150 % of a value that appears from nothing. IRR: -100, then -150 and +250.
+      {"held before its first close",
+       "2025-01-02,kupno,ALFA,10,10,,,\n2025-01-02,kupno,DELTA,5,20,,,\n", "+0.00 +0.00",
+       "DELTA (2 sesje od 2025-01-02 do 2025-07-02)"},
+      // Bought unquoted for 100, sold after its first close for 5 x 32 = 160: it entered at
+      // 150 beside ALFA's 100, so the last session is 260 / 250 = +4.00 %; the IRR's flows
+      // are -100, then a year later -150 + 160 + 100 = 110: 10 %.
+      {"sold after its first close",
+       "2025-01-02,kupno,ALFA,10,10,,,\n2025-07-02,kupno,DELTA,5,20,,,\n"
+       "2026-01-02,sprzedaz,DELTA,5,32,,,\n",
+       "+4.00 +10.00", "DELTA (sesja 2025-07-02)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<JournalEntry> entries = parsed(HEADER + std::string(c.lines));
+    const std::vector<PeriodReturns> periods = journalReturns(loaded, entries);
+    ASSERT_FALSE(periods.empty());
+    EXPECT_EQ(returnText(periods[0].timeWeighted, true) + " " +
+                  returnText(periods[0].moneyWeighted, true),
+              c.window);
+    EXPECT_EQ(
+        leftOutText(periods[0].leftOut, false),
+        std::string("Pominiete w wartosci i stopach zwrotu (bez kursu do sesji): ") + c.leftOut);
   }
 }
 

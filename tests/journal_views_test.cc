@@ -138,18 +138,25 @@ TEST(JournalViews, EverySessionAgreesWithJournalAndReturnsInHistoryChartAndTheRe
         << page;
     EXPECT_NE(page.find("Razem " + total[0] + " " + total[1]), std::string::npos) << page;
 
-    // The scale of the chart runs from the lowest value to the highest of those sessions (one
-    // session alone is drawn in a band around its value).
+    // The scale of the value's chart runs from the lowest value to the highest of those
+    // sessions (one session alone is drawn in a band around its value); that of the returns'
+    // from 100 up to 100 x (1 + TWR), as every session's return is a rise.
     std::vector<double> values;
     for (size_t i = 0; i < count; ++i) values.push_back(std::stod(EXPECTED[i].value));
-    RunResult chart =
-        runMoxdb(dir, {"chart", "--portfolio", "--ascii", "--width", "60"}, {"LC_ALL=C"});
+    RunResult chart = runMoxdb(dir, {"chart", "--portfolio", "--value", "--ascii", "--width", "60"},
+                               {"LC_ALL=C"});
     ASSERT_EQ(chart.status, 0) << chart.output;
+    RunResult growth =
+        runMoxdb(dir, {"chart", "--portfolio", "--ascii", "--width", "60"}, {"LC_ALL=C"});
+    ASSERT_EQ(growth.status, 0) << growth.output;
     const auto [low, high] = std::minmax_element(values.begin(), values.end());
     if (count > 1) {
       EXPECT_EQ(chart.output.rfind(stringFormat("%.2f +", *high), 0), 0u) << chart.output;
       EXPECT_NE(chart.output.find(stringFormat("\n%.2f +", *low)), std::string::npos)
           << chart.output;
+      EXPECT_EQ(growth.output.rfind(stringFormat("%.2f +", 100 + std::stod(at.twr)), 0), 0u)
+          << growth.output;
+      EXPECT_NE(growth.output.find("\n100.00 +"), std::string::npos) << growth.output;
     }
     if (count == 1) continue;  // returns need two sessions
 
@@ -212,8 +219,9 @@ TEST(JournalViews, ATypedPortfolioWinsThenTheJournalThenMerkastoPfl) {
 
   RunResult svg = runMoxdb(dir, {"chart", "--portfolio", "--svg", "p.svg"}, apart());
   ASSERT_EQ(svg.status, 0) << svg.errors;
-  EXPECT_NE(dir.read("p.svg").find(">Portfel wedlug dziennika transakcje.csv</text>"),
-            std::string::npos);
+  EXPECT_NE(
+      dir.read("p.svg").find(">Portfel wedlug dziennika transakcje.csv, wzrost 100 wg TWR</text>"),
+      std::string::npos);
 
   // The report with both: the portfolio file valued as value does, the journal in its section.
   ASSERT_EQ(runMoxdb(dir, {"report", "MERKASTO.PFL", "--journal", "inne.csv"}).status, 0);
@@ -227,8 +235,11 @@ TEST(JournalViews, ATypedPortfolioWinsThenTheJournalThenMerkastoPfl) {
                       "zyski i dywidendy roku 2026 Kod L. akcji Śr. koszt Koszt Wartość"),
             std::string::npos)
       << page;
-  EXPECT_NE(page.find("Portfel wedlug dziennika transakcje.csv na tle WIG"), std::string::npos)
-      << page;
+  // The chart of the returns, its title in Polish letters, and the value's chart apart.
+  for (const char* said :
+       {"Portfel według dziennika transakcje.csv na tle WIG", "Portfel (TWR, od 100)",
+        "WIG (od 100)", "Wartość portfela według dziennika transakcje.csv (zł)"})
+    EXPECT_NE(page.find(said), std::string::npos) << said;
   EXPECT_NE(page.find("Wykres wartości portfela według dziennika transakcje.csv"),
             std::string::npos)
       << page;
@@ -236,16 +247,19 @@ TEST(JournalViews, ATypedPortfolioWinsThenTheJournalThenMerkastoPfl) {
 }
 
 // A journal bought into over a long window: nothing is held before its first line, so the
-// chart starts at the first session with a value, where WIG is rebased.
-TEST(JournalViews, TheChartStartsWhereTheJournalFirstHoldsSomething) {
+// value's chart starts at the first session with a value, where WIG is rebased; the returns'
+// chart starts with the window, where both grow from 100.
+TEST(JournalViews, TheValuesChartStartsWhereTheJournalFirstHoldsSomething) {
   TempDir dir;
   lay(dir, std::size(SESSIONS));
   dir.write("transakcje.csv", "Data,Rodzaj,Kod,Liczba,Cena\n2026-01-07,kupno,ALFA,10,12\n");
-  RunResult svg = runMoxdb(dir, {"chart", "--portfolio", "--svg", "p.svg"}, apart());
+  RunResult svg = runMoxdb(dir, {"chart", "--portfolio", "--value", "--svg", "p.svg"}, apart());
   ASSERT_EQ(svg.status, 0) << svg.errors;
   const std::string picture = dir.read("p.svg");
   EXPECT_NE(picture.find(">2026-01-07</text>"), std::string::npos) << picture;
   EXPECT_EQ(picture.find(">2026-01-06</text>"), std::string::npos) << picture;
+  ASSERT_EQ(runMoxdb(dir, {"chart", "--portfolio", "--svg", "p.svg"}, apart()).status, 0);
+  EXPECT_NE(dir.read("p.svg").find(">2026-01-05</text>"), std::string::npos) << dir.read("p.svg");
   // The returns still count from the window's first session: nothing held is no change.
   RunResult history = runMoxdb(dir, {"history"}, apart());
   EXPECT_EQ(after(history.output, "cale okno"),
@@ -254,6 +268,61 @@ TEST(JournalViews, TheChartStartsWhereTheJournalFirstHoldsSomething) {
   EXPECT_EQ(after(history.output, "2026-01-06"),
             (std::vector<std::string>{"0.00", "+0.00", "-", "1010.00", "+1.00"}))
       << history.output;
+}
+
+// A buy and a split typed after the newest session, before its quotes are imported: no figure
+// at a session takes them, every journal view names them once, and the portfolio file written
+// holds them, as it is what is held now.
+TEST(JournalViews, LinesAfterTheNewestSessionWaitForItsQuotesInEveryView) {
+  TempDir dir;
+  lay(dir, std::size(SESSIONS));
+  dir.write("transakcje.csv", std::string(JOURNAL) +
+                                  "2026-01-12,kupno,ALFA,10,13,2,,\n"
+                                  "2026-01-13,kupno,BETA,4,25,,,\n"
+                                  "2026-01-14,podzial,ALFA,2,,,,\n");
+  const std::string note =
+      "moxdb: uwaga: Wiersze dziennika po ostatniej sesji bazy (2026-01-09): 3, od 2026-01-12: "
+      "ALFA, BETA; nie wchodza do wyceny\n";
+  const std::vector<std::vector<std::string>> views = {
+      {"journal"}, {"returns"}, {"history"}, {"chart", "--portfolio", "--ascii"}, {"report"}};
+  for (const auto& arguments : views) {
+    SCOPED_TRACE(arguments[0]);
+    RunResult run = runMoxdb(dir, arguments, apart());
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const size_t at = run.errors.find(note);
+    EXPECT_NE(at, std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("Wiersze dziennika", at + note.size()), std::string::npos)
+        << run.errors;
+  }
+  // 60 ALFA at 13.00 and 50 BETA at 25.00, as at the last session before the lines: 2030.00,
+  // and ALFA's count not doubled by a split the prices cannot show yet.
+  RunResult journal = runMoxdb(dir, {"journal"}, apart());
+  EXPECT_EQ(after(journal.output, "ALFA")[0], "60") << journal.output;
+  EXPECT_EQ(after(journal.output, "Razem")[1], "2030.00") << journal.output;
+  EXPECT_EQ(after(runMoxdb(dir, {"history"}, apart()).output, "2026-01-09")[0], "2030.00");
+  EXPECT_EQ(lines(runMoxdb(dir, {"returns", "--format", "csv"}, apart()).output)[1],
+            "window,2026-01-05,2026-01-09,27.02,-,5.00");
+  ASSERT_EQ(runMoxdb(dir, {"report"}, apart()).status, 0);
+  const std::string page = pageText(dir.read("merkasto.html"));
+  // Cost: 60 of the 100 ALFA bought for 905.00 take 543.00, BETA's lot 1054.00.
+  EXPECT_NE(page.find("Razem 1597.00 2030.00"), std::string::npos) << page;
+  EXPECT_NE(page.find("Wiersze dziennika po ostatniej sesji bazy (2026-01-09): 3, od 2026-01-12: "
+                      "ALFA, BETA; nie wchodzą do wyceny"),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(page.find("2026-01-12"), page.find("2026-01-12: ALFA")) << page;
+
+  // Now: 60 + 10 = 70 ALFA split to 140, and 54 BETA.
+  RunResult written = runMoxdb(dir, {"journal", "--write-pfl"}, apart());
+  ASSERT_EQ(written.status, 0) << written.errors;
+  EXPECT_NE(written.output.find("Akcje po wszystkich wierszach dziennika, takze tych po ostatniej "
+                                "sesji bazy (2026-01-09)"),
+            std::string::npos)
+      << written.output;
+  const std::vector<std::string> held = lines(dir.read("MERKASTO.PFL"));
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_EQ(fields(held[0])[0] + " " + fields(held[0])[1], "ALFA 140");
+  EXPECT_EQ(fields(held[1])[0] + " " + fields(held[1])[1], "BETA 54");
 }
 
 // 10 000 journal lines over 25 companies and 300 dated sessions: the views walk the journal

@@ -221,7 +221,7 @@ TEST(MoxdbArguments, EachCommandsHelpListsTheOptionsItTakes) {
       {"returns", {"--db", "--journal", "--format"}},
       {"chart",
        {"--db", "--sessions", "--svg", "--ascii", "--width", "--height", "--color", "--portfolio",
-        "--journal"}},
+        "--value", "--journal"}},
   };
   TempDir dir;
   for (const auto& [name, options] : commands) {

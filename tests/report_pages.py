@@ -24,10 +24,12 @@ SVG = "{http://www.w3.org/2000/svg}"
 WIDTHS = (1280, 400)
 SMALLEST_TEXT = 10  # CSS pixels
 # Chromium's window is never narrower than about 500 pixels, so the page is drawn in a frame
-# of the width wanted, which is then all the page knows of the window.
+# of the width wanted, which is then all the page knows of the window. The frame never shows a
+# scroll bar, as a phone's window shows none that takes width: a page whose height lies between
+# its heights with and without one would otherwise be measured 15 pixels narrow.
 WRAPPER = """<!DOCTYPE html><html><head><meta charset="utf-8"><style>
 body {{ margin: 0; }} iframe {{ border: 0; display: block; width: {width}px; height: {height}px; }}
-</style></head><body><iframe src="{report}"></iframe><script>
+</style></head><body><iframe scrolling="no" src="{report}"></iframe><script>
 window.onload = () => {{
   const page = document.querySelector("iframe").contentDocument;
   const box = (e) => {{ const r = e.getBoundingClientRect();

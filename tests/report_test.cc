@@ -13,6 +13,7 @@
 
 #include "harness.h"
 #include "mox_builder.h"
+#include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/pictures/markup.h"
 
 namespace {
@@ -379,6 +380,99 @@ TEST_F(ReportTool, ABrowserDrawsEveryTableAndChartInsideThePageOnScreenAndOnA4) 
   RunResult report = runMoxdb(dir_, {"report", "MIXED.PFL", "--output", "page.html"});
   ASSERT_EQ(report.status, 0) << report.output;
   ASSERT_NE(dir_.read("page.html").find("<th scope=\"col\">Uwagi</th>"), std::string::npos);
+  checkInBrowser(dir_, "page.html", {"c1-", "portfolio-"});
+}
+
+// A journal on the fixture, worked out by hand. ALFA is held from before the window; GAMMA is
+// bought on 2026-01-05, before its first close (2026-01-08), and ZETA is no company of the
+// database; half of ALFA is sold on 2026-01-07; OMEGA was bought and sold out before the window,
+// and BETA is bought after the newest session:
+//
+//   session     value (ALFA + GAMMA)   flows                r = (V + S) / (V_prev + B)
+//   2026-01-02  1000.00
+//   2026-01-05  1100.00                GAMMA, ZETA left out  1100 / 1000
+//   2026-01-06  1200.00                                     1200 / 1100
+//   2026-01-07   650.00                S 50 x 13 - 2 = 648  (650 + 648) / 1200
+//   2026-01-08   771.25                GAMMA in at 71.25    771.25 / (650 + 71.25)
+//   2026-01-09   847.50                                     847.50 / 771.25
+//
+// Growth of 100: 100, 110, 120, 129.80, 138.80, 152.52; WIG 100 to 105.
+const char* const REPORT_JOURNAL =
+    "Data;Rodzaj;Kod;Liczba;Cena;Prowizja;Kwota;Uwagi\r\n"
+    "2025-11-03;kupno;OMEGA;10;5;;;\r\n"
+    "2025-11-20;sprzedaz;OMEGA;10;6;;;\r\n"
+    "2025-12-15;kupno;ALFA;100;9,50;5;;\r\n"
+    "2026-01-05;kupno;GAMMA;10;7;;;\r\n"
+    "2026-01-06;kupno;ZETA;1;10;;;\r\n"
+    "2026-01-07;sprzedaz;ALFA;50;13;2;;\r\n"
+    "2026-01-12;kupno;BETA;5;46;;;\r\n";
+
+TEST_F(ReportTool, WithAJournalTheChartShowsTheReturnsAndTheValueHasItsOwnChartWithTheTrades) {
+  dir_.write("transakcje.csv", REPORT_JOURNAL);
+  RunResult report = runMoxdb(dir_, {"report", "--output", "page.html"});
+  EXPECT_EQ(report.status, 1) << report.output;  // ZETA is not in the database
+  const std::string page = dir_.read("page.html");
+  ASSERT_NE(page, "");
+  const double twr = 1.1 * (1200.0 / 1100) * (1298.0 / 1200) * (771.25 / 721.25) * (847.5 / 771.25);
+  const std::string twrText = stringFormat("%+.2f", (twr - 1) * 100);
+  const std::vector<std::string> charts = chartAlternatives(page);
+  ASSERT_GE(charts.size(), 2u);
+  EXPECT_EQ(charts[0],
+            "Wykres wzrostu 100 zł według stopy czasowej (TWR) portfela z dziennika "
+            "transakcje.csv i WIG od tej samej sesji, 6 sesji: portfel od 100.00 (2026-01-02) do " +
+                stringFormat("%.2f", twr * 100) +
+                " (2026-01-09), najniższy 100.00 (2026-01-02), najwyższy " +
+                stringFormat("%.2f", twr * 100) + " (2026-01-09), zmiana " + twrText +
+                "%; WIG od 100.00 (2026-01-02) do 105.00 (2026-01-09), najniższy 100.00 "
+                "(2026-01-02), najwyższy 105.00 (2026-01-09), zmiana +5.00%.");
+  EXPECT_EQ(charts[1],
+            "Wykres wartości portfela według dziennika transakcje.csv w zł, z kupnem i sprzedażą, "
+            "6 sesji: od 1000.00 zł (2026-01-02) do 847.50 zł (2026-01-09), najniższa 650.00 zł "
+            "(2026-01-07), najwyższa 1200.00 zł (2026-01-06), zmiana -152.50 zł; kupno na sesjach "
+            "2026-01-05, 2026-01-06; sprzedaż na sesjach 2026-01-07.");
+  // The table under the chart says the same per cents.
+  bool found = false;
+  for (const auto& table : pageTables(page))
+    for (const auto& row : table)
+      if (!row.empty() && row[0] == "całe okno") {
+        found = true;
+        EXPECT_EQ(row, (std::vector<std::string>{"całe okno", "2026-01-02", twrText, "+5.00",
+                                                 stringFormat("%+.2f", (twr - 1) * 100 - 5)}));
+      }
+  EXPECT_TRUE(found) << page;
+  // Two buys up, one sale down, and the key's two.
+  const size_t marks = page.find("<g id=\"value-marks\"");
+  ASSERT_NE(marks, std::string::npos);
+  const std::string group = page.substr(marks, page.find("</g>", marks) - marks);
+  EXPECT_EQ(std::count(group.begin(), group.end(), 'Z'), 5) << group;
+
+  // What standard error says, the page says once: what is left out and why.
+  for (const std::string& said :
+       {std::string("transakcje.csv:6: spolka ZETA nie znajduje sie w bazie"),
+        std::string("Wiersze dziennika po ostatniej sesji bazy (2026-01-09): 1, od 2026-01-12: "
+                    "BETA; nie wchodzą do wyceny"),
+        std::string("Pominięte w wartości i stopach zwrotu (bez kursu do sesji): GAMMA (3 sesje "
+                    "od 2026-01-05 do 2026-01-07)")}) {
+    const size_t at = page.find(said);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(page.find(said, at + 1), std::string::npos) << said;
+  }
+  EXPECT_EQ(page.find("OMEGA"), std::string::npos);
+  EXPECT_EQ(report.output.find("OMEGA"), std::string::npos) << report.output;
+  EXPECT_NE(report.output.find("moxdb: transakcje.csv:6: spolka ZETA nie znajduje sie w bazie"),
+            std::string::npos)
+      << report.output;
+  // The console's views of the returns name what they left out, once.
+  const std::string leftOut =
+      "moxdb: uwaga: Pominiete w wartosci i stopach zwrotu (bez kursu do sesji): GAMMA (3 sesje "
+      "od 2026-01-05 do 2026-01-07)\n";
+  for (const char* view : {"history", "returns", "report"}) {
+    const std::string said = runMoxdb(dir_, {view}).output;
+    const size_t at = said.find(leftOut);
+    EXPECT_NE(at, std::string::npos) << view << "\n" << said;
+    EXPECT_EQ(said.find("Pominiete", at + leftOut.size()), std::string::npos) << view;
+  }
+  if (!haveBrowserTools()) GTEST_SKIP() << "no chromium, poppler-utils or python3-html5lib";
   checkInBrowser(dir_, "page.html", {"c1-", "portfolio-"});
 }
 

@@ -15,6 +15,8 @@
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/common/view.h"
 #include "tools/moxdb/journal/journal_history.h"
+#include "tools/moxdb/journal/returns.h"
+#include "tools/moxdb/journal/split_jumps.h"
 #include "tools/moxdb/pictures/chart_picture.h"
 #include "tools/moxdb/portfolio/portfolio_history.h"
 #include "tools/moxdb/value.h"
@@ -30,21 +32,51 @@ double chartValue(float stored) {
 
 // The portfolio's line from where every holding has a close (with a journal, from the first
 // session its holdings are worth something); `firstRow` moves there, as sessions before would
-// draw a part. False with the failure's status in `view.status`.
-bool portfolioSeries(View& view, int& firstRow, std::vector<ChartSeries>& lines) {
+// draw a part. With a journal, unless `inZl` asks for its value, the growth of 100 by its
+// time-weighted return and WIG's beside it instead, both lines. False with the failure's status
+// in `view.status`.
+bool portfolioSeries(View& view, bool inZl, int& firstRow, std::vector<ChartSeries>& lines) {
   const QuoteDatabase& db = view.db;
   const std::string& file = view.holdingsPath;
   if (view.holdings.empty() && !view.fromJournal) {
     view.status = fail(stringFormat("%s: brak akcji w portfelu", file.c_str()));
     return false;
   }
-  const PortfolioHistory history = view.fromJournal ? journalHistory(db, view.journal->entries)
-                                                    : portfolioHistory(view.holdings, db);
+  std::vector<LeftOut> leftOut;
+  const PortfolioHistory history = view.fromJournal
+                                       ? journalHistory(db, view.journal->entries, &leftOut)
+                                       : portfolioHistory(view.holdings, db);
   if (!history.fits) {
     view.status = holdingsTooLarge(view);
     return false;
   }
   if (!view.fromJournal) printUnpriced(file, db, view.holdings);
+  if (view.fromJournal) printJournalNotes(db, *view.journal, leftOut);
+  if (view.fromJournal && !inZl) {
+    // The returns, not the trades: both lines grow from 100 at the first session shown.
+    if (history.start < 0) {
+      view.status = fail(stringFormat("%s: zadna sesja nie ma daty", file.c_str()));
+      return false;
+    }
+    firstRow = std::max(firstRow, history.start);
+    bool held = false;
+    for (size_t i = static_cast<size_t>(firstRow); i < history.points.size(); ++i)
+      held = held || history.points[i].value > 0;
+    if (!held) {
+      view.status = fail(stringFormat(
+          "%s: akcje z dziennika nie maja wartosci w pokazanych sesjach", file.c_str()));
+      return false;
+    }
+    for (ChartSeries line : growthLines(history, "Portfel (TWR)", "WIG")) {
+      line.values.erase(line.values.begin(), line.values.begin() + firstRow);
+      double base = 0;
+      for (double v : line.values)
+        if (base == 0 && std::isfinite(v)) base = v;
+      for (double& v : line.values) v = base > 0 ? v * 100 / base : NO_VALUE;
+      lines.push_back(line);
+    }
+    return true;
+  }
   firstRow = std::max(firstRow, firstDrawn(history, db.sessionCount));
   lines.push_back(portfolioLine(history, static_cast<size_t>(firstRow), "Portfel"));
   bool any = false;  // a value to draw: above 0, as a price must be
@@ -120,9 +152,11 @@ int runChart(const Arguments& arguments) {
 
   std::vector<ChartSeries> lines;
   std::string title;
+  const bool growth = portfolio && view.fromJournal && !arguments.has("--value");
   if (portfolio) {
-    if (!portfolioSeries(view, firstRow, lines)) return view.status;
+    if (!portfolioSeries(view, arguments.has("--value"), firstRow, lines)) return view.status;
     title = (view.fromJournal ? "Portfel wedlug dziennika " : "Portfel ") + view.holdingsPath;
+    if (growth) title += ", wzrost 100 wg TWR";
   } else {
     if (!companySeries(view, arguments.positional, firstRow, lines)) return view.status;
     for (const ChartSeries& series : lines) title += (title.empty() ? "" : ", ") + series.label;
@@ -134,7 +168,7 @@ int runChart(const Arguments& arguments) {
     chart.dates.push_back(sessionMark(db, row));
     wig.values.push_back(chartValue(wigAt(db, row)));
   }
-  chart.series = chartLines(lines, wig);
+  chart.series = growth ? lines : chartLines(lines, wig);
 
   std::string problem;
   const std::string output = arguments.has("--svg") ? arguments.text("--svg") : std::string();

@@ -160,15 +160,19 @@ const Command COMMANDS[] = {
      "domyslnie 800 na 450) i nic nie wypisuje.\n"
      "\n"
      "--portfolio: zamiast spolek wartosc portfela, jak w moxdb history, a obok WIG w tej\n"
-     "samej skali: akcje z PORTFEL, gdy jest podany, inaczej z dziennika (--journal albo\n"
-     "transakcje.csv obok bazy) od pierwszej sesji z ich wartoscia, inaczej z MERKASTO.PFL\n"
-     "od pierwszej sesji z kursem kazdej spolki.\n",
+     "samej skali: akcje z PORTFEL, gdy jest podany, inaczej z MERKASTO.PFL od pierwszej\n"
+     "sesji z kursem kazdej spolki. Z dziennikiem (--journal albo transakcje.csv obok bazy)\n"
+     "wzrost 100 zl wedlug stopy czasowej portfela (TWR, jak w moxdb returns) obok wzrostu\n"
+     "100 zl w WIG od tej samej sesji, tak ze kupno nie wyglada na zysk; --value rysuje\n"
+     "zamiast tego wartosc akcji z dziennika w zl od pierwszej sesji z ich wartoscia.\n",
      {DATABASE, numberOption("--sessions", "N", "ostatnie N sesji", 1, MAX_SESSIONS, MAX_SESSIONS),
       textOption("--svg", "PLIK_SVG", "wykres do pliku SVG zamiast na terminal"),
       flagOption("--ascii", "znaki ASCII zamiast punktow Braille'a"),
       numberOption("--width", "N", "liczba kolumn", 20, 1000).whenGiven("--svg", 200, 10000),
       numberOption("--height", "N", "liczba wierszy", 2, 200).whenGiven("--svg", 150, 10000),
-      COLOUR, flagOption("--portfolio", "wartosc portfela zamiast kursow spolek"), JOURNAL},
+      COLOUR, flagOption("--portfolio", "wartosc portfela zamiast kursow spolek"),
+      flagOption("--value", "z --portfolio i dziennikiem: wartosc w zl zamiast wzrostu 100"),
+      JOURNAL},
      {"KOD...", 1, MANY, "brak kodu spolki"},
      runChart,
      "--portfolio",

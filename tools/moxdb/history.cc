@@ -16,6 +16,7 @@
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/common/view.h"
 #include "tools/moxdb/journal/journal_history.h"
+#include "tools/moxdb/journal/split_jumps.h"
 #include "tools/moxdb/pictures/text_table.h"
 #include "tools/moxdb/portfolio/money.h"
 #include "tools/moxdb/portfolio/portfolio_history.h"
@@ -234,10 +235,13 @@ int runHistory(const Arguments& arguments) {
     std::printf("%s: brak sesji\n", view.databasePath.c_str());
     return view.status;
   }
-  const PortfolioHistory history = view.fromJournal ? journalHistory(db, view.journal->entries)
-                                                    : portfolioHistory(view.holdings, db);
+  std::vector<LeftOut> leftOut;
+  const PortfolioHistory history = view.fromJournal
+                                       ? journalHistory(db, view.journal->entries, &leftOut)
+                                       : portfolioHistory(view.holdings, db);
   if (!history.fits) return holdingsTooLarge(view);
   if (!view.fromJournal) printUnpriced(view.holdingsPath, db, view.holdings);
+  if (view.fromJournal) printJournalNotes(db, *view.journal, leftOut);
   const Amounts portfolio = portfolioAmounts(history);
   const Amounts wig = wigAmounts(history);
   const std::string text = arguments.text("--format") == "csv"

@@ -2,6 +2,7 @@
 // --write-pfl it writes them as the program's portfolio file.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "tools/moxdb/common/database_change.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/output_file.h"
+#include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/shown_text.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/common/view.h"
@@ -25,6 +27,7 @@
 #include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/journal/journal_source.h"
 #include "tools/moxdb/journal/lots.h"
+#include "tools/moxdb/journal/returns.h"
 #include "tools/moxdb/journal/split_jumps.h"
 #include "tools/moxdb/pictures/text_table.h"
 #include "tools/moxdb/portfolio/holding_line.h"
@@ -122,7 +125,8 @@ std::string deliveriesText(const Ledger& ledger) {
 
 // Written as every output is, refusing the database's files and the journal just read; the
 // portfolio replaced stays as PORTFOLIO.OLD.
-int writePortfolio(const Arguments& arguments, const QuoteDatabase& db, const Journal& journal) {
+int writePortfolio(const Arguments& arguments, const QuoteDatabase& db, const Journal& journal,
+                   bool laterLines) {
   const std::string databasePath = arguments.text("--db");
   const std::string path = portfolioPath(arguments, databasePath);
   std::string text, problem;
@@ -139,6 +143,12 @@ int writePortfolio(const Arguments& arguments, const QuoteDatabase& db, const Jo
   if (!writeFile(path, text, read, true, problem, &backup)) return fail(problem);
   std::printf("Zapisano %s z dziennika%s\n", path.c_str(),
               backup.empty() ? "" : stringFormat(" (poprzedni w %s)", backup.c_str()).c_str());
+  if (laterLines) {
+    const std::optional<Date> newest = newestSessionDate(db);
+    std::printf(
+        "Akcje po wszystkich wierszach dziennika, takze tych po ostatniej sesji bazy (%s)\n",
+        newest ? isoText(*newest).c_str() : "-");
+  }
   return STATUS_OK;
 }
 
@@ -147,15 +157,20 @@ int writePortfolio(const Arguments& arguments, const QuoteDatabase& db, const Jo
 int runJournal(const Arguments& arguments) {
   View view;
   if (!openView(arguments, {.journal = JournalUse::required}, view)) return view.status;
-  const std::string& path = view.databasePath;
   const QuoteDatabase& db = view.db;
   const Journal& journal = *view.journal;
-  const Ledger& ledger = journal.ledger;
-  if (arguments.has("--write-pfl")) return writePortfolio(arguments, db, journal);
+  const std::string late = lateLinesText(db, journal.entries, false);
+  // What is held now, which the lines after the newest session are part of.
+  if (arguments.has("--write-pfl")) return writePortfolio(arguments, db, journal, !late.empty());
+  // The figures are at the newest session: the lines after it wait for its quotes.
+  Ledger atSession;
+  std::string unused;  // the view read the journal whole
+  const std::optional<Date> newest = newestSessionDate(db);
+  if (newest) applyThrough(journal.entries, journal.path, *newest, atSession, unused);
+  const Ledger& ledger = newest ? atSession : journal.ledger;
   const int status = printProblems(missingCompanies(db, journal));
 
-  for (const std::string& warning : splitJumpWarnings(db, journal))
-    std::fprintf(stderr, "moxdb: uwaga: %s\n", warning.c_str());
+  printJournalNotes(db, journal, {});
   const int year = reportedYear(db, journal);
   const std::optional<TextTable> table = journalHoldingsTable(db, journal.entries, ledger, year);
   if (!table) return fail(amountsTooLarge(journal));
@@ -165,7 +180,8 @@ int runJournal(const Arguments& arguments) {
       journal.path.c_str(),
       counted(static_cast<long long>(journal.entries.size()), "wiersz", "wiersze", "wierszy")
           .c_str(),
-      db.sessionCount > 0 ? sessionText(db, db.sessionCount - 1).c_str() : "-", path.c_str(), year);
+      db.sessionCount > 0 ? sessionText(db, db.sessionCount - 1).c_str() : "-",
+      view.databasePath.c_str(), year);
   text += table->render(false) + accountsText(ledger) + deliveriesText(ledger);
   std::string problem;
   if (!writeOutput("", text, {}, problem)) return fail(problem);

@@ -15,13 +15,17 @@
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/output_file.h"
+#include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/common/view.h"
 #include "tools/moxdb/history.h"
 #include "tools/moxdb/journal/holdings_table.h"
+#include "tools/moxdb/journal/holdings_value.h"
 #include "tools/moxdb/journal/journal_history.h"
 #include "tools/moxdb/journal/journal_report.h"
 #include "tools/moxdb/journal/journal_source.h"
+#include "tools/moxdb/journal/returns.h"
+#include "tools/moxdb/journal/split_jumps.h"
 #include "tools/moxdb/pictures/chart_picture.h"
 #include "tools/moxdb/pictures/markup.h"
 #include "tools/moxdb/pictures/report_page.h"
@@ -43,7 +47,8 @@ TextTable withPolishHeadings(TextTable table) {
       {"Spolka", "Spółka"},       {"Wartosc", "Wartość"},
       {"Udzial %", "Udział %"},   {"Roznica", "Różnica"},
       {"cale okno", "całe okno"}, {"Najwiekszy spadek od szczytu", "Największy spadek od szczytu"},
-      {"Sr. koszt", "Śr. koszt"}};
+      {"Sr. koszt", "Śr. koszt"}, {"Przychod", "Przychód"},
+      {"Dochod", "Dochód"},       {"zl", "zł"}};
   for (size_t r = 0; r < table.rows.size(); ++r)
     for (size_t column = 0; column < table.rows[r].size() && (r == 0 || column == 0); ++column)
       for (const auto& [ascii, polish] : POLISH)
@@ -153,8 +158,32 @@ std::string lineText(const char* line) {
   return text;
 }
 
-// The chart of the portfolio from point `start` against WIG in its scale, and the figure
-// tables; `portfolio` is the file of the holdings.
+// A chart of the portfolio's section: drawn in a phone's width too, where it shrinks to some
+// 370 pixels, so type of 17 keeps 10.
+SvgChartOptions portfolioChart(const std::string& title, const std::string& idPrefix,
+                               const std::string& alternative) {
+  SvgChartOptions options;
+  options.width = 600;
+  options.height = 360;
+  options.fontSize = 17;
+  options.title = title;
+  options.embedded = true;
+  options.idPrefix = idPrefix;
+  options.alternative = alternative;
+  return options;
+}
+
+// history's tables of the returns and of the moves, under the portfolio's chart.
+std::string figureTables(const QuoteDatabase& db, const PortfolioHistory& history,
+                         const Amounts& wigs) {
+  return htmlTable(withPolishHeadings(returnsTable(db, history, wigs)),
+                   "Stopy zwrotu portfela i WIG") +
+         htmlTable(withPolishHeadings(movesTable(db, history, returnAmounts(history), wigs)),
+                   "Największy spadek od szczytu, najlepsza i najgorsza sesja");
+}
+
+// The chart of a portfolio file's holdings from point `start` against WIG in its scale, and
+// the figure tables; `portfolio` is the file.
 void againstWig(const QuoteDatabase& db, const PortfolioHistory& history, size_t start,
                 const std::string& portfolio, std::string& html) {
   const Amounts values = portfolioAmounts(history);
@@ -184,8 +213,7 @@ void againstWig(const QuoteDatabase& db, const PortfolioHistory& history, size_t
     return moneyText(*values[start + static_cast<size_t>(i)]) + " zł";
   };
   std::string alternative =
-      "Wykres wartości portfela " + std::string(history.timeWeighted ? "według dziennika " : "") +
-      portfolio + " i WIG w skali portfela, " +
+      "Wykres wartości portfela " + portfolio + " i WIG w skali portfela, " +
       counted(static_cast<int>(amounts.size()), "sesja", "sesje", "sesji") + ": portfel " +
       extremesText(at, chart.dates, money, "najniższa", "najwyższa") + ", zmiana " +
       signedMoneyText(*values[start + static_cast<size_t>(at.last)] -
@@ -200,31 +228,108 @@ void againstWig(const QuoteDatabase& db, const PortfolioHistory& history, size_t
                    ", zmiana " + percent(window.wig);
   }
 
-  SvgChartOptions options;
-  // Drawn in a phone's width too, where it shrinks to some 370 pixels: type of 17 keeps 10.
-  options.width = 600;
-  options.height = 360;
-  options.fontSize = 17;
   // The picture's own text is ASCII.
-  options.title = std::string(history.timeWeighted ? "Portfel wedlug dziennika " : "Portfel ") +
-                  portfolio + " na tle WIG";
-  options.embedded = true;
-  options.idPrefix = "portfolio-";
-  options.alternative = alternative + ".";
-  html += "<figure>\n" + svgChart(chart, options) + "</figure>\n";
+  const SvgChartOptions options =
+      portfolioChart("Portfel " + portfolio + " na tle WIG", "portfolio-", alternative + ".");
+  html += "<figure>\n" + svgChart(chart, options) + "</figure>\n" + figureTables(db, history, wigs);
+}
+
+// A point of the growth of 100, as its chart's scale writes it.
+std::string twoDecimalsText(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+// "D1, D2, ..." of the points `at` of the dates.
+std::string datesText(const std::vector<size_t>& at, const std::vector<std::string>& dates) {
+  std::string text;
+  for (size_t point : at) text += (text.empty() ? "" : ", ") + dates[point];
+  return text;
+}
+
+// With a journal: the growth of 100 by the time-weighted return beside WIG's from the same
+// session (the returns of the table under it), then the value in zl with the sessions of the
+// buys and sales marked, then the figure tables.
+void journalAgainstWig(const View& view, const PortfolioHistory& history, size_t drawn,
+                       std::string& html) {
+  const QuoteDatabase& db = view.db;
+  const std::string& portfolio = view.holdingsPath;
+  const size_t start = static_cast<size_t>(history.start);
+  const Amounts wigs = wigAmounts(history);
+  const Returns window = returnsOver(history, wigs, 0);
+  const auto percent = [](const std::optional<Hundredths>& p) {
+    return p ? hundredthsText(*p) + "%" : std::string("-");
+  };
+
+  ChartData growth;
+  for (size_t i = start; i < history.points.size(); ++i)
+    growth.dates.push_back(sessionMark(db, history.points[i].row));
+  for (ChartSeries line : growthLines(history, "Portfel (TWR, od 100)", "WIG (od 100)")) {
+    line.values.erase(line.values.begin(), line.values.begin() + static_cast<long>(start));
+    growth.series.push_back(line);
+  }
+  const auto index = [&](size_t k) {
+    return
+        [&, k](int i) { return twoDecimalsText(growth.series[k].values[static_cast<size_t>(i)]); };
+  };
+  std::string alternative =
+      "Wykres wzrostu 100 zł według stopy czasowej (TWR) portfela z dziennika " + portfolio +
+      " i WIG od tej samej sesji, " +
+      counted(static_cast<int>(growth.dates.size()), "sesja", "sesje", "sesji") + ": portfel " +
+      extremesText(pointsOf(growth.series[0].values), growth.dates, index(0), "najniższy",
+                   "najwyższy") +
+      ", zmiana " + percent(window.portfolio);
+  if (const SeriesPoints at = pointsOf(growth.series[1].values); at.first >= 0)
+    alternative += "; WIG " + extremesText(at, growth.dates, index(1), "najniższy", "najwyższy") +
+                   ", zmiana " + percent(window.wig);
+  SvgChartOptions options = portfolioChart("Portfel według dziennika " + portfolio + " na tle WIG",
+                                           "portfolio-", alternative + ".");
+  options.utf8 = true;
   html +=
-      htmlTable(withPolishHeadings(returnsTable(db, history, wigs)), "Stopy zwrotu portfela i WIG");
-  html += htmlTable(withPolishHeadings(movesTable(db, history, returnAmounts(history), wigs)),
-                    "Największy spadek od szczytu, najlepsza i najgorsza sesja");
+      "<figure>\n" + svgChart(growth, options) + "</figure>\n" + figureTables(db, history, wigs);
+
+  // The value, trades included, from the first session it is worth something.
+  ChartData value;
+  value.series.push_back(portfolioLine(history, drawn, "Wartość portfela"));
+  for (size_t i = drawn; i < history.points.size(); ++i)
+    value.dates.push_back(sessionMark(db, history.points[i].row));
+  const TradePoints trades = tradePoints(db, view.journal->entries, history, drawn);
+  const Amounts values = portfolioAmounts(history);
+  const SeriesPoints at = pointsOf(value.series[0].values);
+  const auto money = [&](int i) {
+    return moneyText(*values[drawn + static_cast<size_t>(i)]) + " zł";
+  };
+  std::string described =
+      "Wykres wartości portfela według dziennika " + portfolio + " w zł, z kupnem i sprzedażą, " +
+      counted(static_cast<int>(value.dates.size()), "sesja", "sesje", "sesji") + ": " +
+      extremesText(at, value.dates, money, "najniższa", "najwyższa") + ", zmiana " +
+      signedMoneyText(*values[drawn + static_cast<size_t>(at.last)] -
+                      *values[drawn + static_cast<size_t>(at.first)]) +
+      " zł";
+  if (!trades.buys.empty())
+    described += "; kupno na sesjach " + datesText(trades.buys, value.dates);
+  if (!trades.sales.empty())
+    described += "; sprzedaż na sesjach " + datesText(trades.sales, value.dates);
+  SvgChartOptions valueOptions = portfolioChart(
+      "Wartość portfela według dziennika " + portfolio + " (zł)", "value-", described + ".");
+  valueOptions.utf8 = true;
+  valueOptions.buys = trades.buys;
+  valueOptions.sales = trades.sales;
+  valueOptions.buysLabel = "kupno";
+  valueOptions.salesLabel = "sprzedaż";
+  html += "<figure>\n" + svgChart(value, valueOptions) + "</figure>\n";
 }
 
 // The holdings over the window beside WIG (today's, or with a journal each session's own):
-// history's series as a chart, and its figure tables. False when the amounts do not fit.
-bool portfolioSection(const View& view, std::string& html) {
+// history's series as a chart, and its figure tables. False when the amounts do not fit. The
+// codes the journal's returns left out go to `leftOut`.
+bool portfolioSection(const View& view, std::string& html, std::vector<LeftOut>& leftOut) {
   const QuoteDatabase& db = view.db;
   const std::string& portfolio = view.holdingsPath;
-  const PortfolioHistory history = view.fromJournal ? journalHistory(db, view.journal->entries)
-                                                    : portfolioHistory(view.holdings, db);
+  const PortfolioHistory history = view.fromJournal
+                                       ? journalHistory(db, view.journal->entries, &leftOut)
+                                       : portfolioHistory(view.holdings, db);
   if (!history.fits) return false;
   if (view.fromJournal) {
     html = htmlParagraph(
@@ -237,10 +342,15 @@ bool portfolioSection(const View& view, std::string& html) {
           htmlParagraph("Akcje z dziennika nie mają wartości w oknie sesji: brak wykresu.", "note");
       return true;
     }
-    html += htmlParagraph("Stopy zwrotu portfela są czasowe (TWR, jak w moxdb returns), od sesji " +
-                          sessionMark(db, history.start) + "; wykres od sesji " +
-                          sessionMark(db, drawn) + ", pierwszej z wartością akcji.");
-    againstWig(db, history, static_cast<size_t>(drawn), portfolio, html);
+    html += htmlParagraph(
+        "Stopy zwrotu portfela są czasowe (TWR, jak w moxdb returns), od sesji " +
+        sessionMark(db, history.start) +
+        ": pierwszy wykres to wzrost 100 zł według nich obok wzrostu 100 zł w WIG od tej samej "
+        "sesji; drugi to wartość akcji w zł od sesji " +
+        sessionMark(db, drawn) + ", pierwszej z wartością, z kupnem i sprzedażą.");
+    if (const std::string left = leftOutText(leftOut, true); !left.empty())
+      html += htmlParagraph(left + ".", "note");
+    journalAgainstWig(view, history, static_cast<size_t>(drawn), html);
     return true;
   }
   html = htmlParagraph(
@@ -266,17 +376,26 @@ bool portfolioSection(const View& view, std::string& html) {
 bool journalHoldingsSection(const View& view, std::vector<PageSection>& sections) {
   const QuoteDatabase& db = view.db;
   const Journal& journal = *view.journal;
+  // At the newest session, as moxdb journal: the lines after it wait for its quotes.
+  Ledger atSession;
+  std::string unused;  // the view read the journal whole
+  const std::optional<Date> newest = newestSessionDate(db);
+  if (newest) applyThrough(journal.entries, journal.path, *newest, atSession, unused);
+  const Ledger& ledger = newest ? atSession : journal.ledger;
   const int year = reportedYear(db, journal);
-  const std::optional<TextTable> table =
-      journalHoldingsTable(db, journal.entries, journal.ledger, year);
+  const std::optional<TextTable> table = journalHoldingsTable(db, journal.entries, ledger, year);
   if (!table) return false;
-  sections.push_back(
-      {"portfel", "Portfel",
-       htmlTable(withPolishHeadings(*table),
-                 "Portfel według dziennika " + journal.path + " wyceniony kursami sesji " +
-                     sessionMark(db, db.sessionCount - 1) + ", zyski i dywidendy roku " +
-                     std::to_string(year),
-                 true)});
+  std::string html = htmlTable(
+      withPolishHeadings(*table),
+      "Portfel według dziennika " + journal.path + " wyceniony kursami sesji " +
+          sessionMark(db, db.sessionCount - 1) + ", zyski i dywidendy roku " + std::to_string(year),
+      true);
+  // What standard error says of the journal, here too: the companies the database lacks, the
+  // lines after the newest session and the splits the prices do not show.
+  for (const PortfolioProblem& p : view.problems) html += htmlParagraph(p.text, "note");
+  for (const std::string& note : journalNotes(db, journal, {}, true))
+    html += htmlParagraph(note, "note");
+  sections.push_back({"portfel", "Portfel", html});
   return true;
 }
 
@@ -318,7 +437,9 @@ bool portfolioSections(const View& view, bool programPrices, std::vector<PageSec
     return false;
   }
   std::string against;
-  if (!portfolioSection(view, against)) return false;
+  std::vector<LeftOut> leftOut;
+  if (!portfolioSection(view, against, leftOut)) return false;
+  if (view.fromJournal) printJournalNotes(view.db, *view.journal, leftOut);
   sections.push_back({"na-tle-wig", "Portfel na tle WIG", against});
   return true;
 }
@@ -339,9 +460,9 @@ bool journalSections(const View& view, std::vector<PageSection>& sections, std::
   std::string content = htmlParagraph("Z dziennika " + journal->path + ".");
   if (!journal->returns.rows.empty())
     content += htmlTable(journal->returns, "Stopy zwrotu (TWR, IRR rocznie) i zmiana WIG");
-  content += htmlTable(journal->gains, "Zyski zrealizowane i dywidendy roku " +
-                                           std::to_string(journal->year) +
-                                           " (FIFO, z prowizjami; rozstrzyga zestawienie maklera)");
+  content += htmlTable(withPolishHeadings(journal->gains),
+                       "Zyski zrealizowane i dywidendy roku " + std::to_string(journal->year) +
+                           " (FIFO, z prowizjami; rozstrzyga zestawienie maklera)");
   content += htmlTable(journal->lots, "Otwarte partie akcji");
   sections.push_back({"dziennik", "Dziennik transakcji", content});
   return true;

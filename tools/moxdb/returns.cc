@@ -12,6 +12,7 @@
 #include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/view.h"
 #include "tools/moxdb/journal/journal_source.h"
+#include "tools/moxdb/journal/split_jumps.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ int runReturns(const Arguments& arguments) {
     if (!p.fits) return fail(amountsTooLarge(journal));
   if (periods.empty())
     return fail(stringFormat("%s: potrzebne sa co najmniej dwie sesje z data", path.c_str()));
+  printJournalNotes(db, journal, periods.front().leftOut);
   std::string text;
   if (arguments.choice("--format") == 1) {
     text = returnsCsv(periods);

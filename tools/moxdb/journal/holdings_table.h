@@ -14,7 +14,8 @@
 // The average cost a share, to the grosz; "-" for none.
 std::string averageCostText(const Position& position);
 
-// `ledger` holds every entry applied. None when an amount does not fit.
+// `ledger` holds the entries applied through the newest session; the year's dividends are
+// those among them. None when an amount does not fit.
 std::optional<TextTable> journalHoldingsTable(const QuoteDatabase& db,
                                               const std::vector<JournalEntry>& entries,
                                               const Ledger& ledger, int year);

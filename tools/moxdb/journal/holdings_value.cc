@@ -6,6 +6,36 @@
 #include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/portfolio/money.h"
 
+std::optional<Date> newestSessionDate(const QuoteDatabase& db) {
+  for (int row = db.sessionCount - 1; row >= 0; --row)
+    if (auto date = labelDate(db.sessionLabels[static_cast<size_t>(row)])) return date;
+  return std::nullopt;
+}
+
+std::vector<CompanyCode> codesHeldInWindow(const QuoteDatabase& db,
+                                           const std::vector<JournalEntry>& entries) {
+  std::optional<Date> first;
+  for (int row = 0; row < db.sessionCount && !first; ++row)
+    first = labelDate(db.sessionLabels[static_cast<size_t>(row)]);
+  const std::optional<Date> newest = newestSessionDate(db);
+  std::vector<CompanyCode> codes;
+  const auto add = [&](const CompanyCode& code) {
+    for (const CompanyCode& known : codes)
+      if (sameCode(known, code)) return;
+    codes.push_back(code);
+  };
+  Ledger ledger;
+  std::string unused;  // the journal was checked whole when it was read
+  if (first) {
+    applyThrough(entries, "", *first, ledger, unused);
+    for (const Position& position : ledger.positions)
+      if (position.count() > 0) add(position.code);
+  }
+  for (const JournalEntry& entry : entries)
+    if (!first || (!(entry.date < *first) && !(*newest < entry.date))) add(entry.code);
+  return codes;
+}
+
 int companyOf(const QuoteDatabase& db, const Position& position) {
   return lastCompanyWithCode(db, position.code.data());
 }
@@ -36,10 +66,14 @@ std::optional<Grosze> valueInGrosze(uint64_t count, ShareFactor factor, const De
 // at a session, as a scan of the rest of the journal for each would cost most of a replay.
 using Splits = std::vector<const JournalEntry*>;
 
-Splits splitsAhead(const std::vector<JournalEntry>& entries, const Ledger& ledger) {
+// A split after the newest session cannot show in the stored prices yet.
+Splits splitsAhead(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+                   const Ledger& ledger) {
   Splits splits;
+  const std::optional<Date> newest = newestSessionDate(db);
   for (size_t i = ledger.applied; i < entries.size(); ++i)
-    if (entries[i].kind == EntryKind::split) splits.push_back(&entries[i]);
+    if (entries[i].kind == EntryKind::split && (!newest || !(*newest < entries[i].date)))
+      splits.push_back(&entries[i]);
   return splits;
 }
 
@@ -79,20 +113,21 @@ PositionWorth worthWith(const QuoteDatabase& db, const Splits& splits, const Pos
 
 }  // namespace
 
-std::optional<ShareFactor> laterSplits(const std::vector<JournalEntry>& entries,
+std::optional<ShareFactor> laterSplits(const QuoteDatabase& db,
+                                       const std::vector<JournalEntry>& entries,
                                        const Ledger& ledger, const CompanyCode& code) {
-  return factorOf(splitsAhead(entries, ledger), code);
+  return factorOf(splitsAhead(db, entries, ledger), code);
 }
 
 PositionWorth positionWorth(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
                             const Ledger& ledger, const Position& position, int row, bool& fits) {
-  return worthWith(db, splitsAhead(entries, ledger), position, row, fits);
+  return worthWith(db, splitsAhead(db, entries, ledger), position, row, fits);
 }
 
 HoldingsWorth holdingsWorth(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
                             const Ledger& ledger, int row) {
   HoldingsWorth worth;
-  const Splits splits = splitsAhead(entries, ledger);
+  const Splits splits = splitsAhead(db, entries, ledger);
   for (const Position& position : ledger.positions) {
     const PositionWorth one = worthWith(db, splits, position, row, worth.fits);
     if (!one.priced) continue;
@@ -106,7 +141,7 @@ HoldingsWorth holdingsWorth(const QuoteDatabase& db, const std::vector<JournalEn
 std::optional<Holding> portfolioHolding(const QuoteDatabase& db,
                                         const std::vector<JournalEntry>& entries,
                                         const Ledger& ledger, const Position& position) {
-  const std::optional<ShareFactor> factor = laterSplits(entries, ledger, position.code);
+  const std::optional<ShareFactor> factor = laterSplits(db, entries, ledger, position.code);
   const int company = companyOf(db, position);
   if (!factor || company < 0) return std::nullopt;
   const auto scaled =

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "database/quote_database.h"
 #include "tools/moxdb/common/session_date.h"
@@ -14,6 +15,15 @@
 
 // The close that values a position is the views' own (valuingClose).
 using SessionClose = ValuingClose;
+
+// The newest dated session's date; none without one.
+std::optional<Date> newestSessionDate(const QuoteDatabase& db);
+
+// The codes held at some time from the first dated session to the newest: those held at the
+// first and those of the lines dated between; every code of the journal without dated sessions.
+// A code sold out before the window is no part of any figure the views show.
+std::vector<CompanyCode> codesHeldInWindow(const QuoteDatabase& db,
+                                           const std::vector<JournalEntry>& entries);
 
 // The company a position names, as the portfolio file names it; -1 when the database lacks it.
 int companyOf(const QuoteDatabase& db, const Position& position);
@@ -29,13 +39,15 @@ struct HoldingsWorth {
   bool fits = true;  // false when an amount would not fit in 64 bits of grosze
 };
 
-// New shares per old of the splits of `code` that `ledger` has not applied yet, in lowest terms:
-// stored prices are adjusted for them, so a count before them is valued in today's units.
+// New shares per old of the splits of `code` that `ledger` has not applied yet, up to the newest
+// session, in lowest terms: stored prices are adjusted for them, so a count before them is
+// valued in today's units.
 // None when the product does not fit.
 struct ShareFactor {
   uint64_t numerator = 1, denominator = 1;
 };
-std::optional<ShareFactor> laterSplits(const std::vector<JournalEntry>& entries,
+std::optional<ShareFactor> laterSplits(const QuoteDatabase& db,
+                                       const std::vector<JournalEntry>& entries,
                                        const Ledger& ledger, const CompanyCode& code);
 
 // The holdings of `ledger` (the entries applied through some date) at session `row`.

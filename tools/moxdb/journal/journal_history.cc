@@ -1,7 +1,12 @@
 #include "tools/moxdb/journal/journal_history.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
 
+#include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/journal/holdings_value.h"
 #include "tools/moxdb/journal/returns.h"
@@ -31,7 +36,8 @@ void markCloses(const QuoteDatabase& db, const Ledger& ledger, std::vector<int>&
 
 }  // namespace
 
-PortfolioHistory journalHistory(const QuoteDatabase& db, const std::vector<JournalEntry>& entries) {
+PortfolioHistory journalHistory(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+                                std::vector<LeftOut>* leftOut) {
   PortfolioHistory history;
   history.timeWeighted = true;
   JournalWalk walk;
@@ -56,5 +62,52 @@ PortfolioHistory journalHistory(const QuoteDatabase& db, const std::vector<Journ
     if (isPrice(wig)) point.wig = shownDecimal(wig);
     history.points.push_back(point);
   }
+  if (leftOut) *leftOut = std::move(walk.leftOut);
   return history;
+}
+
+std::vector<ChartSeries> growthLines(const PortfolioHistory& history, const std::string& portfolio,
+                                     const std::string& wig) {
+  constexpr double NONE = std::numeric_limits<double>::quiet_NaN();
+  ChartSeries own{portfolio, {}}, index{wig, {}};
+  const auto decimal = [](const Decimal& d) {
+    return static_cast<double>(d.significand) * std::pow(10.0, d.exponent);
+  };
+  double growth = 1, base = 0;
+  for (size_t i = 0; i < history.points.size(); ++i) {
+    const HistoryPoint& point = history.points[i];
+    if (history.start < 0 || i < static_cast<size_t>(history.start)) {
+      own.values.push_back(NONE);
+      index.values.push_back(NONE);
+      continue;
+    }
+    if (i > static_cast<size_t>(history.start) && point.growth) growth *= *point.growth;
+    own.values.push_back(100 * growth);
+    if (point.wig && base == 0) base = decimal(*point.wig);
+    index.values.push_back(point.wig && base > 0 ? 100 * decimal(*point.wig) / base : NONE);
+  }
+  return {own, index};
+}
+
+TradePoints tradePoints(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+                        const PortfolioHistory& history, size_t from) {
+  TradePoints points;
+  std::optional<Date> before;
+  size_t next = 0;  // the first entry not yet placed
+  for (size_t i = 0; i < history.points.size(); ++i) {
+    const auto date = labelDate(db.sessionLabels[static_cast<size_t>(history.points[i].row)]);
+    if (!date) continue;
+    bool bought = false, sold = false;
+    for (; next < entries.size() && !(*date < entries[next].date); ++next) {
+      // Lines before the first dated session are no trades of the window.
+      if (!before && entries[next].date < *date) continue;
+      bought = bought || entries[next].kind == EntryKind::buy;
+      sold = sold || entries[next].kind == EntryKind::sale;
+    }
+    before = date;
+    if (i < from) continue;
+    if (bought) points.buys.push_back(i - from);
+    if (sold) points.sales.push_back(i - from);
+  }
+  return points;
 }

@@ -4,6 +4,7 @@
 #include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/shown_text.h"
 #include "tools/moxdb/journal/gains.h"
+#include "tools/moxdb/journal/holdings_value.h"
 #include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/journal/journal_source.h"
 #include "tools/moxdb/journal/lots.h"
@@ -44,6 +45,13 @@ std::optional<JournalReport> journalReport(const QuoteDatabase& db, const Journa
   made.gains.rows.insert(made.gains.rows.begin(), {{"Rok " + std::to_string(made.year)}, {"zl"}});
   made.gains.rows.push_back(
       {{"Dywidendy"}, {moneyText(yearDividends(journal.entries, made.year))}});
-  made.lots = lotsTable(journal.ledger);
+  // The open lots at the newest session, as the holdings beside them.
+  Ledger atSession;
+  std::string unused;  // the journal was checked whole when it was read
+  if (const std::optional<Date> newest = newestSessionDate(db))
+    applyThrough(journal.entries, journal.path, *newest, atSession, unused);
+  else
+    applyAll(journal.entries, journal.path, atSession, unused);
+  made.lots = lotsTable(atSession);
   return made;
 }

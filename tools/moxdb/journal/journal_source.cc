@@ -6,6 +6,7 @@
 #include "tools/moxdb/common/bounded_input.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/session_date.h"
+#include "tools/moxdb/journal/holdings_value.h"
 #include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/journal/lots.h"
 
@@ -23,12 +24,18 @@ bool readJournal(const std::string& path, Journal& journal, std::string& problem
 
 std::vector<PortfolioProblem> missingCompanies(const QuoteDatabase& db, const Journal& journal) {
   std::vector<PortfolioProblem> problems;
-  std::unordered_set<std::string> named;  // folded, so that a journal of many codes stays linear
+  // Folded, so that a journal of many codes stays linear.
+  const auto folded = [](const CompanyCode& code) {
+    std::string key(code.data(), CODE_LENGTH);
+    for (char& ch : key) ch = upperLetter(ch);
+    return key;
+  };
+  std::unordered_set<std::string> held, named;
+  for (const CompanyCode& code : codesHeldInWindow(db, journal.entries)) held.insert(folded(code));
   for (const JournalEntry& entry : journal.entries) {
     if (lastCompanyWithCode(db, entry.code.data()) >= 0) continue;
-    std::string key(entry.code.data(), CODE_LENGTH);
-    for (char& ch : key) ch = upperLetter(ch);
-    if (!named.insert(key).second) continue;
+    const std::string key = folded(entry.code);
+    if (held.count(key) == 0 || !named.insert(key).second) continue;
     problems.push_back(missingCompany(journal.path, entry.line, entry.shown));
   }
   return problems;

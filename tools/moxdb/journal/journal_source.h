@@ -31,8 +31,9 @@ struct Journal {
 // `mayStop`, a replay that cannot go on is kept up to that line, its reason in `stopped`.
 bool readJournal(const std::string& path, Journal& journal, std::string& problem,
                  bool mayStop = false);
-// The journal's codes that name no company of the database, each once at its earliest entry, as
-// value names a portfolio's: the rest is still shown, and the command ends with status 1.
+// The journal's codes held in the window (codesHeldInWindow) that name no company of the
+// database, each once at its earliest entry, as value names a portfolio's: the rest is still
+// shown, and the command ends with status 1.
 std::vector<PortfolioProblem> missingCompanies(const QuoteDatabase& db, const Journal& journal);
 
 // What a command says when the journal's amounts at the database's prices would not fit.

@@ -1,7 +1,10 @@
 #include "tools/moxdb/journal/returns.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/journal/holdings_value.h"
@@ -28,7 +31,8 @@ double presentValue(const std::vector<Flow>& flows, double rate) {
 }
 
 // The purchases, the sales less fees and the dividends of the entries applied since the last
-// call, as the time-weighted return's B, S and D, and as flows.
+// call, as the time-weighted return's B, S and D, and as flows; those of a code `quoted` refuses
+// are left out.
 struct SessionFlows {
   double bought = 0, sold = 0, dividends = 0;
 };
@@ -45,13 +49,15 @@ double transferValue(const QuoteDatabase& db, const std::vector<JournalEntry>& e
   return worth.priced && fits ? static_cast<double>(worth.value) : 0;
 }
 
+template <typename Quoted>
 SessionFlows flowsOf(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
-                     const Ledger& ledger, int row, size_t from, size_t to,
+                     const Ledger& ledger, int row, size_t from, size_t to, const Quoted& quoted,
                      std::vector<Flow>& flows) {
   SessionFlows session;
   double transferred = 0;  // received less delivered
   for (size_t i = from; i < to; ++i) {
     const JournalEntry& entry = entries[i];
+    if (!quoted(entry.code)) continue;
     double amount = 0;
     switch (entry.kind) {
       case EntryKind::buy:
@@ -83,6 +89,21 @@ SessionFlows flowsOf(const QuoteDatabase& db, const std::vector<JournalEntry>& e
   return session;
 }
 
+// A company the database lacks is named as missing instead.
+void noteLeftOut(const QuoteDatabase& db, std::vector<LeftOut>& leftOut, const CompanyCode& code,
+                 const std::string& shown, Date date) {
+  if (lastCompanyWithCode(db, code.data()) < 0) return;
+  for (LeftOut& one : leftOut)
+    if (sameCode(one.code, code)) {
+      if (one.last < date) {
+        one.last = date;
+        ++one.sessions;
+      }
+      return;
+    }
+  leftOut.push_back({code, shown, date, date, 1});
+}
+
 std::optional<double> wigChange(const QuoteDatabase& db, int startRow, int endRow) {
   const float start = wigAt(db, startRow), end = wigAt(db, endRow);
   if (!isPrice(start) || !isPrice(end)) return std::nullopt;
@@ -99,6 +120,7 @@ struct Walked {
   std::vector<JournalStep> steps;
   std::vector<size_t> flowsAfter, appliedAfter;
   std::vector<Flow> flows;
+  std::vector<LeftOut> leftOut;
 };
 
 Walked walkSessions(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
@@ -110,6 +132,7 @@ Walked walkSessions(const QuoteDatabase& db, const std::vector<JournalEntry>& en
     walked.flowsAfter.push_back(walked.flows.size());
     walked.appliedAfter.push_back(walk.ledger.applied);
   }
+  walked.leftOut = std::move(walk.leftOut);
   return walked;
 }
 
@@ -135,6 +158,8 @@ PeriodReturns periodReturns(const QuoteDatabase& db, const Walked& walked,
   period.timeWeighted = growth - 1;
   period.moneyWeighted = moneyWeightedRate(flows);
   period.wig = wigChange(db, period.start.row, period.end.row);
+  // What the walk left out is named for the window, which the walk starts with.
+  if (first == 0) period.leftOut = walked.leftOut;
   return period;
 }
 
@@ -152,20 +177,89 @@ bool walkServes(const Walked& walked, const std::vector<JournalEntry>& entries,
 
 JournalStep walkTo(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
                    const DatedSession& session, JournalWalk& walk, std::vector<Flow>& flows) {
+  if (walk.firstClose.empty()) {
+    walk.firstClose.assign(static_cast<size_t>(std::max<int>(db.companyCount, 1)), -1);
+    for (int c = 0; c < db.companyCount; ++c)
+      for (int row = 0; row < db.sessionCount && walk.firstClose[static_cast<size_t>(c)] < 0; ++row)
+        if (isPrice(closeAt(db, c, row))) walk.firstClose[static_cast<size_t>(c)] = row;
+  }
+  const auto quotedAt = [&](const CompanyCode& code, int row) {
+    const int company = lastCompanyWithCode(db, code.data());
+    if (company < 0 || row < 0) return false;
+    const int first = walk.firstClose[static_cast<size_t>(company)];
+    return first >= 0 && first <= row;
+  };
+  const auto quoted = [&](const CompanyCode& code) { return quotedAt(code, session.row); };
+
+  JournalStep step;
+  // Shares held since before their first close come in at it.
+  double entering = 0;
+  if (walk.previous)
+    for (const Position& position : walk.ledger.positions)
+      if (position.count() > 0 && quoted(position.code) &&
+          !quotedAt(position.code, walk.previousRow))
+        entering += static_cast<double>(
+            positionWorth(db, entries, walk.ledger, position, session.row, step.worth.fits).value);
+
   std::string unused;  // the journal was checked whole when it was read
   const size_t from = walk.ledger.applied;
   applyThrough(entries, "", session.date, walk.ledger, unused);
-  JournalStep step;
+  const bool fits = step.worth.fits;
   step.worth = holdingsWorth(db, entries, walk.ledger, session.row);
+  step.worth.fits = step.worth.fits && fits;
+  for (const Position& position : walk.ledger.positions)
+    if (position.count() > 0 && !quoted(position.code))
+      noteLeftOut(db, walk.leftOut, position.code, position.shown, session.date);
   if (walk.previous) {
+    for (size_t i = from; i < walk.ledger.applied; ++i)
+      if (entries[i].kind != EntryKind::split && !quoted(entries[i].code))
+        noteLeftOut(db, walk.leftOut, entries[i].code, entries[i].shown, session.date);
     const SessionFlows moved =
-        flowsOf(db, entries, walk.ledger, session.row, from, walk.ledger.applied, flows);
-    const double base = static_cast<double>(walk.previous->value) + moved.bought;
+        flowsOf(db, entries, walk.ledger, session.row, from, walk.ledger.applied, quoted, flows);
+    if (entering != 0) flows.push_back({session.date, -entering});
+    const double base = static_cast<double>(walk.previous->value) + moved.bought + entering;
     if (base != 0)
       step.growth = (static_cast<double>(step.worth.value) + moved.sold + moved.dividends) / base;
   }
   walk.previous = step.worth;
+  walk.previousRow = session.row;
   return step;
+}
+
+std::string leftOutText(const std::vector<LeftOut>& leftOut, bool polish) {
+  if (leftOut.empty()) return "";
+  std::string text = polish ? "Pominięte w wartości i stopach zwrotu (bez kursu do sesji): "
+                            : "Pominiete w wartosci i stopach zwrotu (bez kursu do sesji): ";
+  for (size_t i = 0; i < leftOut.size(); ++i) {
+    const LeftOut& one = leftOut[i];
+    text += (i > 0 ? ", " : "") + one.shown + " (";
+    if (one.sessions == 1)
+      text += "sesja " + isoText(one.first) + ")";
+    else
+      text += counted(one.sessions, "sesja", "sesje", "sesji") + " od " + isoText(one.first) +
+              " do " + isoText(one.last) + ")";
+  }
+  return text;
+}
+
+std::string lateLinesText(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+                          bool polish) {
+  const std::optional<Date> newest = newestSessionDate(db);
+  if (!newest) return "";
+  size_t first = entries.size();
+  for (size_t i = entries.size(); i > 0 && *newest < entries[i - 1].date; --i) first = i - 1;
+  if (first == entries.size()) return "";
+  std::vector<const JournalEntry*> codes;
+  for (size_t i = first; i < entries.size(); ++i) {
+    bool seen = false;
+    for (const JournalEntry* named : codes) seen = seen || sameCode(named->code, entries[i].code);
+    if (!seen) codes.push_back(&entries[i]);
+  }
+  std::string text = "Wiersze dziennika po ostatniej sesji bazy (" + isoText(*newest) +
+                     "): " + std::to_string(entries.size() - first) + ", od " +
+                     isoText(entries[first].date) + ": ";
+  for (size_t i = 0; i < codes.size(); ++i) text += (i > 0 ? ", " : "") + codes[i]->shown;
+  return text + (polish ? "; nie wchodzą do wyceny" : "; nie wchodza do wyceny");
 }
 
 std::vector<DatedSession> datedSessions(const QuoteDatabase& db) {

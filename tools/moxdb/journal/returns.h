@@ -30,16 +30,40 @@ struct Flow {
 // nullopt when there is none (all flows of one sign, or no time between them).
 std::optional<double> moneyWeightedRate(const std::vector<Flow>& flows);
 
+// A code the returns left out: it had no close at or before the sessions named (never quoted
+// yet), so neither its worth nor its trades count there. A company the database lacks is left
+// out too, and named as missing.
+struct LeftOut {
+  CompanyCode code{};
+  std::string shown;
+  Date first, last;  // the first and last session it was left out at
+  int sessions = 0;
+};
+// "Pominiete w wartosci i stopach zwrotu (...): NOWA (2 sesje od D1 do D2), ..." in ASCII, or
+// with its Polish letters for the report; empty when nothing was left out.
+std::string leftOutText(const std::vector<LeftOut>& leftOut, bool polish);
+
+// The lines dated after the newest dated session, which no figure at a session takes:
+// "Wiersze dziennika po ostatniej sesji bazy (D): N, od D1: KOD, ...; nie wchodza do wyceny"
+// (Polish letters for the report); empty when there are none.
+std::string lateLinesText(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+                          bool polish);
+
 // The journal walked session by session: the ledger through the last session walked and the
 // holdings' worth there.
 struct JournalWalk {
   Ledger ledger;
   std::optional<HoldingsWorth> previous;
+  int previousRow = -1;
+  std::vector<int> firstClose;  // per company, the first session with a close, or -1
+  std::vector<LeftOut> leftOut;
 };
 struct JournalStep {
   HoldingsWorth worth;  // V, by the valuation rule of the views
   // The session's r + 1 = (V + S + D) / (V_prev + B), of the entries dated after the session
-  // walked before; none at the first session walked and where V_prev + B = 0.
+  // walked before; none at the first session walked and where V_prev + B = 0. A holding without
+  // a close up to the session is in none of them; one whose first close is at the session
+  // enters B at that close, as if it came in then.
   std::optional<double> growth;
 };
 // Walks on to `session`, applying the entries dated on or before it; their cash flows, after the
@@ -55,6 +79,7 @@ struct PeriodReturns {
   std::optional<double> moneyWeighted;
   std::optional<double> wig;
   bool fits = true;
+  std::vector<LeftOut> leftOut;
 };
 
 // The periods, each from its start session to the newest: the window (its first session); the

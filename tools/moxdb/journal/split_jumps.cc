@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "reports/split_prices.h"
 #include "tools/moxdb/common/messages.h"
@@ -51,6 +52,23 @@ std::vector<std::string> splitJumpWarnings(const QuoteDatabase& db, const Journa
         ratio.newShares, ratio.oldShares));
   }
   return warnings;
+}
+
+std::vector<std::string> journalNotes(const QuoteDatabase& db, const Journal& journal,
+                                      const std::vector<LeftOut>& leftOut, bool polish) {
+  std::vector<std::string> notes;
+  if (std::string late = lateLinesText(db, journal.entries, polish); !late.empty())
+    notes.push_back(std::move(late));
+  if (std::string left = leftOutText(leftOut, polish); !left.empty())
+    notes.push_back(std::move(left));
+  for (std::string& warning : splitJumpWarnings(db, journal)) notes.push_back(std::move(warning));
+  return notes;
+}
+
+void printJournalNotes(const QuoteDatabase& db, const Journal& journal,
+                       const std::vector<LeftOut>& leftOut) {
+  for (const std::string& note : journalNotes(db, journal, leftOut, false))
+    std::fprintf(stderr, "moxdb: uwaga: %s\n", note.c_str());
 }
 
 void checkJournalSplits(const std::string& path, const QuoteDatabase& db) {

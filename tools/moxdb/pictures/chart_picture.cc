@@ -433,8 +433,10 @@ namespace {
 const char* const SVG_COLOURS[] = {toneColour(0), "#ff7f0e", "#9467bd",
                                    "#8c564b",     "#17becf", "#7f7f7f"};
 
-std::string xmlText(const std::string& text) {
-  return markupText(plainText(text));
+std::string xmlText(const std::string& text, bool utf8) {
+  std::string shown = text;
+  makeShowable(shown.data(), shown.size(), utf8 ? ShownBytes::utf8 : ShownBytes::ascii);
+  return markupText(shown);
 }
 
 std::string svgNumber(double value) {
@@ -453,6 +455,7 @@ struct SvgPlot {
   Scale scale;
   std::vector<AxisTick> ticks;
   size_t count = 0;
+  bool utf8 = false;  // the texts keep their UTF-8 letters
 
   double xOf(size_t i) const {
     if (count < 2) return left + plotWidth / 2;
@@ -470,6 +473,7 @@ SvgPlot svgPlotOf(const ChartData& chart, const SvgChartOptions& options) {
   plot.width = std::max(options.width, 200);
   plot.height = std::max(options.height, 150);
   plot.unit = std::max(options.fontSize, 6) / 12.0;
+  plot.utf8 = options.utf8;
   plot.scale = scaleOf(chart);
   plot.count = pointCount(chart);
   plot.ticks = axisTicks(plot.scale.low, plot.scale.high, 6);
@@ -479,7 +483,9 @@ SvgPlot svgPlotOf(const ChartData& chart, const SvgChartOptions& options) {
   // Room for the labels at about 7 pixels a character of 12-pixel type.
   plot.left = (14 + 7.0 * static_cast<double>(labelWidth)) * unit;
   plot.top = (options.title.empty() ? 16 : 36) * unit;
-  const double below = (40 + 20.0 * static_cast<double>(chart.series.size())) * unit;
+  const bool marked = !options.buys.empty() || !options.sales.empty();
+  const double below =
+      (40 + 20.0 * static_cast<double>(chart.series.size() + (marked ? 1 : 0))) * unit;
   plot.plotWidth = std::max(plot.width - plot.left - 24, 40.0);
   plot.plotHeight = std::max(plot.height - plot.top - below, 40.0);
   return plot;
@@ -510,7 +516,7 @@ std::string svgOpening(const SvgChartOptions& options, const SvgPlot& plot) {
   if (!options.title.empty())
     svg += "<text x=\"" + svgNumber(plot.left) + "\" y=\"" + svgNumber(22 * plot.unit) +
            "\" font-size=\"" + svgNumber(14 * plot.unit) + "\" font-weight=\"bold\">" +
-           xmlText(options.title) + "</text>\n";
+           xmlText(options.title, plot.utf8) + "</text>\n";
   return svg;
 }
 
@@ -550,7 +556,8 @@ std::string svgDates(const ChartData& chart, const SvgPlot& plot,
     const char* anchor = centred ? "middle" : n == 0 ? "start" : "end";
     double x = centred ? plot.xOf(points[n]) : n == 0 ? plot.left : plot.left + plot.plotWidth;
     svg += "<text x=\"" + svgNumber(x) + "\" y=\"" + svgNumber(plot.bottom() + 18 * plot.unit) +
-           "\" text-anchor=\"" + anchor + "\">" + xmlText(chart.dates[points[n]]) + "</text>\n";
+           "\" text-anchor=\"" + anchor + "\">" + xmlText(chart.dates[points[n]], plot.utf8) +
+           "</text>\n";
   }
   return svg + "</g>\n";
 }
@@ -589,8 +596,39 @@ std::string svgLegend(const ChartData& chart, const SvgPlot& plot, const std::st
            "\" x2=\"" + svgNumber(plot.left + 24 * unit) + "\" y2=\"" + svgNumber(y - 4 * unit) +
            "\" stroke=\"" + colourOf(chart, k) + "\" stroke-width=\"3\"/>\n";
     svg += "<text x=\"" + svgNumber(plot.left + 32 * unit) + "\" y=\"" + svgNumber(y) + "\">" +
-           xmlText(chart.series[k].label) + "</text>\n";
+           xmlText(chart.series[k].label, plot.utf8) + "</text>\n";
   }
+  return svg + "</g>\n";
+}
+
+// A triangle of side about 10 pixels of 12-pixel type centred on x, y: pointing up or down.
+std::string svgTriangle(double x, double y, double unit, bool up) {
+  const double half = 5 * unit, tip = (up ? -5 : 5) * unit;
+  return "<path d=\"M" + svgNumber(x) + " " + svgNumber(y + tip) + " L" + svgNumber(x + half) +
+         " " + svgNumber(y - tip) + " L" + svgNumber(x - half) + " " + svgNumber(y - tip) +
+         " Z\"/>\n";
+}
+
+// The buys at the plot's foot, the sales at its head, and their key under the legend.
+std::string svgMarks(const ChartData& chart, const SvgPlot& plot, const SvgChartOptions& options) {
+  if (options.buys.empty() && options.sales.empty()) return "";
+  const std::string& idPrefix = options.idPrefix;
+  const double unit = plot.unit, inside = 7 * unit;
+  std::string svg = "<g id=\"" + idPrefix + "marks\" fill=\"#444444\">\n";
+  for (size_t point : options.buys)
+    if (point < plot.count) svg += svgTriangle(plot.xOf(point), plot.bottom() - inside, unit, true);
+  for (size_t point : options.sales)
+    if (point < plot.count) svg += svgTriangle(plot.xOf(point), plot.top + inside, unit, false);
+  const double y = plot.bottom() + (40 + 20.0 * static_cast<double>(chart.series.size())) * unit;
+  double x = plot.left + 12 * unit;
+  const auto key = [&](bool up, const std::string& label) {
+    svg += svgTriangle(x, y - 4 * unit, unit, up);
+    svg += "<text x=\"" + svgNumber(x + 10 * unit) + "\" y=\"" + svgNumber(y) + "\">" +
+           xmlText(label, plot.utf8) + "</text>\n";
+    x += (24 + 7.0 * static_cast<double>(label.size())) * unit;
+  };
+  if (!options.buys.empty()) key(true, options.buysLabel);
+  if (!options.sales.empty()) key(false, options.salesLabel);
   return svg + "</g>\n";
 }
 
@@ -627,6 +665,6 @@ std::string svgChart(const ChartData& chart, const SvgChartOptions& options) {
   const SvgPlot plot = svgPlotOf(chart, options);
   const std::vector<size_t> points = datedPoints(plot.count);
   return svgOpening(options, plot) + svgGrid(plot, points, options.idPrefix) +
-         svgDates(chart, plot, points) + svgLines(chart, plot) +
+         svgDates(chart, plot, points) + svgLines(chart, plot) + svgMarks(chart, plot, options) +
          svgLegend(chart, plot, options.idPrefix) + "</svg>\n";
 }

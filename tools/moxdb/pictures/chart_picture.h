@@ -54,6 +54,12 @@ struct SvgChartOptions {
   // The text a reader hears or reads instead of the picture (role="img", aria-label and
   // <title>), in UTF-8; none when empty.
   std::string alternative;
+  // The picture's own texts in UTF-8 (for a page), else in ASCII, any other byte as '?'.
+  bool utf8 = false;
+  // Points marked: a buy by a triangle up at the plot's foot, a sale by one down at its head,
+  // with a key under the legend that names them by these labels.
+  std::vector<size_t> buys, sales;
+  std::string buysLabel = "kupno", salesLabel = "sprzedaz";
 };
 
 // A value on the price axis and its label.
