@@ -35,6 +35,7 @@ enum class HttpFailure {
   tooManyRedirects,
   schemeRefused,  // not https (nor allowed loopback http), first or after a redirect
   tls,            // the certificate or the handshake failed
+  unavailable,    // the system's HTTP library could not be loaded
 };
 
 struct HttpResponse {

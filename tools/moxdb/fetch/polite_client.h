@@ -26,10 +26,10 @@ struct PoliteSettings {
   std::chrono::milliseconds jitter{250};     // plus up to this, at random
   std::chrono::milliseconds timeout{30000};  // each request's own
   long maxRetryAfterSeconds = 120;           // a longer Retry-After stops the run
-  std::chrono::milliseconds defaultRetryWait{10000};  // 429 or 503 without Retry-After
-  int maxRetries = 3;                                 // for network errors, timeouts and 5xx
-  std::chrono::milliseconds firstRetryWait{2000};     // doubled for each retry
-  int maxFailuresInARow = 5;                          // failed attempts in a row, over all URLs
+  int maxRetries = 3;                        // for network errors, timeouts, 429 and 5xx
+  std::chrono::milliseconds firstRetryWait{2000};  // doubled for each retry; 429 and 503
+                                                   // wait Retry-After instead when given
+  int maxFailuresInARow = 5;                       // failed attempts in a row, over all URLs
   bool allowLoopbackHttp = false;
   std::string caFile;
 };
