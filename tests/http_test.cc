@@ -3,6 +3,12 @@
 // bad answer, each named by its kind. Nothing here reaches another address.
 #include "platform/http.h"
 
+#ifdef _WIN32
+// Before anything that brings windows.h, which would otherwise bring the old winsock.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -232,8 +238,11 @@ TEST_F(HttpTest, GivesTheTypeAndRetryAfterAndSendsTheAgent) {
 }
 
 TEST_F(HttpTest, AnAnswerSlowerThanTheTimeoutIsATimeout) {
-  HttpResponse response = server->get("/slow/30", milliseconds(1000));
+  auto start = std::chrono::steady_clock::now();
+  HttpResponse response = server->get("/slow/60", milliseconds(1000));
   EXPECT_STREQ(kindName(response.failure), "timeout") << response.message;
+  // Not a measure of the timeout: only that the request did not wait for the answer itself.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_TRUE(response.body.empty());
 }
 
@@ -332,7 +341,7 @@ TEST_F(PoliteClientTest, RetriesWhatMayPassWithAGrowingWaitAndNothingElse) {
     std::string path;
     PoliteOutcome outcome;
     int attempts;
-    std::vector<long> retryWaits;  // ms, the waits past the second between requests
+    std::vector<long long> retryWaits;  // ms, the waits past the second between requests
   } cases[] = {
       {"/flaky/503/1/a", PoliteOutcome::ok, 2, {2000}},
       {"/flaky/429/2/b", PoliteOutcome::ok, 3, {3000, 3000}},  // its Retry-After: 3
@@ -353,7 +362,7 @@ TEST_F(PoliteClientTest, RetriesWhatMayPassWithAGrowingWaitAndNothingElse) {
     EXPECT_EQ(result.outcome, c.outcome) << c.path << ": " << result.message;
     EXPECT_EQ(result.attempts, c.attempts) << c.path;
     EXPECT_EQ(server->hits(c.path) - before, c.attempts) << c.path;
-    std::vector<long> retryWaits;
+    std::vector<long long> retryWaits;
     for (milliseconds wait : pacer.waits) {
       if (wait.count() > 1250) retryWaits.push_back(wait.count());
     }
