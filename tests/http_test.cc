@@ -225,6 +225,11 @@ TEST_F(HttpTest, GivesTheTypeAndRetryAfterAndSendsTheAgent) {
   HttpResponse busy = server->get("/retry-after/37");
   EXPECT_EQ(busy.status, 429);
   EXPECT_EQ(busy.retryAfterSeconds, 37);
+  // As a date, counted from now: a second or two may pass on the way.
+  HttpResponse down = server->get("/retry-after-date/600");
+  EXPECT_EQ(down.status, 503);
+  EXPECT_GE(down.retryAfterSeconds, 590);
+  EXPECT_LE(down.retryAfterSeconds, 600);
   EXPECT_EQ(text(server->get("/agent").body), "http_test");
 }
 
