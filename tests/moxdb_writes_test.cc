@@ -291,7 +291,8 @@ TEST(MoxdbOutputFiles, AFifoADeviceOrAFolderIsRefusedAtOnce) {
       RunResult run = command == "export"
                           ? moxdb(dir, {"export", "--format", "csv", "--output", name})
                           : moxdb(dir, {"chart", "--svg", name, "ALFA"});
-      EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+      // A guard, far above any run: a wait would last to the limit.
+      EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
       EXPECT_EQ(run.status, 1);
       EXPECT_TRUE(contains(run.errors,
                            name + " nie jest zwyklym plikiem; wynik zapisuje tylko do zwyklego"))

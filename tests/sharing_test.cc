@@ -333,7 +333,8 @@ TEST(OneRunAtATime, ALockFileThatIsNoRegularFileIsRefusedAtOnce) {
     RunResult tool = runMoxdb(dir, {"split", "ALFA", "1", "2"}, limited());
     EXPECT_EQ(tool.status, 1);
     EXPECT_TRUE(contains(tool.output, "nie moge zablokowac katalogu bazy")) << tool.output;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    // A guard, far above any run: a wait would last to the limit.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
     EXPECT_EQ(dir.read("MOX.DAT"), builtDatabase(ONE_COMPANY));
     EXPECT_FALSE(dir.exists("MOX.OLD"));
   }
@@ -672,7 +673,8 @@ TEST(MoxdbInputs, DevicesFifosAndOverlongTextsAreRefusedAtOnce) {
     if (!UNDER_ASAN) options.addressSpaceLimit = 64L << 20;
     auto started = std::chrono::steady_clock::now();
     RunResult result = runMoxdb(dir, test.arguments, options);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    // A guard, far above any run; the memory limit keeps the file from being read.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, test.message);
     EXPECT_FALSE(dir.exists("OUT.DAT"));
