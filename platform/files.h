@@ -75,6 +75,8 @@ bool existsButIsNotRegular(const char* path);
 // while neither exists, a path that would create it (through dangling links and `..` too).
 bool leadsToFile(const char* path, const char* file);
 bool removeFile(const char* path);  // true also when there was nothing to remove
+// Creates the folder `path` (its parent must exist); true also when a folder is there already.
+bool makeFolder(const char* path);
 // Makes `to` a second name of `from`, or a synced copy of it where links are not possible; `to`
 // must not exist.
 bool linkOrCopyFile(const char* from, const char* to);

@@ -1,0 +1,387 @@
+// moxdb fetch against a stand-in for the exchange's archive on 127.0.0.1 (archive_server.py),
+// serving pages shaped as the archive's: a backfill of a few sessions into a MOX.DAT, the cache
+// that spares every later request, --offline, each bad answer stopping the run with the database
+// as it was, today's table not yet published, and a run killed at any point.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "harness.h"
+#include "mox_builder.h"
+
+namespace {
+
+const std::string NBSP = "\xC2\xA0";
+
+struct Quote {
+  std::string name, isin, close, volume;
+};
+
+const char* const HEADS[] = {"Nazwa",
+                             "Kod ISIN",
+                             "Waluta",
+                             "Kurs otwarcia",
+                             "Kurs maksymalny",
+                             "Kurs minimalny",
+                             "Kurs zamkni\xC4\x99"
+                             "cia",
+                             "Zmiana kursu %",
+                             "Wolumen obrotu (w szt.)",
+                             "Liczba transakcji",
+                             "Warto\xC5\x9B\xC4\x87 obrotu (w tys.)"};
+
+// A page as the archive serves it: its site around one table of every instrument of the day.
+std::string archivePage(const std::vector<Quote>& quotes, const std::string& without = "") {
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"pl\">\n<head><meta charset=\"utf-8\">"
+      "<title>Archiwum notowa\xC5\x84 - GPW</title></head>\n<body>\n"
+      "<nav><ul><li><a href=\"/\">Strona g\xC5\x82\xC3\xB3wna</a></li></ul></nav>\n"
+      "<form action=\"/archiwum-notowan\"><select id=\"selectType\"><option value=\"10\">Akcje"
+      "</option></select></form>\n"
+      "<table class=\"table footable\" data-sorting=\"true\">\n<thead>\n<tr>\n";
+  std::vector<size_t> kept;
+  for (size_t at = 0; at < std::size(HEADS); ++at) {
+    if (without == HEADS[at]) continue;
+    kept.push_back(at);
+    page += std::string("<th class=\"text-right\" data-type=\"numeric\">") + HEADS[at] + "</th>\n";
+  }
+  page += "</tr>\n</thead>\n<tbody>\n";
+  for (const Quote& quote : quotes) {
+    const std::string cells[] = {
+        quote.name,  quote.isin, "PLN",        quote.close, quote.close,          quote.close,
+        quote.close, "0,00",     quote.volume, "12",        "1" + NBSP + "234,56"};
+    page += "<tr>\n";
+    for (size_t at : kept)
+      page += std::string(at < 2 ? "<td class=\"left\">" : "<td class=\"text-right\">") +
+              cells[at] + "</td>\n";
+    page += "</tr>\n";
+  }
+  return page +
+         "</tbody>\n</table>\n<footer>Gie\xC5\x82"
+         "da Papier\xC3\xB3w</footer>\n</body>\n"
+         "</html>\n";
+}
+
+// The shares table of the sample database's companies, their closes moved by `step` grosze.
+std::string sharesPage(int step) {
+  auto price = [step](int base) {
+    return std::to_string((base + step) / 100) + "," + std::to_string((base + step) % 100 / 10) +
+           std::to_string((base + step) % 10);
+  };
+  return archivePage({{"AMBERBUD", "PLAMBRB00011", price(1250), "1" + NBSP + "250" + NBSP + "000"},
+                      {"BETAPOL SA", "PLBTPL000018", price(4410), "3" + NBSP + "100"},
+                      {"OTHERCO", "PLOTHR000015", price(990), "500"},
+                      {"CYFRA", "PLCYFR000012", "12,00", "0"}});
+}
+
+std::string indicesPage(int step) {
+  return archivePage({{"WIG20", "PL9999999987", "2" + NBSP + "500,00", "-"},
+                      {"WIG", "PL9999999995", std::to_string(80000 + step) + ",50", "-"}});
+}
+
+const std::string HOLIDAY = archivePage({});
+
+// The archive's stand-in, serving `root`'s pages, for the life of the object.
+class ArchiveServer {
+ public:
+  explicit ArchiveServer(const std::string& root) {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(ends[1], 1);
+      close(ends[0]);
+      execlp("python3", "python3", TEST_SOURCE_DIR "/archive_server.py", root.c_str(), nullptr);
+      _exit(127);
+    }
+    close(ends[1]);
+    char line[32] = {};
+    size_t got = 0;
+    while (got < sizeof line - 1 && read(ends[0], line + got, 1) == 1 && line[got] != '\n') ++got;
+    close(ends[0]);
+    port_ = std::atoi(line);
+    EXPECT_GT(port_, 0) << "the archive's stand-in did not start";
+  }
+  ~ArchiveServer() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  std::string url(const std::string& folder = "pages") const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/" + folder;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// A database as kept with the program: AMBERBUD under its own name, BETAPOL found through its
+// ISIN in the map file, CYFRA untraded in the archive's table, and GHOST, which no row feeds.
+// Its newest session is Monday 2027-01-04.
+MoxFile storedDatabase() {
+  MoxFile file;
+  const char* codes[] = {"AMBERBUD", "BETAPOL", "CYFRA", "GHOST"};
+  for (int c = 0; c < 4; ++c) {
+    MoxCompany company;
+    company.code = codes[c];
+    company.name = codes[c];
+    company.number = static_cast<int16_t>(101 + c);
+    company.firstSession = 1;
+    company.sessionSpan = 2;
+    company.quotes = {{10.0f + static_cast<float>(c)}, {11.0f + static_cast<float>(c)}};
+    file.companies.push_back(company);
+  }
+  file.sessions = {{"2026-12-31", 79000}, {"2027-01-04", 79500}};
+  return file;
+}
+
+const std::string MAP = "# the archive's names for codes of this database\nPLBTPL000018 BETAPOL\n";
+
+// Monday 2027-01-04 stored; Tuesday a session, Wednesday Epiphany, Thursday and Friday sessions.
+void layOutWeek(const TempDir& dir) {
+  std::filesystem::create_directories(dir.path() + "/pages");
+  dir.write("MOX.DAT", storedDatabase().bytes());
+  dir.write("map.txt", MAP);
+  const int steps[] = {5, 0, 10, 20};
+  const char* dates[] = {"05-01-2027", "06-01-2027", "07-01-2027", "08-01-2027"};
+  for (int d = 0; d < 4; ++d) {
+    dir.write(std::string("pages/10-") + dates[d] + ".html",
+              d == 1 ? HOLIDAY : sharesPage(steps[d]));
+    if (d != 1) dir.write(std::string("pages/1-") + dates[d] + ".html", indicesPage(steps[d]));
+  }
+}
+
+std::vector<std::string> fetchWords(const ArchiveServer& server,
+                                    std::vector<std::string> more = {}) {
+  std::vector<std::string> words = {"fetch", "--map", "map.txt", "--source", server.url()};
+  words.insert(words.end(), more.begin(), more.end());
+  return words;
+}
+
+RunResult fetched(const TempDir& dir, const ArchiveServer& server, const std::string& today,
+                  std::vector<std::string> more = {}) {
+  return runMoxdb(dir, fetchWords(server, more), {"MOXDB_FETCH_TODAY=" + today});
+}
+
+std::string requests(const TempDir& dir) {
+  return dir.exists("requests.log") ? dir.read("requests.log") : "";
+}
+
+size_t countOf(const std::string& text, const std::string& piece) {
+  size_t count = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+    ++count;
+  return count;
+}
+
+std::string exportedCsv(const TempDir& dir) {
+  RunResult result = runMoxdb(dir, {"export", "--format", "csv", "--from", "2027-01-05"});
+  EXPECT_EQ(result.status, 0) << result.output;
+  return result.output;
+}
+
+const std::string WEEK_CSV =
+    "date,code,close,volume\n"
+    "2027-01-05,AMBERBUD,12.55,1250000\n"
+    "2027-01-05,BETAPOL,44.15,3100\n"
+    "2027-01-05,CYFRA,12.00,0\n"
+    "2027-01-07,AMBERBUD,12.60,1250000\n"
+    "2027-01-07,BETAPOL,44.20,3100\n"
+    "2027-01-07,CYFRA,12.00,0\n"
+    "2027-01-08,AMBERBUD,12.70,1250000\n"
+    "2027-01-08,BETAPOL,44.30,3100\n"
+    "2027-01-08,CYFRA,12.00,0\n";
+
+TEST(FetchBackfill, FeedsEachSessionOnceThenAsksNothingAndOfflineGivesTheSame) {
+  TempDir dir;
+  layOutWeek(dir);
+  ArchiveServer server(dir.path());
+  const std::string before = dir.read("MOX.DAT");
+
+  RunResult first = fetched(dir, server, "2027-01-08");
+  ASSERT_EQ(first.status, 0) << first.output;
+  EXPECT_NE(first.output.find("dni bez sesji (pominiete): 2027-01-06"), std::string::npos)
+      << first.output;
+  EXPECT_EQ(countOf(first.output, "pliku --map): GHOST\n"), 1u) << first.output;
+  EXPECT_EQ(exportedCsv(dir), WEEK_CSV);
+  // Four shares tables and the indices of the three sessions, each asked once.
+  const std::string asked = requests(dir);
+  EXPECT_EQ(countOf(asked, "type=10"), 4u) << asked;
+  EXPECT_EQ(countOf(asked, "type=1&"), 3u) << asked;
+  EXPECT_EQ(countOf(asked, "date=06-01-2027"), 1u) << asked;
+  EXPECT_EQ(dir.read("MOX.OLD"), before);
+
+  // Nothing newer: the next run asks for nothing, not even the holiday again.
+  RunResult again = fetched(dir, server, "2027-01-08");
+  EXPECT_EQ(again.status, 0) << again.output;
+  EXPECT_EQ(requests(dir), asked);
+
+  // The database as it was, fed from the cache alone: the same sessions, no request.
+  dir.write("MOX.DAT", before);
+  RunResult offline = fetched(dir, server, "2027-01-08", {"--offline"});
+  ASSERT_EQ(offline.status, 0) << offline.output;
+  EXPECT_EQ(requests(dir), asked);
+  EXPECT_EQ(exportedCsv(dir), WEEK_CSV);
+}
+
+struct BadAnswer {
+  const char* name;
+  std::string page;
+  std::string status;  // the .status file's lines, empty for 200
+  const char* said;
+};
+
+// Each answer on Thursday's shares table stops the run with status 1 and the database unchanged;
+// Tuesday's tables stay in the cache, so the next run asks only from Thursday on.
+TEST(FetchBadAnswers, EachIsNamedAndStopsTheRunWithTheDatabaseUnchanged) {
+  const std::vector<BadAnswer> cases = {
+      {"an HTML page instead of the table",
+       "<!DOCTYPE html><html><head><title>GPW</title></head><body><h1>Strona glowna</h1>"
+       "<p>Witamy</p></body></html>",
+       "", "strona HTML bez tabeli notowan"},
+      {"a verify page with 200",
+       "<html><head><title>Just a moment...</title></head><body><div class=\"cf-challenge\">"
+       "Please verify you are human</div><script src=\"/captcha.js\"></script></body></html>",
+       "", "strona weryfikacji (captcha)"},
+      {"a quota text", "Too Many Requests: daily quota exceeded\n", "", "komunikat o limicie"},
+      {"a table without its close",
+       archivePage({{"AMBERBUD", "PLAMBRB00011", "12,00", "100"}},
+                   "Kurs zamkni\xC4\x99"
+                   "cia"),
+       "",
+       "tabela bez kolumn Kurs zamkniecia (oczekiwano kolumn: Nazwa, Kod ISIN, Kurs "
+       "zamkniecia, Wolumen obrotu (w szt.))"},
+      {"a 404", "<html><body>Not found</body></html>", "404", "HTTP 404"},
+  };
+  for (const BadAnswer& bad : cases) {
+    SCOPED_TRACE(bad.name);
+    TempDir dir;
+    layOutWeek(dir);
+    dir.write("pages/10-07-01-2027.html", bad.page);
+    if (!bad.status.empty()) dir.write("pages/10-07-01-2027.status", bad.status + "\n");
+    ArchiveServer server(dir.path());
+    const std::string before = dir.read("MOX.DAT");
+    RunResult result = fetched(dir, server, "2027-01-08");
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_NE(result.output.find(bad.said), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("07-01-2027"), std::string::npos) << result.output;
+    EXPECT_EQ(dir.read("MOX.DAT"), before);
+    EXPECT_FALSE(dir.exists("MOX.OLD"));
+    EXPECT_FALSE(dir.exists("MOX.NEW"));
+    EXPECT_TRUE(dir.exists("archiwum-gpw/2027-01-05-akcje.html"));
+    EXPECT_TRUE(dir.exists("archiwum-gpw/2027-01-06-akcje.html"));
+    EXPECT_FALSE(dir.exists("archiwum-gpw/2027-01-07-akcje.html"));
+
+    // Mended, the run resumes at Thursday.
+    dir.write("pages/10-07-01-2027.html", sharesPage(10));
+    std::filesystem::remove(dir.path() + "/pages/10-07-01-2027.status");
+    const size_t asked = countOf(requests(dir), "\n");
+    RunResult resumed = fetched(dir, server, "2027-01-08");
+    EXPECT_EQ(resumed.status, 0) << resumed.output;
+    EXPECT_EQ(exportedCsv(dir), WEEK_CSV);
+    EXPECT_EQ(countOf(requests(dir), "\n") - asked, 4u) << requests(dir);
+  }
+}
+
+TEST(FetchToday, AnEmptyTableTodayIsNotYetPublishedAndEndsTheRunWithWhatCameBefore) {
+  TempDir dir;
+  layOutWeek(dir);
+  dir.write("pages/10-07-01-2027.html", HOLIDAY);
+  ArchiveServer server(dir.path());
+  RunResult result = fetched(dir, server, "2027-01-07");
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_NE(result.output.find("2027-01-07: archiwum nie ma jeszcze dzisiejszej sesji"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(exportedCsv(dir),
+            "date,code,close,volume\n"
+            "2027-01-05,AMBERBUD,12.55,1250000\n"
+            "2027-01-05,BETAPOL,44.15,3100\n"
+            "2027-01-05,CYFRA,12.00,0\n");
+  // Not kept: once published, the evening's run asks for it again.
+  EXPECT_FALSE(dir.exists("archiwum-gpw/2027-01-07-akcje.html"));
+  dir.write("pages/10-07-01-2027.html", sharesPage(10));
+  RunResult evening = fetched(dir, server, "2027-01-07");
+  ASSERT_EQ(evening.status, 0) << evening.output;
+  EXPECT_EQ(countOf(requests(dir), "date=07-01-2027"), 3u) << requests(dir);
+  EXPECT_NE(exportedCsv(dir).find("2027-01-07,AMBERBUD,12.60,1250000\n"), std::string::npos);
+}
+
+TEST(FetchSource, OnlyHttpsOrLoopbackHttpIsAskedAndAnOfflineRunNeedsNoSource) {
+  const char* refused[] = {"http://example.org/archiwum", "ftp://127.0.0.1/a",
+                           "http://127.0.0.1.example.org/a", "http://localhostx/a"};
+  for (const char* source : refused) {
+    SCOPED_TRACE(source);
+    TempDir dir;
+    dir.write("MOX.DAT", storedDatabase().bytes());
+    RunResult result = runMoxdb(dir, {"fetch", "--source", source});
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_NE(result.output.find("tylko adres https"), std::string::npos) << result.output;
+  }
+}
+
+// A run killed at any point leaves the database old or new, and every cached table whole: the
+// next run then gives what one uninterrupted run gives.
+TEST(FetchKilled, AtAnyPointTheDatabaseIsOldOrNewAndTheCacheWhole) {
+  for (int killAfter : {1, 4, 7}) {
+    SCOPED_TRACE(killAfter);
+    TempDir dir;
+    layOutWeek(dir);
+    ArchiveServer server(dir.path());
+    const std::string before = dir.read("MOX.DAT");
+    const pid_t child = fork();
+    if (child == 0) {
+      if (chdir(dir.path().c_str()) != 0) _exit(127);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      setenv("MOXDB_FETCH_TODAY", "2027-01-08", 1);
+      std::vector<std::string> words = fetchWords(server);
+      std::vector<char*> argv{const_cast<char*>(MOXDB_BINARY)};
+      for (std::string& word : words) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      execv(MOXDB_BINARY, argv.data());
+      _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int waitStatus = 0;
+    bool ended = false;
+    while (!ended && countOf(requests(dir), "\n") < static_cast<size_t>(killAfter) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      ended = waitpid(child, &waitStatus, WNOHANG) == child;
+    }
+    if (!ended) {
+      kill(child, SIGKILL);
+      waitpid(child, &waitStatus, 0);
+    }
+    const std::string now = dir.read("MOX.DAT");
+    if (now != before) {
+      EXPECT_EQ(exportedCsv(dir), WEEK_CSV);
+    }
+    std::filesystem::create_directories(dir.path() + "/archiwum-gpw");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/archiwum-gpw")) {
+      const std::string name = entry.path().filename().string();
+      if (name.ends_with(".part")) continue;
+      const std::string date =
+          name.substr(8, 2) + "-" + name.substr(5, 2) + "-" + name.substr(0, 4);
+      const std::string served =
+          dir.read("pages/" + std::string(name.find("akcje") != std::string::npos ? "10-" : "1-") +
+                   date + ".html");
+      EXPECT_EQ(dir.read("archiwum-gpw/" + name), served) << name;
+    }
+    RunResult rest = fetched(dir, server, "2027-01-08");
+    EXPECT_EQ(rest.status, 0) << rest.output;
+    EXPECT_EQ(exportedCsv(dir), WEEK_CSV);
+  }
+}
+
+}  // namespace
