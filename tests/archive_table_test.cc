@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 
 #include "tools/moxdb/fetch/archive_days.h"
 
@@ -60,6 +62,24 @@ TEST(ArchiveTable, RowsComeByColumnNameInAnyOrderWithTheArchivesFigures) {
   EXPECT_EQ(table.rows[1].name, "DELTA");
   EXPECT_DOUBLE_EQ(table.rows[1].close, 0.05);
   EXPECT_TRUE(table.rows[1].noVolume);
+}
+
+TEST(ArchiveTable, TheArchivesPageGivesEveryShareWithItsCloseAndVolumeInShares) {
+  std::ifstream file(TEST_DATA_DIR "/archive_page.html", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ArchiveTable table;
+  std::string problem;
+  ASSERT_TRUE(readArchiveTable("t", text, TableType::shares, table, problem)) << problem;
+  ASSERT_EQ(table.kind, TableKind::quotes);
+  std::string rows;
+  for (const ArchiveRow& r : table.rows)
+    rows += r.name + " " + r.isin + " " + std::to_string(r.close) + " " + std::to_string(r.volume) +
+            (r.noVolume ? " -" : "") + "\n";
+  EXPECT_EQ(rows,
+            "AMBERBUD PLAMBRB00011 12.550000 1250000.000000\n"
+            "BETAPOL PLBTPL000018 44.150000 3100.000000\n"
+            "CYFRA PLCYFR000012 12.000000 0.000000\n"
+            "EUROCO NL0000000011 2.120000 18400.000000\n");
 }
 
 TEST(ArchiveTable, AnswersThatAreNoTableAreToldForWhatTheyAre) {
