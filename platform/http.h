@@ -40,11 +40,12 @@ enum class HttpFailure {
 
 struct HttpResponse {
   HttpFailure failure = HttpFailure::none;
-  std::string message;  // the library's short word on a failure, ASCII, for the user
+  std::string message;  // the library's own words on a failure, English, for a closer look
   int status = 0;       // the final answer's HTTP status, 0 without one
   std::vector<uint8_t> body;
-  std::string contentType;      // as the server gave it, empty without one
-  long retryAfterSeconds = -1;  // Retry-After in seconds (a delay or a date), -1 without one
+  std::string contentType;  // as the server gave it, empty without one
+  // Retry-After in seconds from now (given as a delay or a date); -1 without one, and for 0
+  long retryAfterSeconds = -1;
 };
 
 // Sends the GET, follows redirects up to req.maxRedirects through the proxy the system names

@@ -41,6 +41,8 @@ cmake --build "$build" -j "$jobs"
 WINEPREFIX="$root/$build/wineprefix"
 WINEDEBUG=-all
 export WINEPREFIX WINEDEBUG
+# Wine's WinHTTP would take a proxy from these; the HTTP tests' server is on this machine.
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY
 mkdir -p "$WINEPREFIX"
 wineserver -p 2>/dev/null || true  # fails only when the prefix's server is already up
 trap 'wineserver -k 2>/dev/null || true' EXIT

@@ -118,26 +118,17 @@ class TestServer {
 
  private:
 #ifdef _WIN32
+  // Wine starts a Linux program as it starts a Windows one, but hands back no handle of it that
+  // can be waited for or ended: the server ends on /quit, or after its own ten minutes.
   void start(const std::vector<std::string>& arguments) {
-    // Wine starts a Linux program as it starts a Windows one.
     std::string line = commandLine("/usr/bin/python3", arguments);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &process_)) {
-      CloseHandle(process_.hThread);
-    } else {
-      process_.hProcess = nullptr;
-    }
+    PROCESS_INFORMATION process{};
+    CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                   &process);
   }
-  void stop() {
-    if (process_.hProcess == nullptr) return;
-    if (WaitForSingleObject(process_.hProcess, 10000) != WAIT_OBJECT_0) {
-      TerminateProcess(process_.hProcess, 1);
-    }
-    CloseHandle(process_.hProcess);
-  }
-  PROCESS_INFORMATION process_{};
+  void stop() {}
 #else
   void start(const std::vector<std::string>& arguments) {
     std::vector<std::string> all = {"python3"};
@@ -234,6 +225,11 @@ TEST_F(HttpTest, GivesTheTypeAndRetryAfterAndSendsTheAgent) {
   HttpResponse busy = server->get("/retry-after/37");
   EXPECT_EQ(busy.status, 429);
   EXPECT_EQ(busy.retryAfterSeconds, 37);
+  // As a date, counted from now: a second or two may pass on the way.
+  HttpResponse down = server->get("/retry-after-date/600");
+  EXPECT_EQ(down.status, 503);
+  EXPECT_GE(down.retryAfterSeconds, 590);
+  EXPECT_LE(down.retryAfterSeconds, 600);
   EXPECT_EQ(text(server->get("/agent").body), "http_test");
 }
 

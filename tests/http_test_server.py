@@ -5,6 +5,7 @@
 
 It serves until GET /quit, or for ten minutes at most, so that a test that died leaves nothing up.
 """
+import email.utils
 import socket
 import ssl
 import struct
@@ -57,6 +58,9 @@ class Handler(BaseHTTPRequestHandler):
             self.answer(int(parts[1]), b"no such thing\n")
         elif head == "retry-after":  # /retry-after/SECONDS[/KEY]
             self.answer(429, b"slow down\n", [("Retry-After", parts[1])])
+        elif head == "retry-after-date":  # /retry-after-date/SECONDS: as an HTTP date
+            when = email.utils.formatdate(time.time() + int(parts[1]), usegmt=True)
+            self.answer(503, b"down for a while\n", [("Retry-After", when)])
         elif head == "flaky":  # /flaky/CODE/N/KEY: CODE for the first N GETs, then 200
             code, failures = int(parts[1]), int(parts[2])
             if count <= failures:

@@ -1,13 +1,13 @@
 // GET through libcurl, loaded on first use as libzip is: linked in, its own dependencies (TLS,
 // HTTP/2, IDN and more) would be loaded at every start of moxdb, which almost never asks the
 // network. Redirects are followed here, not by libcurl, so that each URL passes the same check.
+#include "platform/http.h"
+
 #include <curl/curl.h>
 #include <dlfcn.h>
 
 #include <chrono>
 #include <thread>
-
-#include "platform/http.h"
 
 namespace {
 
@@ -39,8 +39,7 @@ const Curl* curl() {
   tried = true;
   void* library = dlopen(LIBCURL_SONAME, RTLD_NOW | RTLD_LOCAL);
   loaded = library != nullptr && bind(library, "curl_global_init", c.globalInit) &&
-           bind(library, "curl_easy_init", c.init) &&
-           bind(library, "curl_easy_setopt", c.setopt) &&
+           bind(library, "curl_easy_init", c.init) && bind(library, "curl_easy_setopt", c.setopt) &&
            bind(library, "curl_easy_perform", c.perform) &&
            bind(library, "curl_easy_getinfo", c.getinfo) &&
            bind(library, "curl_easy_cleanup", c.cleanup) &&
@@ -94,8 +93,7 @@ HttpFailure failureOf(CURLcode code) {
 }
 
 // The scheme and host of `url`, through libcurl's own parser; false when it is no URL.
-bool schemeAndHost(const Curl& c, const std::string& url, std::string& scheme,
-                   std::string& host) {
+bool schemeAndHost(const Curl& c, const std::string& url, std::string& scheme, std::string& host) {
   CURLU* parsed = c.url();
   if (parsed == nullptr) return false;
   bool ok = c.urlSet(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
@@ -143,8 +141,9 @@ HttpResponse askOnce(const Curl& c, CURL* handle, const HttpRequest& request,
   c.setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
   c.setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!request.caFile.empty()) c.setopt(handle, CURLOPT_CAINFO, request.caFile.c_str());
-  // No proxy can reach this machine's loopback; elsewhere the environment's is used.
-  if (loopback) c.setopt(handle, CURLOPT_PROXY, "");
+  // No proxy can reach this machine's loopback; elsewhere the environment's is used (a null
+  // proxy, since the handle may have had "" for an earlier hop).
+  c.setopt(handle, CURLOPT_PROXY, loopback ? "" : nullptr);
   CURLcode code = c.perform(handle);
   if (sink.overflowed) return failed(HttpFailure::tooLarge, "body larger than the limit");
   if (code != CURLE_OK) {

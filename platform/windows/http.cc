@@ -94,12 +94,13 @@ std::wstring header(HINTERNET request, DWORD which) {
   return value;
 }
 
-// Retry-After as seconds from now: a count of seconds, or an HTTP date; -1 for neither.
+// Retry-After as seconds from now: a count of seconds, or an HTTP date; -1 for neither, and for
+// none to wait, as libcurl gives it on POSIX.
 long retryAfterSeconds(const std::wstring& value) {
   if (value.empty()) return -1;
   if (value.find_first_not_of(L"0123456789") == std::wstring::npos) {
-    return value.size() > 9 ? 999999999L
-                            : static_cast<long>(std::wcstol(value.c_str(), nullptr, 10));
+    long seconds = value.size() > 9 ? 999999999L : std::wcstol(value.c_str(), nullptr, 10);
+    return seconds == 0 ? -1 : seconds;
   }
   SYSTEMTIME when;
   if (!WinHttpTimeToSystemTime(value.c_str(), &when)) return -1;
@@ -111,7 +112,7 @@ long retryAfterSeconds(const std::wstring& value) {
                                   t.dwLowDateTime);
   };
   long long seconds = (ticks(then) - ticks(now)) / 10000000;
-  return seconds < 0 ? 0 : static_cast<long>(seconds);
+  return seconds <= 0 ? -1 : static_cast<long>(seconds);
 }
 
 struct Target {
