@@ -1,10 +1,10 @@
 #!/bin/sh
 # Cross-builds a static gumbo (the HTML5 parser moxdb fetch reads the exchange's archive with) for
 # the Windows moxdb.exe from Debian's own source package, into BUILD/gumbo/install. A rerun finds
-# the library there and builds nothing. The package lists it needs live under BUILD too, so the
-# machine's own apt state is left as it was.
+# the library there and builds nothing.
 #   sh scripts/build-gumbo-windows.sh build/windows
 set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(mkdir -p "$1" && cd "$1" && pwd)
 work="$build/gumbo"
 install="$work/install"
@@ -12,17 +12,7 @@ if [ -f "$install/lib/libgumbo.a" ] && [ -f "$install/include/gumbo.h" ]; then
   exit 0
 fi
 
-if ! ls -d "$work"/source/gumbo-parser-*/ >/dev/null 2>&1; then
-  apt="$work/apt"
-  rm -rf "$apt" "$work/source"
-  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$work/source"
-  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  echo "deb-src http://deb.debian.org/debian $suite main" >"$apt/sources.list"
-  set -- -o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null \
-    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
-  apt-get "$@" -qq update
-  (cd "$work/source" && apt-get "$@" -qq source gumbo-parser)
-fi
+sh "$root/scripts/debian-source.sh" "$work" gumbo-parser
 source=$(ls -d "$work"/source/gumbo-parser-*/ | head -n 1)
 
 # Plain C99 without dependencies: its sources compiled one by one into an archive, which is all

@@ -14,80 +14,10 @@
 #include <sstream>
 #include <thread>
 
+#include "archive_week.h"
 #include "harness.h"
-#include "mox_builder.h"
 
 namespace {
-
-const std::string NBSP = "\xC2\xA0";
-
-struct Quote {
-  std::string name, isin, close, volume;
-};
-
-const char* const HEADS[] = {"Nazwa",
-                             "Kod ISIN",
-                             "Waluta",
-                             "Kurs otwarcia",
-                             "Kurs maksymalny",
-                             "Kurs minimalny",
-                             "Kurs zamkni\xC4\x99"
-                             "cia",
-                             "Zmiana kursu %",
-                             "Wolumen obrotu (w szt.)",
-                             "Liczba transakcji",
-                             "Warto\xC5\x9B\xC4\x87 obrotu (w tys.)"};
-
-// A page as the archive serves it: its site around one table of every instrument of the day.
-std::string archivePage(const std::vector<Quote>& quotes, const std::string& without = "") {
-  std::string page =
-      "<!DOCTYPE html>\n<html lang=\"pl\">\n<head><meta charset=\"utf-8\">"
-      "<title>Archiwum notowa\xC5\x84 - GPW</title></head>\n<body>\n"
-      "<nav><ul><li><a href=\"/\">Strona g\xC5\x82\xC3\xB3wna</a></li></ul></nav>\n"
-      "<form action=\"/archiwum-notowan\"><select id=\"selectType\"><option value=\"10\">Akcje"
-      "</option></select></form>\n"
-      "<table class=\"table footable\" data-sorting=\"true\">\n<thead>\n<tr>\n";
-  std::vector<size_t> kept;
-  for (size_t at = 0; at < std::size(HEADS); ++at) {
-    if (without == HEADS[at]) continue;
-    kept.push_back(at);
-    page += std::string("<th class=\"text-right\" data-type=\"numeric\">") + HEADS[at] + "</th>\n";
-  }
-  page += "</tr>\n</thead>\n<tbody>\n";
-  for (const Quote& quote : quotes) {
-    const std::string cells[] = {
-        quote.name,  quote.isin, "PLN",        quote.close, quote.close,          quote.close,
-        quote.close, "0,00",     quote.volume, "12",        "1" + NBSP + "234,56"};
-    page += "<tr>\n";
-    for (size_t at : kept)
-      page += std::string(at < 2 ? "<td class=\"left\">" : "<td class=\"text-right\">") +
-              cells[at] + "</td>\n";
-    page += "</tr>\n";
-  }
-  return page +
-         "</tbody>\n</table>\n<footer>Gie\xC5\x82"
-         "da Papier\xC3\xB3w</footer>\n</body>\n"
-         "</html>\n";
-}
-
-// The shares table of the sample database's companies, their closes moved by `step` grosze.
-std::string sharesPage(int step) {
-  auto price = [step](int base) {
-    return std::to_string((base + step) / 100) + "," + std::to_string((base + step) % 100 / 10) +
-           std::to_string((base + step) % 10);
-  };
-  return archivePage({{"AMBERBUD", "PLAMBRB00011", price(1250), "1" + NBSP + "250" + NBSP + "000"},
-                      {"BETAPOL SA", "PLBTPL000018", price(4410), "3" + NBSP + "100"},
-                      {"OTHERCO", "PLOTHR000015", price(990), "500"},
-                      {"CYFRA", "PLCYFR000012", "12,00", "0"}});
-}
-
-std::string indicesPage(int step) {
-  return archivePage({{"WIG20", "PL9999999987", "2" + NBSP + "500,00", "-"},
-                      {"WIG", "PL9999999995", std::to_string(80000 + step) + ",50", "-"}});
-}
-
-const std::string HOLIDAY = archivePage({});
 
 // The archive's stand-in, serving `root`'s pages, for the life of the object.
 class ArchiveServer {
@@ -123,42 +53,6 @@ class ArchiveServer {
   int port_ = 0;
 };
 
-// A database as kept with the program: AMBERBUD under its own name, BETAPOL found through its
-// ISIN in the map file, CYFRA untraded in the archive's table, and GHOST, which no row feeds.
-// Its newest session is Monday 2027-01-04.
-MoxFile storedDatabase() {
-  MoxFile file;
-  const char* codes[] = {"AMBERBUD", "BETAPOL", "CYFRA", "GHOST"};
-  for (int c = 0; c < 4; ++c) {
-    MoxCompany company;
-    company.code = codes[c];
-    company.name = codes[c];
-    company.number = static_cast<int16_t>(101 + c);
-    company.firstSession = 1;
-    company.sessionSpan = 2;
-    company.quotes = {{10.0f + static_cast<float>(c)}, {11.0f + static_cast<float>(c)}};
-    file.companies.push_back(company);
-  }
-  file.sessions = {{"2026-12-31", 79000}, {"2027-01-04", 79500}};
-  return file;
-}
-
-const std::string MAP = "# the archive's names for codes of this database\nPLBTPL000018 BETAPOL\n";
-
-// Monday 2027-01-04 stored; Tuesday a session, Wednesday Epiphany, Thursday and Friday sessions.
-void layOutWeek(const TempDir& dir) {
-  std::filesystem::create_directories(dir.path() + "/pages");
-  dir.write("MOX.DAT", storedDatabase().bytes());
-  dir.write("map.txt", MAP);
-  const int steps[] = {5, 0, 10, 20};
-  const char* dates[] = {"05-01-2027", "06-01-2027", "07-01-2027", "08-01-2027"};
-  for (int d = 0; d < 4; ++d) {
-    dir.write(std::string("pages/10-") + dates[d] + ".html",
-              d == 1 ? HOLIDAY : sharesPage(steps[d]));
-    if (d != 1) dir.write(std::string("pages/1-") + dates[d] + ".html", indicesPage(steps[d]));
-  }
-}
-
 std::vector<std::string> fetchWords(const ArchiveServer& server,
                                     std::vector<std::string> more = {}) {
   std::vector<std::string> words = {"fetch", "--map", "map.txt", "--source", server.url()};
@@ -187,18 +81,6 @@ std::string exportedCsv(const TempDir& dir) {
   EXPECT_EQ(result.status, 0) << result.output;
   return result.output;
 }
-
-const std::string WEEK_CSV =
-    "date,code,close,volume\n"
-    "2027-01-05,AMBERBUD,12.55,1250000\n"
-    "2027-01-05,BETAPOL,44.15,3100\n"
-    "2027-01-05,CYFRA,12.00,0\n"
-    "2027-01-07,AMBERBUD,12.60,1250000\n"
-    "2027-01-07,BETAPOL,44.20,3100\n"
-    "2027-01-07,CYFRA,12.00,0\n"
-    "2027-01-08,AMBERBUD,12.70,1250000\n"
-    "2027-01-08,BETAPOL,44.30,3100\n"
-    "2027-01-08,CYFRA,12.00,0\n";
 
 TEST(FetchBackfill, FeedsEachSessionOnceThenAsksNothingAndOfflineGivesTheSame) {
   TempDir dir;
@@ -294,7 +176,7 @@ TEST(FetchBadAnswers, EachIsNamedAndStopsTheRunWithTheDatabaseUnchanged) {
 TEST(FetchToday, AnEmptyTableTodayIsNotYetPublishedAndEndsTheRunWithWhatCameBefore) {
   TempDir dir;
   layOutWeek(dir);
-  dir.write("pages/10-07-01-2027.html", HOLIDAY);
+  dir.write("pages/10-07-01-2027.html", archivePage({}));
   ArchiveServer server(dir.path());
   RunResult result = fetched(dir, server, "2027-01-07");
   ASSERT_EQ(result.status, 0) << result.output;
@@ -315,7 +197,7 @@ TEST(FetchToday, AnEmptyTableTodayIsNotYetPublishedAndEndsTheRunWithWhatCameBefo
   EXPECT_NE(exportedCsv(dir).find("2027-01-07,AMBERBUD,12.60,1250000\n"), std::string::npos);
 }
 
-TEST(FetchSource, OnlyHttpsOrLoopbackHttpIsAskedAndAnOfflineRunNeedsNoSource) {
+TEST(FetchSource, OnlyHttpsOrLoopbackHttpIsAsked) {
   const char* refused[] = {"http://example.org/archiwum", "ftp://127.0.0.1/a",
                            "http://127.0.0.1.example.org/a", "http://localhostx/a"};
   for (const char* source : refused) {
@@ -328,6 +210,36 @@ TEST(FetchSource, OnlyHttpsOrLoopbackHttpIsAskedAndAnOfflineRunNeedsNoSource) {
   }
 }
 
+// `moxdb fetch` started in `dir` for the week, its output thrown away, not waited for.
+pid_t startFetch(const TempDir& dir, const ArchiveServer& server) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(127);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    setenv("MOXDB_FETCH_TODAY", "2027-01-08", 1);
+    std::vector<std::string> words = fetchWords(server);
+    std::vector<char*> argv{const_cast<char*>(MOXDB_BINARY)};
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execv(MOXDB_BINARY, argv.data());
+    _exit(127);
+  }
+  return child;
+}
+
+// Whether the child ended before the archive had `asked` requests (within a bound far above any
+// run's time); `waitStatus` then holds its status.
+bool endedBefore(const TempDir& dir, pid_t child, size_t asked, int& waitStatus) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (countOf(requests(dir), "\n") < asked && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (waitpid(child, &waitStatus, WNOHANG) == child) return true;
+  }
+  return false;
+}
+
 // A run killed at any point leaves the database old or new, and every cached table whole: the
 // next run then gives what one uninterrupted run gives.
 TEST(FetchKilled, AtAnyPointTheDatabaseIsOldOrNewAndTheCacheWhole) {
@@ -337,29 +249,9 @@ TEST(FetchKilled, AtAnyPointTheDatabaseIsOldOrNewAndTheCacheWhole) {
     layOutWeek(dir);
     ArchiveServer server(dir.path());
     const std::string before = dir.read("MOX.DAT");
-    const pid_t child = fork();
-    if (child == 0) {
-      if (chdir(dir.path().c_str()) != 0) _exit(127);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      setenv("MOXDB_FETCH_TODAY", "2027-01-08", 1);
-      std::vector<std::string> words = fetchWords(server);
-      std::vector<char*> argv{const_cast<char*>(MOXDB_BINARY)};
-      for (std::string& word : words) argv.push_back(word.data());
-      argv.push_back(nullptr);
-      execv(MOXDB_BINARY, argv.data());
-      _exit(127);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const pid_t child = startFetch(dir, server);
     int waitStatus = 0;
-    bool ended = false;
-    while (!ended && countOf(requests(dir), "\n") < static_cast<size_t>(killAfter) &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      ended = waitpid(child, &waitStatus, WNOHANG) == child;
-    }
-    if (!ended) {
+    if (!endedBefore(dir, child, static_cast<size_t>(killAfter), waitStatus)) {
       kill(child, SIGKILL);
       waitpid(child, &waitStatus, 0);
     }
@@ -382,6 +274,37 @@ TEST(FetchKilled, AtAnyPointTheDatabaseIsOldOrNewAndTheCacheWhole) {
     EXPECT_EQ(rest.status, 0) << rest.output;
     EXPECT_EQ(exportedCsv(dir), WEEK_CSV);
   }
+}
+
+TEST(FetchInterrupted, CtrlCStopsBeforeTheNextRequestAndSavesNothing) {
+  TempDir dir;
+  layOutWeek(dir);
+  ArchiveServer server(dir.path());
+  const std::string before = dir.read("MOX.DAT");
+  const pid_t child = startFetch(dir, server);
+  int waitStatus = 0;
+  ASSERT_FALSE(endedBefore(dir, child, 2, waitStatus));
+  kill(child, SIGINT);
+  waitpid(child, &waitStatus, 0);
+  ASSERT_TRUE(WIFEXITED(waitStatus));
+  EXPECT_EQ(WEXITSTATUS(waitStatus), 1);
+  EXPECT_EQ(dir.read("MOX.DAT"), before);
+  EXPECT_FALSE(dir.exists("MOX.OLD"));
+  // At most the date in progress was finished.
+  EXPECT_LE(countOf(requests(dir), "\n"), 3u) << requests(dir);
+}
+
+TEST(FetchAdd, TheNamesGivenBecomeCompaniesFromTheirRows) {
+  TempDir dir;
+  layOutWeek(dir);
+  ArchiveServer server(dir.path());
+  RunResult result = fetched(dir, server, "2027-01-08", {"--add", "otherco"});
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_NE(result.output.find("Nowe spolki: OTHERCO (od 2027-01-05)"), std::string::npos)
+      << result.output;
+  const std::string csv = exportedCsv(dir);
+  EXPECT_NE(csv.find("2027-01-05,OTHERCO,9.95,500\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("2027-01-08,OTHERCO,10.10,500\n"), std::string::npos) << csv;
 }
 
 }  // namespace
