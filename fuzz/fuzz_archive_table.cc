@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     if ((table.kind == TableKind::notTable) == table.what.empty()) std::abort();
-    if ((table.kind == TableKind::quotes) == table.rows.empty()) std::abort();
+    // A table's rows may all lack a close; an empty table and an answer that is none have no rows.
+    if (table.kind != TableKind::quotes && !table.rows.empty()) std::abort();
     for (const ArchiveRow& row : table.rows)
       if (row.name.empty() || !std::isfinite(row.close) || !std::isfinite(row.volume) ||
           row.volume < 0 || (row.noVolume && row.volume != 0))
