@@ -3,7 +3,9 @@
 
     python3 archive_server.py ROOT
 
-Prints its port on the first line of standard output, then serves until it is killed. A request
+Writes its port into ROOT/port, then serves until GET /quit, or for ten minutes at most, so
+that a test that died leaves nothing up (Wine gives its tests no handle of a Linux program to
+end). A request
 for PATH?...&type=T&...&date=DD-MM-RRRR answers the file ROOT/PATH/T-DD-MM-RRRR.html with 200,
 or 404 when there is none. Beside it, T-DD-MM-RRRR.status may hold a status and header lines
 ("503" then "Retry-After: 1"). Every request's path and query are appended to ROOT/requests.log.
@@ -12,6 +14,7 @@ Only the standard library, only the loopback address.
 import http.server
 import os
 import sys
+import threading
 import urllib.parse
 
 ROOT = os.path.abspath(sys.argv[1])
@@ -20,6 +23,12 @@ ROOT = os.path.abspath(sys.argv[1])
 class Archive(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)
+        if url.path == "/quit":
+            self.send_response(200)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            threading.Thread(target=server.shutdown).start()
+            return
         query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
         with open(os.path.join(ROOT, "requests.log"), "a") as log:
             log.write(self.path + "\n")
@@ -50,5 +59,10 @@ class Archive(http.server.BaseHTTPRequestHandler):
 
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Archive)
-print(server.server_address[1], flush=True)
+with open(os.path.join(ROOT, "port.part"), "w") as port:
+    port.write(str(server.server_address[1]))
+os.replace(os.path.join(ROOT, "port.part"), os.path.join(ROOT, "port"))
+limit = threading.Timer(600, server.shutdown)
+limit.daemon = True
+limit.start()
 server.serve_forever()

@@ -2,54 +2,94 @@
 // serving pages shaped as the archive's: a backfill of a few sessions into a MOX.DAT, the cache
 // that spares every later request, --offline, each bad answer stopping the run with the database
 // as it was, today's table not yet published, and a run killed at any point.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+extern char** environ;
+#endif
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <thread>
 
 #include "archive_week.h"
 #include "harness.h"
+#include "platform/http.h"
 
 namespace {
 
-// The archive's stand-in, serving `root`'s pages, for the life of the object.
+// The tests' folders: under Wine on its drive Z:, which is the Linux root, so that the server,
+// a Linux program, finds them at the same path without it.
+#ifdef _WIN32
+TempDir* newTestDir() {
+  return new TempDir("Z:/tmp");
+}
+std::string serverPath(const TempDir& dir) {
+  return dir.path().substr(2);
+}
+#else
+TempDir* newTestDir() {
+  return new TempDir();
+}
+std::string serverPath(const TempDir& dir) {
+  return dir.path();
+}
+#endif
+
+// The archive's stand-in, serving the pages of `dir`, for the life of the object: it writes its
+// port into the folder, and ends on /quit (or after its own ten minutes, should a test die).
 class ArchiveServer {
  public:
-  explicit ArchiveServer(const std::string& root) {
-    int ends[2];
-    EXPECT_EQ(pipe(ends), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(ends[1], 1);
-      close(ends[0]);
-      execlp("python3", "python3", TEST_SOURCE_DIR "/archive_server.py", root.c_str(), nullptr);
-      _exit(127);
-    }
-    close(ends[1]);
-    char line[32] = {};
-    size_t got = 0;
-    while (got < sizeof line - 1 && read(ends[0], line + got, 1) == 1 && line[got] != '\n') ++got;
-    close(ends[0]);
-    port_ = std::atoi(line);
+  explicit ArchiveServer(const TempDir& dir) {
+    std::vector<std::string> words = {"python3", TEST_SOURCE_DIR "/archive_server.py",
+                                      serverPath(dir)};
+#ifdef _WIN32
+    // Wine starts a Linux program as a Windows one, but hands back no handle to wait for.
+    std::string line = "/usr/bin/python3 \"" + words[1] + "\" \"" + words[2] + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                   &process);
+#else
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&pid_, "python3", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+#endif
+    for (int tries = 0; tries < 400 && !dir.exists("port"); ++tries)
+      pauseFor(std::chrono::milliseconds(50));
+    port_ = dir.exists("port") ? std::atoi(dir.read("port").c_str()) : 0;
     EXPECT_GT(port_, 0) << "the archive's stand-in did not start";
   }
   ~ArchiveServer() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    if (port_ > 0) {
+      HttpRequest request;
+      request.url = url("quit");
+      request.allowLoopbackHttp = true;
+      httpGet(request);
+    }
+#ifndef _WIN32
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+#endif
   }
+  ArchiveServer(const ArchiveServer&) = delete;
+  ArchiveServer& operator=(const ArchiveServer&) = delete;
   std::string url(const std::string& folder = "pages") const {
     return "http://127.0.0.1:" + std::to_string(port_) + "/" + folder;
   }
 
  private:
+#ifndef _WIN32
   pid_t pid_ = -1;
+#endif
   int port_ = 0;
 };
 
@@ -62,7 +102,12 @@ std::vector<std::string> fetchWords(const ArchiveServer& server,
 
 RunResult fetched(const TempDir& dir, const ArchiveServer& server, const std::string& today,
                   std::vector<std::string> more = {}) {
-  return runMoxdb(dir, fetchWords(server, more), {"MOXDB_FETCH_TODAY=" + today});
+  RunOptions options;
+  options.environment = {"MOXDB_FETCH_TODAY=" + today};
+  // Each request waits a second after the one before: a guard far above a week's run.
+  options.timeoutSeconds = 180;
+  options.errors = ErrorOutput::joined;
+  return runMoxdb(dir, fetchWords(server, more), options);
 }
 
 std::string requests(const TempDir& dir) {
@@ -83,9 +128,10 @@ std::string exportedCsv(const TempDir& dir) {
 }
 
 TEST(FetchBackfill, FeedsEachSessionOnceThenAsksNothingAndOfflineGivesTheSame) {
-  TempDir dir;
+  std::unique_ptr<TempDir> made(newTestDir());
+  const TempDir& dir = *made;
   layOutWeek(dir);
-  ArchiveServer server(dir.path());
+  ArchiveServer server(dir);
   const std::string before = dir.read("MOX.DAT");
 
   RunResult first = fetched(dir, server, "2027-01-08");
@@ -145,11 +191,12 @@ TEST(FetchBadAnswers, EachIsNamedAndStopsTheRunWithTheDatabaseUnchanged) {
   };
   for (const BadAnswer& bad : cases) {
     SCOPED_TRACE(bad.name);
-    TempDir dir;
+    std::unique_ptr<TempDir> made(newTestDir());
+    const TempDir& dir = *made;
     layOutWeek(dir);
     dir.write("pages/10-07-01-2027.html", bad.page);
     if (!bad.status.empty()) dir.write("pages/10-07-01-2027.status", bad.status + "\n");
-    ArchiveServer server(dir.path());
+    ArchiveServer server(dir);
     const std::string before = dir.read("MOX.DAT");
     RunResult result = fetched(dir, server, "2027-01-08");
     EXPECT_EQ(result.status, 1) << result.output;
@@ -174,10 +221,11 @@ TEST(FetchBadAnswers, EachIsNamedAndStopsTheRunWithTheDatabaseUnchanged) {
 }
 
 TEST(FetchToday, AnEmptyTableTodayIsNotYetPublishedAndEndsTheRunWithWhatCameBefore) {
-  TempDir dir;
+  std::unique_ptr<TempDir> made(newTestDir());
+  const TempDir& dir = *made;
   layOutWeek(dir);
   dir.write("pages/10-07-01-2027.html", archivePage({}));
-  ArchiveServer server(dir.path());
+  ArchiveServer server(dir);
   RunResult result = fetched(dir, server, "2027-01-07");
   ASSERT_EQ(result.status, 0) << result.output;
   EXPECT_NE(result.output.find("2027-01-07: archiwum nie ma jeszcze dzisiejszej sesji"),
@@ -202,13 +250,17 @@ TEST(FetchSource, OnlyHttpsOrLoopbackHttpIsAsked) {
                            "http://127.0.0.1.example.org/a", "http://localhostx/a"};
   for (const char* source : refused) {
     SCOPED_TRACE(source);
-    TempDir dir;
+    std::unique_ptr<TempDir> made(newTestDir());
+    const TempDir& dir = *made;
     dir.write("MOX.DAT", storedDatabase().bytes());
     RunResult result = runMoxdb(dir, {"fetch", "--source", source});
     EXPECT_EQ(result.status, 1) << result.output;
     EXPECT_NE(result.output.find("tylko adres https"), std::string::npos) << result.output;
   }
 }
+
+#ifndef _WIN32
+// Killing and interrupting a run at a chosen point need POSIX processes and signals.
 
 // `moxdb fetch` started in `dir` for the week, its output thrown away, not waited for.
 pid_t startFetch(const TempDir& dir, const ArchiveServer& server) {
@@ -245,9 +297,10 @@ bool endedBefore(const TempDir& dir, pid_t child, size_t asked, int& waitStatus)
 TEST(FetchKilled, AtAnyPointTheDatabaseIsOldOrNewAndTheCacheWhole) {
   for (int killAfter : {1, 4, 7}) {
     SCOPED_TRACE(killAfter);
-    TempDir dir;
+    std::unique_ptr<TempDir> made(newTestDir());
+    const TempDir& dir = *made;
     layOutWeek(dir);
-    ArchiveServer server(dir.path());
+    ArchiveServer server(dir);
     const std::string before = dir.read("MOX.DAT");
     const pid_t child = startFetch(dir, server);
     int waitStatus = 0;
@@ -277,9 +330,10 @@ TEST(FetchKilled, AtAnyPointTheDatabaseIsOldOrNewAndTheCacheWhole) {
 }
 
 TEST(FetchInterrupted, CtrlCStopsBeforeTheNextRequestAndSavesNothing) {
-  TempDir dir;
+  std::unique_ptr<TempDir> made(newTestDir());
+  const TempDir& dir = *made;
   layOutWeek(dir);
-  ArchiveServer server(dir.path());
+  ArchiveServer server(dir);
   const std::string before = dir.read("MOX.DAT");
   const pid_t child = startFetch(dir, server);
   int waitStatus = 0;
@@ -294,10 +348,13 @@ TEST(FetchInterrupted, CtrlCStopsBeforeTheNextRequestAndSavesNothing) {
   EXPECT_LE(countOf(requests(dir), "\n"), 3u) << requests(dir);
 }
 
+#endif
+
 TEST(FetchAdd, TheNamesGivenBecomeCompaniesFromTheirRows) {
-  TempDir dir;
+  std::unique_ptr<TempDir> made(newTestDir());
+  const TempDir& dir = *made;
   layOutWeek(dir);
-  ArchiveServer server(dir.path());
+  ArchiveServer server(dir);
   RunResult result = fetched(dir, server, "2027-01-08", {"--add", "otherco"});
   ASSERT_EQ(result.status, 0) << result.output;
   EXPECT_NE(result.output.find("Nowe spolki: OTHERCO (od 2027-01-05)"), std::string::npos)
