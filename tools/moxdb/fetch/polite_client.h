@@ -29,7 +29,8 @@ struct PoliteSettings {
   int maxRetries = 3;                        // for network errors, timeouts, 429 and 5xx
   std::chrono::milliseconds firstRetryWait{2000};  // doubled for each retry; 429 and 503
                                                    // wait Retry-After instead when given
-  int maxFailuresInARow = 5;                       // failed attempts in a row, over all URLs
+  int maxFailuresInARow = 5;                       // attempts without a 2xx answer, in a
+                                                   // row over all URLs; then stopRun
   bool allowLoopbackHttp = false;
   std::string caFile;
 };
@@ -37,7 +38,8 @@ struct PoliteSettings {
 // What became of one get().
 enum class PoliteOutcome {
   ok,           // a 2xx answer; its body is in `response`
-  clientError,  // a 4xx other than 429, which asking again would not change
+  clientError,  // a 4xx other than 429, which asking again would not change (or any other
+                // answer that is neither 2xx nor retried, such as a 3xx without Location)
   failed,       // the last attempt failed after the retries (network, timeout, 5xx)
   refused,      // too large, too many redirects, a scheme refused, TLS: never retried
   stopRun,      // the run must stop: a wait too long, or too many failures in a row
