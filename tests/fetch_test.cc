@@ -22,6 +22,9 @@ extern char** environ;
 #include "archive_week.h"
 #include "harness.h"
 #include "platform/http.h"
+#ifndef _WIN32
+#include "tmux.h"
+#endif
 
 namespace {
 
@@ -348,6 +351,34 @@ TEST(FetchInterrupted, CtrlCStopsBeforeTheNextRequestAndSavesNothing) {
   EXPECT_LE(countOf(requests(dir), "\n"), 3u) << requests(dir);
 }
 
+// On a terminal a backfill of more than five dates shows its progress on one line; elsewhere
+// nothing of it is written.
+TEST(FetchProgress, ALongBackfillShowsItsProgressOnATerminalOnly) {
+  std::unique_ptr<TempDir> made(newTestDir());
+  const TempDir& dir = *made;
+  layOutWeek(dir);
+  // From New Year's Day, a holiday, over the stored Monday: six dates.
+  dir.write("pages/10-01-01-2027.html", archivePage({}));
+  dir.write("pages/10-04-01-2027.html", sharesPage(0));
+  dir.write("pages/1-04-01-2027.html", indicesPage(0));
+  ArchiveServer server(dir);
+  dir.write("MOX.START", dir.read("MOX.DAT"));
+  std::string command = std::string("MOXDB_FETCH_TODAY=2027-01-08 '") + MOXDB_BINARY + "'";
+  for (const std::string& word : fetchWords(server, {"--from", "2027-01-01"}))
+    command += " '" + word + "'";
+  TmuxPane pane(100, 30, dir.path(), command);
+  ASSERT_TRUE(pane.started());
+  ASSERT_TRUE(pane.ended(std::chrono::seconds(180)));
+  EXPECT_EQ(pane.status(), 0) << pane.everything();
+  EXPECT_NE(pane.everything().find("moxdb: 5 z 6 dni, zostalo 1, jeszcze ok."), std::string::npos)
+      << pane.everything();
+
+  dir.write("MOX.DAT", dir.read("MOX.START"));
+  std::filesystem::remove_all(dir.path() + "/archiwum-gpw");
+  RunResult piped = fetched(dir, server, "2027-01-08", {"--from", "2027-01-01"});
+  EXPECT_EQ(piped.status, 0) << piped.output;
+  EXPECT_EQ(piped.output.find(" z 6 dni"), std::string::npos) << piped.output;
+}
 #endif
 
 TEST(FetchAdd, TheNamesGivenBecomeCompaniesFromTheirRows) {
