@@ -23,6 +23,7 @@ int runHistory(const Arguments& arguments);
 int runExport(const Arguments& arguments);
 int runChart(const Arguments& arguments);
 int runImport(const Arguments& arguments);
+int runFetch(const Arguments& arguments);
 int runReport(const Arguments& arguments);
 int runGains(const Arguments& arguments);
 int runReturns(const Arguments& arguments);
