@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "platform/http.h"
 #include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/view.h"
 
 std::string cacheFolder(const std::string& databasePath) {
@@ -19,24 +20,11 @@ bool readCached(const std::string& path, std::vector<uint8_t>& bytes) {
 }
 
 bool storeCached(const std::string& folder, const std::string& path,
-                 const std::vector<uint8_t>& bytes, std::string& problem) {
+                 const std::vector<uint8_t>& bytes, const ReadFiles& read, std::string& problem) {
   if (!makeFolder(folder.c_str())) {
     problem = stringFormat("nie moge utworzyc folderu %s", folder.c_str());
     return false;
   }
-  // A part left by a run stopped in the middle of its write is of no use to anyone.
-  const std::string part = path + ".part";
-  removeFile(part.c_str());
-  const FileStatus status = createFileDurably(part.c_str(), bytes.data(), bytes.size(), NO_MODE);
-  if (status != FileStatus::ok) {
-    if (status != FileStatus::cannotOpen) removeFile(part.c_str());
-    problem = stringFormat("blad zapisu pliku %s", part.c_str());
-    return false;
-  }
-  if (!renameFile(part.c_str(), path.c_str()) || !syncFolderOf(path.c_str())) {
-    removeFile(part.c_str());
-    problem = stringFormat("nie moge zapisac pliku %s", path.c_str());
-    return false;
-  }
-  return true;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return writeFile(path, text, read, false, problem);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/fetch/archive_table.h"
 #include "tools/moxdb/import/series.h"
 
@@ -18,7 +19,8 @@ std::string cacheFile(const std::string& folder, Day day, TableType type);
 // True with `bytes` when the file is there. A file that cannot be read is taken as missing, so
 // that the archive is asked again.
 bool readCached(const std::string& path, std::vector<uint8_t>& bytes);
-// Writes the answer as a new file beside its name and renames it over the name, so that a file
-// under the name is always a whole answer, whenever the run is stopped. False with `problem` set.
+// Writes the answer through the one writer (a new file beside its name, renamed over it), so
+// that a file under the name is always a whole answer, whenever the run is stopped, and never
+// one of `read`. False with `problem` set.
 bool storeCached(const std::string& folder, const std::string& path,
-                 const std::vector<uint8_t>& bytes, std::string& problem);
+                 const std::vector<uint8_t>& bytes, const ReadFiles& read, std::string& problem);

@@ -120,6 +120,7 @@ const char* tableWord(TableType type) {
 struct FetchRun {
   std::string base;
   std::string cache;
+  ReadFiles read;  // the database's files and the map, which no cached answer may replace
   bool offline = false;
   Day today = 0;
   std::optional<PoliteClient> client;
@@ -168,7 +169,8 @@ Stop tableOf(FetchRun& run, Day day, TableType type, ArchiveTable& table, std::s
   }
   // Today's empty table is the session not yet published, which a later run asks for again.
   const bool final = table.kind == TableKind::quotes || day < run.today;
-  if (!cached && final && !storeCached(run.cache, path, bytes, problem)) return Stop::failed;
+  if (!cached && final && !storeCached(run.cache, path, bytes, run.read, problem))
+    return Stop::failed;
   return Stop::none;
 }
 
@@ -393,6 +395,8 @@ int runFetch(const Arguments& arguments) {
   if (const char* today = std::getenv("MOXDB_FETCH_TODAY"))
     if (const std::optional<Date> date = isoDate(today)) run.today = dayOf(*date);
   run.cache = cacheFolder(change.current);
+  run.read.database = change.current;
+  if (arguments.has("--map")) run.read.others.push_back({arguments.text("--map"), "mapy"});
   const std::vector<Day> days = weekdaysBetween(first, run.today, MOST_FETCHED_SESSIONS);
   catchInterrupts();
   if (!fetchDays(run, days, problem)) return fail(problem);
