@@ -114,31 +114,18 @@ std::optional<double> wigChange(const QuoteDatabase& db, int startRow, int endRo
          1;
 }
 
-// The journal walked once over dated sessions from the first given on: each session's step and
-// how many flows there are after it, and how many entries it has applied.
-struct Walked {
-  std::vector<JournalStep> steps;
-  std::vector<size_t> flowsAfter, appliedAfter;
-  std::vector<Flow> flows;
-  std::vector<LeftOut> leftOut;
-};
-
-Walked walkSessions(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
-                    const std::vector<DatedSession>& sessions, size_t first) {
-  Walked walked;
+WalkedSessions walkSessions(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+                            const std::vector<DatedSession>& sessions, size_t first) {
+  WalkedSessions walked;
   JournalWalk walk;
-  for (size_t i = first; i < sessions.size(); ++i) {
-    walked.steps.push_back(walkTo(db, entries, sessions[i], walk, walked.flows));
-    walked.flowsAfter.push_back(walked.flows.size());
-    walked.appliedAfter.push_back(walk.ledger.applied);
-  }
+  for (size_t i = first; i < sessions.size(); ++i) walkOn(db, entries, sessions[i], walk, walked);
   walked.leftOut = std::move(walk.leftOut);
   return walked;
 }
 
 // One period from the walk's step `first` to its last: the holdings at the start bought, those at
 // the end sold, and the flows between.
-PeriodReturns periodReturns(const QuoteDatabase& db, const Walked& walked,
+PeriodReturns periodReturns(const QuoteDatabase& db, const WalkedSessions& walked,
                             const std::vector<DatedSession>& sessions, size_t offset,
                             size_t first) {
   PeriodReturns period{};
@@ -166,7 +153,7 @@ PeriodReturns periodReturns(const QuoteDatabase& db, const Walked& walked,
 // A walk from the window's first session serves a later start when it has applied there just
 // the entries dated on or before it, as a walk from that start would; a session dated before one
 // that came earlier has not, and that period walks from its own start.
-bool walkServes(const Walked& walked, const std::vector<JournalEntry>& entries,
+bool walkServes(const WalkedSessions& walked, const std::vector<JournalEntry>& entries,
                 const DatedSession& start, size_t first) {
   size_t through = 0;
   while (through < entries.size() && !(entries[through].date > start.date)) ++through;
@@ -224,6 +211,13 @@ JournalStep walkTo(const QuoteDatabase& db, const std::vector<JournalEntry>& ent
   walk.previous = step.worth;
   walk.previousRow = session.row;
   return step;
+}
+
+void walkOn(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+            const DatedSession& session, JournalWalk& walk, WalkedSessions& walked) {
+  walked.steps.push_back(walkTo(db, entries, session, walk, walked.flows));
+  walked.flowsAfter.push_back(walked.flows.size());
+  walked.appliedAfter.push_back(walk.ledger.applied);
 }
 
 std::string leftOutText(const std::vector<LeftOut>& leftOut, bool polish) {
@@ -302,12 +296,15 @@ std::optional<double> moneyWeightedRate(const std::vector<Flow>& flows) {
 }
 
 std::vector<PeriodReturns> journalReturns(const QuoteDatabase& db,
-                                          const std::vector<JournalEntry>& entries) {
+                                          const std::vector<JournalEntry>& entries,
+                                          const WalkedSessions* walked) {
   const std::vector<DatedSession> sessions = datedSessions(db);
   std::vector<PeriodReturns> periods;
   if (sessions.size() < 2) return periods;
   const size_t newest = sessions.size() - 1;
-  const Walked window = walkSessions(db, entries, sessions, 0);
+  std::optional<WalkedSessions> own;
+  if (!walked) own = walkSessions(db, entries, sessions, 0);
+  const WalkedSessions& window = walked ? *walked : *own;
   auto add = [&](const char* name, const char* shown, size_t first) {
     PeriodReturns period =
         walkServes(window, entries, sessions[first], first)

@@ -71,6 +71,18 @@ struct JournalStep {
 JournalStep walkTo(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
                    const DatedSession& session, JournalWalk& walk, std::vector<Flow>& flows);
 
+// The journal walked once over the dated sessions from one on: each session's step, how many
+// flows and how many applied entries there are after it, and the codes left out.
+struct WalkedSessions {
+  std::vector<JournalStep> steps;
+  std::vector<size_t> flowsAfter, appliedAfter;
+  std::vector<Flow> flows;
+  std::vector<LeftOut> leftOut;
+};
+// walkTo, with the step and what came after it kept in `walked`.
+void walkOn(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+            const DatedSession& session, JournalWalk& walk, WalkedSessions& walked);
+
 struct PeriodReturns {
   const char* name;   // window, journal, year
   const char* shown;  // okno, dziennik, rok
@@ -85,8 +97,11 @@ struct PeriodReturns {
 // The periods, each from its start session to the newest: the window (its first session); the
 // journal (the last session before its first entry, when there is one); this year (the last
 // session of the previous year, or the window's first). None without two dated sessions.
+// `window`, when given, is the walk over every dated session already made (journalHistory's),
+// which the periods then share instead of walking the journal again.
 std::vector<PeriodReturns> journalReturns(const QuoteDatabase& db,
-                                          const std::vector<JournalEntry>& entries);
+                                          const std::vector<JournalEntry>& entries,
+                                          const WalkedSessions* window = nullptr);
 
 // A fraction as per cent with two decimals; `sign` puts a + before a rise.
 std::string returnText(const std::optional<double>& fraction, bool sign);
