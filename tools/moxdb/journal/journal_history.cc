@@ -53,7 +53,7 @@ PortfolioHistory journalHistory(const QuoteDatabase& db, const std::vector<Journ
       point.growth = steps.steps.back().growth;
       if (history.start < 0) history.start = row;
     } else {
-      worth = holdingsWorth(db, entries, walk.ledger, row);
+      worth = walkedWorth(db, entries, walk, row);
     }
     point.value = worth.value;
     history.fits = history.fits && worth.fits;

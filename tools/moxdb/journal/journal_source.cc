@@ -29,10 +29,10 @@ bool readJournal(const std::string& path, Journal& journal, std::string& problem
   if (!parseJournal(text, path, journal.entries, problem)) return false;
   // One replay: stopped at the newest session for a copy, then on through the later lines.
   if (newest) {
-    if (applyThrough(journal.entries, path, *newest, journal.ledger, journal.stopped))
-      journal.atNewest = journal.ledger;
-    else
+    if (!applyThrough(journal.entries, path, *newest, journal.ledger, journal.stopped))
       return stopped(journal, problem, mayStop);
+    // Without later lines the whole replay is the one at the newest session.
+    if (journal.ledger.applied < journal.entries.size()) journal.atNewest = journal.ledger;
   }
   if (applyAll(journal.entries, path, journal.ledger, journal.stopped)) return true;
   return stopped(journal, problem, mayStop);

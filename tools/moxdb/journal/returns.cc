@@ -40,18 +40,18 @@ struct SessionFlows {
 // Shares received or delivered without a trade move at their worth at the session's close (none
 // without one), which V holds or lacks: received less delivered comes off the session's end, so
 // neither moves its return and a transfer between two accounts of the journal nets out.
-double transferValue(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
-                     const Ledger& ledger, const JournalEntry& entry, int row) {
+double transferValue(const QuoteDatabase& db, const Splits& ahead, const JournalEntry& entry,
+                     int row) {
   Position moved{entry.code, entry.shown, {}};
   moved.accounts.push_back({entry.account, {}, entry.count, 0});
   bool fits = true;
-  const PositionWorth worth = positionWorth(db, entries, ledger, moved, row, fits);
+  const PositionWorth worth = positionWorth(db, ahead, moved, row, fits);
   return worth.priced && fits ? static_cast<double>(worth.value) : 0;
 }
 
 template <typename Quoted>
 SessionFlows flowsOf(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
-                     const Ledger& ledger, int row, size_t from, size_t to, const Quoted& quoted,
+                     const Splits& ahead, int row, size_t from, size_t to, const Quoted& quoted,
                      std::vector<Flow>& flows) {
   SessionFlows session;
   double transferred = 0;  // received less delivered
@@ -74,10 +74,10 @@ SessionFlows flowsOf(const QuoteDatabase& db, const std::vector<JournalEntry>& e
         session.dividends += amount;
         break;
       case EntryKind::receipt:
-        transferred += transferValue(db, entries, ledger, entry, row);
+        transferred += transferValue(db, ahead, entry, row);
         break;
       case EntryKind::delivery:
-        transferred -= transferValue(db, entries, ledger, entry, row);
+        transferred -= transferValue(db, ahead, entry, row);
         break;
       case EntryKind::split:
         break;
@@ -162,14 +162,29 @@ bool walkServes(const WalkedSessions& walked, const std::vector<JournalEntry>& e
 
 }  // namespace
 
+namespace {
+
+void startWalk(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+               JournalWalk& walk) {
+  if (!walk.firstClose.empty()) return;
+  walk.splits = journalSplits(db, entries);
+  walk.firstClose.assign(static_cast<size_t>(std::max<int>(db.companyCount, 1)), -1);
+  for (int c = 0; c < db.companyCount; ++c)
+    for (int row = 0; row < db.sessionCount && walk.firstClose[static_cast<size_t>(c)] < 0; ++row)
+      if (isPrice(closeAt(db, c, row))) walk.firstClose[static_cast<size_t>(c)] = row;
+}
+
+}  // namespace
+
+HoldingsWorth walkedWorth(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+                          JournalWalk& walk, int row) {
+  startWalk(db, entries, walk);
+  return holdingsWorth(db, splitsAhead(walk.splits, entries, walk.ledger), walk.ledger, row);
+}
+
 JournalStep walkTo(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
                    const DatedSession& session, JournalWalk& walk, std::vector<Flow>& flows) {
-  if (walk.firstClose.empty()) {
-    walk.firstClose.assign(static_cast<size_t>(std::max<int>(db.companyCount, 1)), -1);
-    for (int c = 0; c < db.companyCount; ++c)
-      for (int row = 0; row < db.sessionCount && walk.firstClose[static_cast<size_t>(c)] < 0; ++row)
-        if (isPrice(closeAt(db, c, row))) walk.firstClose[static_cast<size_t>(c)] = row;
-  }
+  startWalk(db, entries, walk);
   const auto quotedAt = [&](const CompanyCode& code, int row) {
     const int company = lastCompanyWithCode(db, code.data());
     if (company < 0 || row < 0) return false;
@@ -181,18 +196,21 @@ JournalStep walkTo(const QuoteDatabase& db, const std::vector<JournalEntry>& ent
   JournalStep step;
   // Shares held since before their first close come in at it.
   double entering = 0;
-  if (walk.previous)
+  if (walk.previous) {
+    const Splits ahead = splitsAhead(walk.splits, entries, walk.ledger);
     for (const Position& position : walk.ledger.positions)
       if (position.count() > 0 && quoted(position.code) &&
           !quotedAt(position.code, walk.previousRow))
         entering += static_cast<double>(
-            positionWorth(db, entries, walk.ledger, position, session.row, step.worth.fits).value);
+            positionWorth(db, ahead, position, session.row, step.worth.fits).value);
+  }
 
   std::string unused;  // the journal was checked whole when it was read
   const size_t from = walk.ledger.applied;
   applyThrough(entries, "", session.date, walk.ledger, unused);
   const bool fits = step.worth.fits;
-  step.worth = holdingsWorth(db, entries, walk.ledger, session.row);
+  const Splits ahead = splitsAhead(walk.splits, entries, walk.ledger);
+  step.worth = holdingsWorth(db, ahead, walk.ledger, session.row);
   step.worth.fits = step.worth.fits && fits;
   for (const Position& position : walk.ledger.positions)
     if (position.count() > 0 && !quoted(position.code))
@@ -202,7 +220,7 @@ JournalStep walkTo(const QuoteDatabase& db, const std::vector<JournalEntry>& ent
       if (entries[i].kind != EntryKind::split && !quoted(entries[i].code))
         noteLeftOut(db, walk.leftOut, entries[i].code, entries[i].shown, session.date);
     const SessionFlows moved =
-        flowsOf(db, entries, walk.ledger, session.row, from, walk.ledger.applied, quoted, flows);
+        flowsOf(db, entries, ahead, session.row, from, walk.ledger.applied, quoted, flows);
     if (entering != 0) flows.push_back({session.date, -entering});
     const double base = static_cast<double>(walk.previous->value) + moved.bought + entering;
     if (base != 0)

@@ -56,6 +56,7 @@ struct JournalWalk {
   std::optional<HoldingsWorth> previous;
   int previousRow = -1;
   std::vector<int> firstClose;  // per company, the first session with a close, or -1
+  Splits splits;                // the journal's up to the newest session (journalSplits)
   std::vector<LeftOut> leftOut;
 };
 struct JournalStep {
@@ -79,6 +80,9 @@ struct WalkedSessions {
   std::vector<Flow> flows;
   std::vector<LeftOut> leftOut;
 };
+// What the holdings the walk has reached are worth at session `row`.
+HoldingsWorth walkedWorth(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+                          JournalWalk& walk, int row);
 // walkTo, with the step and what came after it kept in `walked`.
 void walkOn(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
             const DatedSession& session, JournalWalk& walk, WalkedSessions& walked);
