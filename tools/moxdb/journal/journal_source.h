@@ -17,7 +17,8 @@ struct Journal {
   std::vector<JournalEntry> entries;
   Ledger ledger;  // every entry applied, or those before `stopped`
   // The same replay as it stood after the entries dated on or before the newest session, when
-  // the journal was read for a database with a dated session and got that far.
+  // the journal was read for a database with a dated session and lines come after it (without
+  // them, `ledger` is that replay). Read through ledgerAtNewest.
   std::optional<Ledger> atNewest;
   // Why the replay stopped at the entry `ledger.applied` (a sale of more than is held), when
   // the journal was read with `mayStop`; empty when every entry applied.
