@@ -10,6 +10,7 @@
 #include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/journal/gains.h"
 #include "tools/moxdb/journal/holdings_value.h"
+#include "tools/moxdb/journal/journal_history.h"
 #include "tools/moxdb/journal/lots.h"
 #include "tools/moxdb/journal/returns.h"
 
@@ -437,6 +438,51 @@ TEST(JournalReturns, APeriodIsTheWindowOfTheDatabaseFromItsStart) {
     EXPECT_EQ(year.moneyWeighted, alone.front().moneyWeighted);
     EXPECT_EQ(year.wig, alone.front().wig);
   }
+}
+
+// The report's returns take the history's walk over the sessions: the periods are those of a
+// walk of their own, also across a session whose label is no date (valued, walked past), one
+// dated before the session ahead of it, a split, a transfer and a code quoted late.
+TEST(JournalReturns, TheHistorysWalkGivesThePeriodsOfTheirOwnWalk) {
+  load(builtDatabase(R"(
+company 101 code ALFA name Alfa
+company 104 code DELTA name Delta
+session 1 label "2025-01-02" wig 1000
+quote ALFA 10 - 0 1
+quote DELTA 0 - 0 0
+session 2 label "2025-12-01" wig 1040
+quote ALFA 13 - 0 1
+quote DELTA 0 - 0 0
+session 3 label "reczna" wig 1050
+quote ALFA 12 - 0 1
+quote DELTA 0 - 0 0
+session 4 label "2025-07-02" wig 1060
+quote ALFA 11 - 0 1
+quote DELTA 25 - 0 1
+session 5 label "2026-01-02" wig 1100
+quote ALFA 14 - 0 1
+quote DELTA 30 - 0 1
+)"));
+  const std::vector<JournalEntry> entries = parsed(
+      HEADER + std::string("2024-12-01,kupno,ALFA,10,9,,,\n2025-01-02,kupno,DELTA,5,20,,,\n"
+                           "2025-03-01,podzial,ALFA,2,,,,\n2025-08-01,przyjecie,ALFA,4,0,8,,\n"
+                           "2025-10-01,sprzedaz,ALFA,3,13,1,,\n2026-01-02,dywidenda,ALFA,,,,5,\n"));
+  WalkedSessions walked;
+  journalHistory(loaded, entries, nullptr, &walked);
+  const std::vector<PeriodReturns> own = journalReturns(loaded, entries);
+  const std::vector<PeriodReturns> shared = journalReturns(loaded, entries, &walked);
+  ASSERT_EQ(own.size(), 2u);  // the window and the year: no session before the first line
+  ASSERT_EQ(shared.size(), own.size());
+  for (size_t i = 0; i < own.size(); ++i) {
+    SCOPED_TRACE(own[i].name);
+    EXPECT_EQ(std::string(shared[i].name), own[i].name);
+    EXPECT_EQ(shared[i].start.row, own[i].start.row);
+    EXPECT_EQ(shared[i].timeWeighted, own[i].timeWeighted);
+    EXPECT_EQ(shared[i].moneyWeighted, own[i].moneyWeighted);
+    EXPECT_EQ(shared[i].wig, own[i].wig);
+    EXPECT_EQ(leftOutText(shared[i].leftOut, false), leftOutText(own[i].leftOut, false));
+  }
+  EXPECT_NE(leftOutText(own[0].leftOut, false), "");
 }
 
 // Prices flat; GAMMA never quoted, DELTA quoted from the last session on.

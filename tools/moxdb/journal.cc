@@ -163,11 +163,7 @@ int runJournal(const Arguments& arguments) {
   // What is held now, which the lines after the newest session are part of.
   if (arguments.has("--write-pfl")) return writePortfolio(arguments, db, journal, !late.empty());
   // The figures are at the newest session: the lines after it wait for its quotes.
-  Ledger atSession;
-  std::string unused;  // the view read the journal whole
-  const std::optional<Date> newest = newestSessionDate(db);
-  if (newest) applyThrough(journal.entries, journal.path, *newest, atSession, unused);
-  const Ledger& ledger = newest ? atSession : journal.ledger;
+  const Ledger& ledger = ledgerAtNewest(journal);
   const int status = printProblems(missingCompanies(db, journal));
 
   printJournalNotes(db, journal, {});

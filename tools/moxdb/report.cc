@@ -323,13 +323,15 @@ void journalAgainstWig(const View& view, const PortfolioHistory& history, size_t
 
 // The holdings over the window beside WIG (today's, or with a journal each session's own):
 // history's series as a chart, and its figure tables. False when the amounts do not fit. The
-// codes the journal's returns left out go to `leftOut`.
-bool portfolioSection(const View& view, std::string& html, std::vector<LeftOut>& leftOut) {
+// codes the journal's returns left out go to `leftOut`, the journal's walk to `walked`.
+bool portfolioSection(const View& view, std::string& html, std::vector<LeftOut>& leftOut,
+                      std::optional<WalkedSessions>& walked) {
   const QuoteDatabase& db = view.db;
   const std::string& portfolio = view.holdingsPath;
-  const PortfolioHistory history = view.fromJournal
-                                       ? journalHistory(db, view.journal->entries, &leftOut)
-                                       : portfolioHistory(view.holdings, db);
+  if (view.fromJournal) walked.emplace();
+  const PortfolioHistory history =
+      view.fromJournal ? journalHistory(db, view.journal->entries, &leftOut, &*walked)
+                       : portfolioHistory(view.holdings, db);
   if (!history.fits) return false;
   if (view.fromJournal) {
     html = htmlParagraph(
@@ -377,11 +379,7 @@ bool journalHoldingsSection(const View& view, std::vector<PageSection>& sections
   const QuoteDatabase& db = view.db;
   const Journal& journal = *view.journal;
   // At the newest session, as moxdb journal: the lines after it wait for its quotes.
-  Ledger atSession;
-  std::string unused;  // the view read the journal whole
-  const std::optional<Date> newest = newestSessionDate(db);
-  if (newest) applyThrough(journal.entries, journal.path, *newest, atSession, unused);
-  const Ledger& ledger = newest ? atSession : journal.ledger;
+  const Ledger& ledger = ledgerAtNewest(journal);
   const int year = reportedYear(db, journal);
   const std::optional<TextTable> table = journalHoldingsTable(db, journal.entries, ledger, year);
   if (!table) return false;
@@ -423,8 +421,9 @@ bool valuedSection(const View& view, bool programPrices, std::vector<PageSection
 
 // The holdings (the journal's, else the portfolio file's) at the newest session and against
 // WIG. Without the default file the page simply has no portfolio. False when the amounts do
-// not fit.
-bool portfolioSections(const View& view, bool programPrices, std::vector<PageSection>& sections) {
+// not fit. The journal's walk over the sessions, when the holdings are its, goes to `walked`.
+bool portfolioSections(const View& view, bool programPrices, std::vector<PageSection>& sections,
+                       std::optional<WalkedSessions>& walked) {
   const std::string& portfolio = view.holdingsPath;
   if (!view.hasHoldings) {
     sections.push_back(
@@ -438,21 +437,23 @@ bool portfolioSections(const View& view, bool programPrices, std::vector<PageSec
   }
   std::string against;
   std::vector<LeftOut> leftOut;
-  if (!portfolioSection(view, against, leftOut)) return false;
+  if (!portfolioSection(view, against, leftOut, walked)) return false;
   if (view.fromJournal) printJournalNotes(view.db, *view.journal, leftOut);
   sections.push_back({"na-tle-wig", "Portfel na tle WIG", against});
   return true;
 }
 
 // With a journal: its returns against WIG, the year's gains and dividends, and the open lots.
-bool journalSections(const View& view, std::vector<PageSection>& sections, std::string& problem) {
+// `walked`: the holdings' walk over the journal, which the returns share.
+bool journalSections(const View& view, const std::optional<WalkedSessions>& walked,
+                     std::vector<PageSection>& sections, std::string& problem) {
   if (!view.journalProblem.empty()) {
     problem = view.journalProblem;
     return false;
   }
   if (!view.journal) return true;
-  const std::optional<JournalReport> journal =
-      journalReport(view.db, *view.journal, reportedYear(view.db, *view.journal));
+  const std::optional<JournalReport> journal = journalReport(
+      view.db, *view.journal, reportedYear(view.db, *view.journal), walked ? &*walked : nullptr);
   if (!journal) {
     problem = amountsTooLarge(*view.journal);
     return false;
@@ -497,9 +498,10 @@ int runReport(const Arguments& arguments) {
       htmlTable(withPolishHeadings(showTable(db, DEFAULT_SESSIONS)), "Ostatni kurs każdej spółki");
   if (programPrices) quotes += htmlParagraph(lineText(PROGRAM_PRICES_NOTE), "note");
   sections.push_back({"notowania", "Notowania", quotes});
-  if (!portfolioSections(view, programPrices, sections)) return holdingsTooLarge(view);
+  std::optional<WalkedSessions> walked;
+  if (!portfolioSections(view, programPrices, sections, walked)) return holdingsTooLarge(view);
   std::string problem;
-  if (!journalSections(view, sections, problem)) return fail(problem);
+  if (!journalSections(view, walked, sections, problem)) return fail(problem);
   sections.push_back({"spolki", "Spółki w oknie sesji", companiesSection(db)});
 
   const std::string output = arguments.text("--output");

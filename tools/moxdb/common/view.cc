@@ -7,6 +7,7 @@
 #include "platform/output_kind.h"
 #include "tools/moxdb/common/database_change.h"
 #include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/journal/holdings_value.h"
 #include "tools/moxdb/journal/journal_source.h"
 #include "tools/moxdb/pictures/text_table.h"
 
@@ -51,7 +52,7 @@ bool readPortfolioFile(const Arguments& arguments, bool mayBeMissing, View& view
 bool readViewJournal(const std::string& path, View& view, std::string& problem,
                      bool mayStop = false) {
   view.journal.emplace();
-  if (readJournal(path, *view.journal, problem, mayStop)) return true;
+  if (readJournal(path, *view.journal, problem, mayStop, newestSessionDate(view.db))) return true;
   view.journal.reset();
   return false;
 }

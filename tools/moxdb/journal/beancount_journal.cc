@@ -202,13 +202,11 @@ bool journalBeancount(const Journal& journal, const PriceCommodities& prices, st
   text += "\n; " + journal.path +
           "\noption \"booking_method\" \"FIFO\"\n"
           "option \"inferred_tolerance_default\" \"PLN:0.005\"\n";
-  // Every account the journal names, opened on its first day, in the order they appear.
-  Ledger names;
-  std::string unused;
-  applyAll(journal.entries, journal.path, names, unused);
+  // Every account the journal names, opened on its first day, in the order they appear: the
+  // whole replay of the read has named them all.
   std::unordered_map<std::string, BookAccounts> books;
   std::unordered_set<std::string> taken;
-  for (const std::string& account : names.accounts) {
+  for (const std::string& account : journal.ledger.accounts) {
     BookAccounts book{SHARES, CASH};
     if (!account.empty()) {
       const std::string component = accountComponent(account, taken);

@@ -63,10 +63,8 @@ std::optional<Grosze> valueInGrosze(uint64_t count, ShareFactor factor, const De
 }
 
 // The splits `ledger` has not applied yet, in order: found once for all the positions valued
-// at a session, as a scan of the rest of the journal for each would cost most of a replay.
-using Splits = std::vector<const JournalEntry*>;
-
-// A split after the newest session cannot show in the stored prices yet.
+// at a session, as a scan of the rest of the journal for each would cost most of a replay. A
+// split after the newest session cannot show in the stored prices yet.
 Splits splitsAhead(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
                    const Ledger& ledger) {
   Splits splits;
@@ -126,8 +124,30 @@ PositionWorth positionWorth(const QuoteDatabase& db, const std::vector<JournalEn
 
 HoldingsWorth holdingsWorth(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
                             const Ledger& ledger, int row) {
+  return holdingsWorth(db, splitsAhead(db, entries, ledger), ledger, row);
+}
+
+Splits journalSplits(const QuoteDatabase& db, const std::vector<JournalEntry>& entries) {
+  return splitsAhead(db, entries, Ledger{});
+}
+
+Splits splitsAhead(const Splits& splits, const std::vector<JournalEntry>& entries,
+                   const Ledger& ledger) {
+  const JournalEntry* next = entries.data() + ledger.applied;
+  Splits ahead;
+  for (const JournalEntry* split : splits)
+    if (split >= next) ahead.push_back(split);
+  return ahead;
+}
+
+PositionWorth positionWorth(const QuoteDatabase& db, const Splits& ahead, const Position& position,
+                            int row, bool& fits) {
+  return worthWith(db, ahead, position, row, fits);
+}
+
+HoldingsWorth holdingsWorth(const QuoteDatabase& db, const Splits& splits, const Ledger& ledger,
+                            int row) {
   HoldingsWorth worth;
-  const Splits splits = splitsAhead(db, entries, ledger);
   for (const Position& position : ledger.positions) {
     const PositionWorth one = worthWith(db, splits, position, row, worth.fits);
     if (!one.priced) continue;

@@ -56,6 +56,19 @@ PositionWorth positionWorth(const QuoteDatabase& db, const std::vector<JournalEn
 HoldingsWorth holdingsWorth(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
                             const Ledger& ledger, int row);
 
+// The same with the splits `ledger` has not applied yet given, as a walk over the sessions keeps
+// them: found at each session, they would cost a scan of the rest of the journal there.
+using Splits = std::vector<const JournalEntry*>;
+// The splits of `entries` up to the newest session, in order; and those of them after the
+// entries `ledger` has applied.
+Splits journalSplits(const QuoteDatabase& db, const std::vector<JournalEntry>& entries);
+Splits splitsAhead(const Splits& splits, const std::vector<JournalEntry>& entries,
+                   const Ledger& ledger);
+PositionWorth positionWorth(const QuoteDatabase& db, const Splits& ahead, const Position& position,
+                            int row, bool& fits);
+HoldingsWorth holdingsWorth(const QuoteDatabase& db, const Splits& ahead, const Ledger& ledger,
+                            int row);
+
 // A position of `ledger` (the entries applied through some date) in the portfolio's form, so
 // that a view of MERKASTO.PFL can value it by its own rules: its count in today's units (rounded
 // down where sales before a reverse split leave a fraction) and its average cost (to the grosz)

@@ -37,24 +37,24 @@ void markCloses(const QuoteDatabase& db, const Ledger& ledger, std::vector<int>&
 }  // namespace
 
 PortfolioHistory journalHistory(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
-                                std::vector<LeftOut>* leftOut) {
+                                std::vector<LeftOut>* leftOut, WalkedSessions* walked) {
   PortfolioHistory history;
   history.timeWeighted = true;
   JournalWalk walk;
-  std::vector<Flow> flows;  // the money-weighted return's, unused here
+  WalkedSessions own;
+  WalkedSessions& steps = walked ? *walked : own;
   for (int row = 0; row < db.sessionCount; ++row) {
     HistoryPoint point;
     point.row = row;
     HoldingsWorth worth;
     if (const auto date = labelDate(db.sessionLabels[static_cast<size_t>(row)])) {
-      const JournalStep step = walkTo(db, entries, {row, *date}, walk, flows);
-      worth = step.worth;
-      point.growth = step.growth;
+      walkOn(db, entries, {row, *date}, walk, steps);
+      worth = steps.steps.back().worth;
+      point.growth = steps.steps.back().growth;
       if (history.start < 0) history.start = row;
     } else {
-      worth = holdingsWorth(db, entries, walk.ledger, row);
+      worth = walkedWorth(db, entries, walk, row);
     }
-    flows.clear();
     point.value = worth.value;
     history.fits = history.fits && worth.fits;
     markCloses(db, walk.ledger, history.companies, point, history.fits);
@@ -62,6 +62,7 @@ PortfolioHistory journalHistory(const QuoteDatabase& db, const std::vector<Journ
     if (isPrice(wig)) point.wig = shownDecimal(wig);
     history.points.push_back(point);
   }
+  if (walked) walked->leftOut = walk.leftOut;
   if (leftOut) *leftOut = std::move(walk.leftOut);
   return history;
 }

@@ -14,9 +14,11 @@
 // The returns count from the first dated session, where moxdb returns starts the window. A
 // session whose label is no date keeps the holdings of the dated one before it and adds nothing
 // to the chain. The entries are those of a journal read whole (readJournal). The codes the
-// returns left out go to `leftOut` when given.
+// returns left out go to `leftOut` when given, and the walk over the dated sessions to `walked`,
+// for the returns to share (journalReturns).
 PortfolioHistory journalHistory(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
-                                std::vector<LeftOut>* leftOut = nullptr);
+                                std::vector<LeftOut>* leftOut = nullptr,
+                                WalkedSessions* walked = nullptr);
 
 // The growth of 100 from the history's start, as the chart of the returns draws it: the
 // portfolio's by its time-weighted return, chained as returnsOver chains it, and WIG's by its

@@ -33,8 +33,8 @@ TextTable lotsTable(const Ledger& ledger) {
 }  // namespace
 
 std::optional<JournalReport> journalReport(const QuoteDatabase& db, const Journal& journal,
-                                           int year) {
-  const std::vector<PeriodReturns> periods = journalReturns(db, journal.entries);
+                                           int year, const WalkedSessions* window) {
+  const std::vector<PeriodReturns> periods = journalReturns(db, journal.entries, window);
   for (const PeriodReturns& p : periods)
     if (!p.fits) return std::nullopt;
   JournalReport made;
@@ -46,12 +46,6 @@ std::optional<JournalReport> journalReport(const QuoteDatabase& db, const Journa
   made.gains.rows.push_back(
       {{"Dywidendy"}, {moneyText(yearDividends(journal.entries, made.year))}});
   // The open lots at the newest session, as the holdings beside them.
-  Ledger atSession;
-  std::string unused;  // the journal was checked whole when it was read
-  if (const std::optional<Date> newest = newestSessionDate(db))
-    applyThrough(journal.entries, journal.path, *newest, atSession, unused);
-  else
-    applyAll(journal.entries, journal.path, atSession, unused);
-  made.lots = lotsTable(atSession);
+  made.lots = lotsTable(ledgerAtNewest(journal));
   return made;
 }

@@ -8,6 +8,7 @@
 
 #include "database/quote_database.h"
 #include "tools/moxdb/journal/journal_source.h"
+#include "tools/moxdb/journal/returns.h"
 #include "tools/moxdb/pictures/text_table.h"
 
 struct JournalReport {
@@ -19,6 +20,6 @@ struct JournalReport {
 };
 
 // The journal's part of the report on `year`; none when its amounts at the database's prices do
-// not fit.
+// not fit. `window`: the walk over the dated sessions the view made already, when it did.
 std::optional<JournalReport> journalReport(const QuoteDatabase& db, const Journal& journal,
-                                           int year);
+                                           int year, const WalkedSessions* window = nullptr);

@@ -10,16 +10,36 @@
 #include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/journal/lots.h"
 
-bool readJournal(const std::string& path, Journal& journal, std::string& problem, bool mayStop) {
+namespace {
+
+bool stopped(const Journal& journal, std::string& problem, bool mayStop) {
+  if (mayStop) return true;
+  problem = journal.stopped;
+  return false;
+}
+
+}  // namespace
+
+bool readJournal(const std::string& path, Journal& journal, std::string& problem, bool mayStop,
+                 std::optional<Date> newest) {
   journal.path = path;
   std::vector<uint8_t> bytes;
   if (!readInputFile(path, INPUT_LIMIT, bytes, problem)) return false;
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (!parseJournal(text, path, journal.entries, problem)) return false;
+  // One replay: stopped at the newest session for a copy, then on through the later lines.
+  if (newest) {
+    if (!applyThrough(journal.entries, path, *newest, journal.ledger, journal.stopped))
+      return stopped(journal, problem, mayStop);
+    // Without later lines the whole replay is the one at the newest session.
+    if (journal.ledger.applied < journal.entries.size()) journal.atNewest = journal.ledger;
+  }
   if (applyAll(journal.entries, path, journal.ledger, journal.stopped)) return true;
-  if (mayStop) return true;
-  problem = journal.stopped;
-  return false;
+  return stopped(journal, problem, mayStop);
+}
+
+const Ledger& ledgerAtNewest(const Journal& journal) {
+  return journal.atNewest ? *journal.atNewest : journal.ledger;
 }
 
 std::vector<PortfolioProblem> missingCompanies(const QuoteDatabase& db, const Journal& journal) {

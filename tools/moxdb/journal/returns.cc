@@ -40,18 +40,18 @@ struct SessionFlows {
 // Shares received or delivered without a trade move at their worth at the session's close (none
 // without one), which V holds or lacks: received less delivered comes off the session's end, so
 // neither moves its return and a transfer between two accounts of the journal nets out.
-double transferValue(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
-                     const Ledger& ledger, const JournalEntry& entry, int row) {
+double transferValue(const QuoteDatabase& db, const Splits& ahead, const JournalEntry& entry,
+                     int row) {
   Position moved{entry.code, entry.shown, {}};
   moved.accounts.push_back({entry.account, {}, entry.count, 0});
   bool fits = true;
-  const PositionWorth worth = positionWorth(db, entries, ledger, moved, row, fits);
+  const PositionWorth worth = positionWorth(db, ahead, moved, row, fits);
   return worth.priced && fits ? static_cast<double>(worth.value) : 0;
 }
 
 template <typename Quoted>
 SessionFlows flowsOf(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
-                     const Ledger& ledger, int row, size_t from, size_t to, const Quoted& quoted,
+                     const Splits& ahead, int row, size_t from, size_t to, const Quoted& quoted,
                      std::vector<Flow>& flows) {
   SessionFlows session;
   double transferred = 0;  // received less delivered
@@ -74,10 +74,10 @@ SessionFlows flowsOf(const QuoteDatabase& db, const std::vector<JournalEntry>& e
         session.dividends += amount;
         break;
       case EntryKind::receipt:
-        transferred += transferValue(db, entries, ledger, entry, row);
+        transferred += transferValue(db, ahead, entry, row);
         break;
       case EntryKind::delivery:
-        transferred -= transferValue(db, entries, ledger, entry, row);
+        transferred -= transferValue(db, ahead, entry, row);
         break;
       case EntryKind::split:
         break;
@@ -114,31 +114,18 @@ std::optional<double> wigChange(const QuoteDatabase& db, int startRow, int endRo
          1;
 }
 
-// The journal walked once over dated sessions from the first given on: each session's step and
-// how many flows there are after it, and how many entries it has applied.
-struct Walked {
-  std::vector<JournalStep> steps;
-  std::vector<size_t> flowsAfter, appliedAfter;
-  std::vector<Flow> flows;
-  std::vector<LeftOut> leftOut;
-};
-
-Walked walkSessions(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
-                    const std::vector<DatedSession>& sessions, size_t first) {
-  Walked walked;
+WalkedSessions walkSessions(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+                            const std::vector<DatedSession>& sessions, size_t first) {
+  WalkedSessions walked;
   JournalWalk walk;
-  for (size_t i = first; i < sessions.size(); ++i) {
-    walked.steps.push_back(walkTo(db, entries, sessions[i], walk, walked.flows));
-    walked.flowsAfter.push_back(walked.flows.size());
-    walked.appliedAfter.push_back(walk.ledger.applied);
-  }
+  for (size_t i = first; i < sessions.size(); ++i) walkOn(db, entries, sessions[i], walk, walked);
   walked.leftOut = std::move(walk.leftOut);
   return walked;
 }
 
 // One period from the walk's step `first` to its last: the holdings at the start bought, those at
 // the end sold, and the flows between.
-PeriodReturns periodReturns(const QuoteDatabase& db, const Walked& walked,
+PeriodReturns periodReturns(const QuoteDatabase& db, const WalkedSessions& walked,
                             const std::vector<DatedSession>& sessions, size_t offset,
                             size_t first) {
   PeriodReturns period{};
@@ -166,7 +153,7 @@ PeriodReturns periodReturns(const QuoteDatabase& db, const Walked& walked,
 // A walk from the window's first session serves a later start when it has applied there just
 // the entries dated on or before it, as a walk from that start would; a session dated before one
 // that came earlier has not, and that period walks from its own start.
-bool walkServes(const Walked& walked, const std::vector<JournalEntry>& entries,
+bool walkServes(const WalkedSessions& walked, const std::vector<JournalEntry>& entries,
                 const DatedSession& start, size_t first) {
   size_t through = 0;
   while (through < entries.size() && !(entries[through].date > start.date)) ++through;
@@ -175,14 +162,29 @@ bool walkServes(const Walked& walked, const std::vector<JournalEntry>& entries,
 
 }  // namespace
 
+namespace {
+
+void startWalk(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+               JournalWalk& walk) {
+  if (!walk.firstClose.empty()) return;
+  walk.splits = journalSplits(db, entries);
+  walk.firstClose.assign(static_cast<size_t>(std::max<int>(db.companyCount, 1)), -1);
+  for (int c = 0; c < db.companyCount; ++c)
+    for (int row = 0; row < db.sessionCount && walk.firstClose[static_cast<size_t>(c)] < 0; ++row)
+      if (isPrice(closeAt(db, c, row))) walk.firstClose[static_cast<size_t>(c)] = row;
+}
+
+}  // namespace
+
+HoldingsWorth walkedWorth(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+                          JournalWalk& walk, int row) {
+  startWalk(db, entries, walk);
+  return holdingsWorth(db, splitsAhead(walk.splits, entries, walk.ledger), walk.ledger, row);
+}
+
 JournalStep walkTo(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
                    const DatedSession& session, JournalWalk& walk, std::vector<Flow>& flows) {
-  if (walk.firstClose.empty()) {
-    walk.firstClose.assign(static_cast<size_t>(std::max<int>(db.companyCount, 1)), -1);
-    for (int c = 0; c < db.companyCount; ++c)
-      for (int row = 0; row < db.sessionCount && walk.firstClose[static_cast<size_t>(c)] < 0; ++row)
-        if (isPrice(closeAt(db, c, row))) walk.firstClose[static_cast<size_t>(c)] = row;
-  }
+  startWalk(db, entries, walk);
   const auto quotedAt = [&](const CompanyCode& code, int row) {
     const int company = lastCompanyWithCode(db, code.data());
     if (company < 0 || row < 0) return false;
@@ -194,18 +196,21 @@ JournalStep walkTo(const QuoteDatabase& db, const std::vector<JournalEntry>& ent
   JournalStep step;
   // Shares held since before their first close come in at it.
   double entering = 0;
-  if (walk.previous)
+  if (walk.previous) {
+    const Splits ahead = splitsAhead(walk.splits, entries, walk.ledger);
     for (const Position& position : walk.ledger.positions)
       if (position.count() > 0 && quoted(position.code) &&
           !quotedAt(position.code, walk.previousRow))
         entering += static_cast<double>(
-            positionWorth(db, entries, walk.ledger, position, session.row, step.worth.fits).value);
+            positionWorth(db, ahead, position, session.row, step.worth.fits).value);
+  }
 
   std::string unused;  // the journal was checked whole when it was read
   const size_t from = walk.ledger.applied;
   applyThrough(entries, "", session.date, walk.ledger, unused);
   const bool fits = step.worth.fits;
-  step.worth = holdingsWorth(db, entries, walk.ledger, session.row);
+  const Splits ahead = splitsAhead(walk.splits, entries, walk.ledger);
+  step.worth = holdingsWorth(db, ahead, walk.ledger, session.row);
   step.worth.fits = step.worth.fits && fits;
   for (const Position& position : walk.ledger.positions)
     if (position.count() > 0 && !quoted(position.code))
@@ -215,7 +220,7 @@ JournalStep walkTo(const QuoteDatabase& db, const std::vector<JournalEntry>& ent
       if (entries[i].kind != EntryKind::split && !quoted(entries[i].code))
         noteLeftOut(db, walk.leftOut, entries[i].code, entries[i].shown, session.date);
     const SessionFlows moved =
-        flowsOf(db, entries, walk.ledger, session.row, from, walk.ledger.applied, quoted, flows);
+        flowsOf(db, entries, ahead, session.row, from, walk.ledger.applied, quoted, flows);
     if (entering != 0) flows.push_back({session.date, -entering});
     const double base = static_cast<double>(walk.previous->value) + moved.bought + entering;
     if (base != 0)
@@ -224,6 +229,13 @@ JournalStep walkTo(const QuoteDatabase& db, const std::vector<JournalEntry>& ent
   walk.previous = step.worth;
   walk.previousRow = session.row;
   return step;
+}
+
+void walkOn(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+            const DatedSession& session, JournalWalk& walk, WalkedSessions& walked) {
+  walked.steps.push_back(walkTo(db, entries, session, walk, walked.flows));
+  walked.flowsAfter.push_back(walked.flows.size());
+  walked.appliedAfter.push_back(walk.ledger.applied);
 }
 
 std::string leftOutText(const std::vector<LeftOut>& leftOut, bool polish) {
@@ -302,12 +314,15 @@ std::optional<double> moneyWeightedRate(const std::vector<Flow>& flows) {
 }
 
 std::vector<PeriodReturns> journalReturns(const QuoteDatabase& db,
-                                          const std::vector<JournalEntry>& entries) {
+                                          const std::vector<JournalEntry>& entries,
+                                          const WalkedSessions* walked) {
   const std::vector<DatedSession> sessions = datedSessions(db);
   std::vector<PeriodReturns> periods;
   if (sessions.size() < 2) return periods;
   const size_t newest = sessions.size() - 1;
-  const Walked window = walkSessions(db, entries, sessions, 0);
+  std::optional<WalkedSessions> own;
+  if (!walked) own = walkSessions(db, entries, sessions, 0);
+  const WalkedSessions& window = walked ? *walked : *own;
   auto add = [&](const char* name, const char* shown, size_t first) {
     PeriodReturns period =
         walkServes(window, entries, sessions[first], first)

@@ -56,6 +56,7 @@ struct JournalWalk {
   std::optional<HoldingsWorth> previous;
   int previousRow = -1;
   std::vector<int> firstClose;  // per company, the first session with a close, or -1
+  Splits splits;                // the journal's up to the newest session (journalSplits)
   std::vector<LeftOut> leftOut;
 };
 struct JournalStep {
@@ -71,6 +72,21 @@ struct JournalStep {
 JournalStep walkTo(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
                    const DatedSession& session, JournalWalk& walk, std::vector<Flow>& flows);
 
+// The journal walked once over the dated sessions from one on: each session's step, how many
+// flows and how many applied entries there are after it, and the codes left out.
+struct WalkedSessions {
+  std::vector<JournalStep> steps;
+  std::vector<size_t> flowsAfter, appliedAfter;
+  std::vector<Flow> flows;
+  std::vector<LeftOut> leftOut;
+};
+// What the holdings the walk has reached are worth at session `row`.
+HoldingsWorth walkedWorth(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+                          JournalWalk& walk, int row);
+// walkTo, with the step and what came after it kept in `walked`.
+void walkOn(const QuoteDatabase& db, const std::vector<JournalEntry>& entries,
+            const DatedSession& session, JournalWalk& walk, WalkedSessions& walked);
+
 struct PeriodReturns {
   const char* name;   // window, journal, year
   const char* shown;  // okno, dziennik, rok
@@ -85,8 +101,11 @@ struct PeriodReturns {
 // The periods, each from its start session to the newest: the window (its first session); the
 // journal (the last session before its first entry, when there is one); this year (the last
 // session of the previous year, or the window's first). None without two dated sessions.
+// `window`, when given, is the walk over every dated session already made (journalHistory's),
+// which the periods then share instead of walking the journal again.
 std::vector<PeriodReturns> journalReturns(const QuoteDatabase& db,
-                                          const std::vector<JournalEntry>& entries);
+                                          const std::vector<JournalEntry>& entries,
+                                          const WalkedSessions* window = nullptr);
 
 // A fraction as per cent with two decimals; `sign` puts a + before a rise.
 std::string returnText(const std::optional<double>& fraction, bool sign);
