@@ -13,10 +13,12 @@
 extern char** environ;
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <thread>
 
 #include "archive_week.h"
@@ -130,6 +132,23 @@ std::string exportedCsv(const TempDir& dir) {
   return result.output;
 }
 
+// The names in the cache folder, in order.
+std::vector<std::string> cachedNames(const TempDir& dir) {
+  std::vector<std::string> names;
+  if (!dir.exists("archiwum-gpw")) return names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/archiwum-gpw"))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The page the archive served for a cached table's name (RRRR-MM-DD-akcje.html).
+std::string servedFor(const TempDir& dir, const std::string& name) {
+  const std::string date = name.substr(8, 2) + "-" + name.substr(5, 2) + "-" + name.substr(0, 4);
+  return dir.read("pages/" + std::string(name.find("akcje") != std::string::npos ? "10-" : "1-") +
+                  date + ".html");
+}
+
 TEST(FetchBackfill, FeedsEachSessionOnceThenAsksNothingAndOfflineGivesTheSame) {
   std::unique_ptr<TempDir> made(newTestDir());
   const TempDir& dir = *made;
@@ -223,6 +242,88 @@ TEST(FetchBadAnswers, EachIsNamedAndStopsTheRunWithTheDatabaseUnchanged) {
   }
 }
 
+// How the archive answers Thursday's shares table over HTTP (archive_server.py's .status lines,
+// one a request), how many requests that table gets, and what the run makes of it.
+struct HttpAnswer {
+  const char* name;
+  const char* answers;
+  size_t asked;
+  int status;
+  const char* said;  // for a run that stops
+};
+
+const std::vector<std::string> TUESDAY_CACHED = {"2027-01-05-akcje.html", "2027-01-05-indeksy.html",
+                                                 "2027-01-06-akcje.html"};
+const std::vector<std::string> WEEK_CACHED = {"2027-01-05-akcje.html",   "2027-01-05-indeksy.html",
+                                              "2027-01-06-akcje.html",   "2027-01-07-akcje.html",
+                                              "2027-01-07-indeksy.html", "2027-01-08-akcje.html",
+                                              "2027-01-08-indeksy.html"};
+
+// The request timeout is the client's fixed 30 s, so the late answer comes once, just after it;
+// a run that stops on timeouts (four of them) is left to the client's own tests.
+const HttpAnswer HTTP_ANSWERS[] = {
+    {"TooManyRequestsThenTheTable", "429 Retry-After: 1\n200", 2, 0, ""},
+    {"UnavailableTwiceThenTheTable", "503 Retry-After: 1\n503 Retry-After: 1\n200", 3, 0, ""},
+    {"LaterThanTheTimeoutOnceThenTheTable", "slow 31\n200", 2, 0, ""},
+    {"UnavailableEveryTime", "503 Retry-After: 1", 4, 1,
+     "serwer odpowiedzial HTTP 503 (po 4 probach)"},
+    {"TooManyRequestsForAnHour", "429 Retry-After: 3600", 1, 1,
+     "serwer kaze czekac 3600 s, dluzej niz 120 s, pobieranie przerwane"},
+    {"ARedirectLoop", "loop", 6, 1, "wiecej niz 5 przekierowan"},
+    {"AnOversizeBody", "oversize", 1, 1, "odpowiedz wieksza niz dopuszczalne 16 MiB"},
+    {"AResetConnection", "reset", 4, 1, "blad polaczenia z serwerem (po 4 probach)"},
+};
+
+void PrintTo(const HttpAnswer& answer, std::ostream* out) {
+  *out << answer.name;
+}
+
+class FetchHttpAnswers : public ::testing::TestWithParam<HttpAnswer> {};
+
+// A wait the server asks for, or a late answer, is waited out and the week fed; a refusal, or a
+// failure past its retries, stops the run with the database as it was and only whole answers in
+// the cache, and the next run resumes at Thursday.
+TEST_P(FetchHttpAnswers, AreWaitedOutOrStopTheRunWithTheDatabaseUnchanged) {
+  const HttpAnswer& bad = GetParam();
+  std::unique_ptr<TempDir> made(newTestDir());
+  const TempDir& dir = *made;
+  layOutWeek(dir);
+  dir.write("pages/10-07-01-2027.status", std::string(bad.answers) + "\n");
+  ArchiveServer server(dir);
+  const std::string before = dir.read("MOX.DAT");
+  RunResult result = fetched(dir, server, "2027-01-08");
+  EXPECT_EQ(result.status, bad.status) << result.output;
+  EXPECT_EQ(countOf(requests(dir), "type=10&instrument=&date=07-01-2027"), bad.asked)
+      << requests(dir);
+  EXPECT_FALSE(dir.exists("MOX.NEW"));
+  if (bad.status == 0) {
+    EXPECT_EQ(exportedCsv(dir), WEEK_CSV);
+    EXPECT_EQ(dir.read("MOX.OLD"), before);
+    EXPECT_EQ(cachedNames(dir), WEEK_CACHED);
+    return;
+  }
+  EXPECT_NE(result.output.find(bad.said), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("date=07-01-2027"), std::string::npos) << result.output;
+  EXPECT_EQ(dir.read("MOX.DAT"), before);
+  EXPECT_FALSE(dir.exists("MOX.OLD"));
+  EXPECT_EQ(cachedNames(dir), TUESDAY_CACHED);
+
+  std::filesystem::remove(dir.path() + "/pages/10-07-01-2027.status");
+  const size_t asked = countOf(requests(dir), "\n");
+  RunResult resumed = fetched(dir, server, "2027-01-08");
+  EXPECT_EQ(resumed.status, 0) << resumed.output;
+  EXPECT_EQ(exportedCsv(dir), WEEK_CSV);
+  EXPECT_EQ(countOf(requests(dir), "\n") - asked, 4u) << requests(dir);
+  EXPECT_EQ(cachedNames(dir), WEEK_CACHED);
+  for (const std::string& name : WEEK_CACHED)
+    EXPECT_EQ(dir.read("archiwum-gpw/" + name), servedFor(dir, name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachAnswer, FetchHttpAnswers, ::testing::ValuesIn(HTTP_ANSWERS),
+                         [](const ::testing::TestParamInfo<HttpAnswer>& answer) {
+                           return std::string(answer.param.name);
+                         });
+
 TEST(FetchToday, AnEmptyTableTodayIsNotYetPublishedAndEndsTheRunWithWhatCameBefore) {
   std::unique_ptr<TempDir> made(newTestDir());
   const TempDir& dir = *made;
@@ -315,16 +416,10 @@ TEST(FetchKilled, AtAnyPointTheDatabaseIsOldOrNewAndTheCacheWhole) {
     if (now != before) {
       EXPECT_EQ(exportedCsv(dir), WEEK_CSV);
     }
-    std::filesystem::create_directories(dir.path() + "/archiwum-gpw");
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/archiwum-gpw")) {
-      const std::string name = entry.path().filename().string();
-      if (name.ends_with(".part")) continue;
-      const std::string date =
-          name.substr(8, 2) + "-" + name.substr(5, 2) + "-" + name.substr(0, 4);
-      const std::string served =
-          dir.read("pages/" + std::string(name.find("akcje") != std::string::npos ? "10-" : "1-") +
-                   date + ".html");
-      EXPECT_EQ(dir.read("archiwum-gpw/" + name), served) << name;
+    // A kill may leave the writer's new file, never a short file under a table's name.
+    for (const std::string& name : cachedNames(dir)) {
+      if (name.ends_with(".html.NEW")) continue;
+      EXPECT_EQ(dir.read("archiwum-gpw/" + name), servedFor(dir, name)) << name;
     }
     RunResult rest = fetched(dir, server, "2027-01-08");
     EXPECT_EQ(rest.status, 0) << rest.output;
