@@ -182,75 +182,22 @@ TEST(FetchBackfill, FeedsEachSessionOnceThenAsksNothingAndOfflineGivesTheSame) {
   EXPECT_EQ(exportedCsv(dir), WEEK_CSV);
 }
 
+// A bad answer on Thursday's shares table: the page served (none for the week's own), the
+// server's answers to that table's requests in turn (archive_server.py's .status lines, none for
+// 200), how many requests the table gets, and the run's status and words when it stops. Pages
+// are made when the test runs, after the fixtures' own strings.
 struct BadAnswer {
   const char* name;
-  std::string page;
-  std::string status;  // the .status file's lines, empty for 200
-  const char* said;
-};
-
-// Each answer on Thursday's shares table stops the run with status 1 and the database unchanged;
-// Tuesday's tables stay in the cache, so the next run asks only from Thursday on.
-TEST(FetchBadAnswers, EachIsNamedAndStopsTheRunWithTheDatabaseUnchanged) {
-  const std::vector<BadAnswer> cases = {
-      {"an HTML page instead of the table",
-       "<!DOCTYPE html><html><head><title>GPW</title></head><body><h1>Strona glowna</h1>"
-       "<p>Witamy</p></body></html>",
-       "", "strona HTML bez tabeli notowan"},
-      {"a verify page with 200",
-       "<html><head><title>Just a moment...</title></head><body><div class=\"cf-challenge\">"
-       "Please verify you are human</div><script src=\"/captcha.js\"></script></body></html>",
-       "", "strona weryfikacji (captcha)"},
-      {"a quota text", "Too Many Requests: daily quota exceeded\n", "", "komunikat o limicie"},
-      {"a table without its close",
-       archivePage({{"AMBERBUD", "PLAMBRB00011", "12,00", "100"}},
-                   "Kurs zamkni\xC4\x99"
-                   "cia"),
-       "",
-       "tabela bez kolumn Kurs zamkniecia (oczekiwano kolumn: Nazwa, Kod ISIN, Kurs "
-       "zamkniecia, Wolumen obrotu (w szt.))"},
-      {"a 404", "<html><body>Not found</body></html>", "404", "HTTP 404"},
-  };
-  for (const BadAnswer& bad : cases) {
-    SCOPED_TRACE(bad.name);
-    std::unique_ptr<TempDir> made(newTestDir());
-    const TempDir& dir = *made;
-    layOutWeek(dir);
-    dir.write("pages/10-07-01-2027.html", bad.page);
-    if (!bad.status.empty()) dir.write("pages/10-07-01-2027.status", bad.status + "\n");
-    ArchiveServer server(dir);
-    const std::string before = dir.read("MOX.DAT");
-    RunResult result = fetched(dir, server, "2027-01-08");
-    EXPECT_EQ(result.status, 1) << result.output;
-    EXPECT_NE(result.output.find(bad.said), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("07-01-2027"), std::string::npos) << result.output;
-    EXPECT_EQ(dir.read("MOX.DAT"), before);
-    EXPECT_FALSE(dir.exists("MOX.OLD"));
-    EXPECT_FALSE(dir.exists("MOX.NEW"));
-    EXPECT_TRUE(dir.exists("archiwum-gpw/2027-01-05-akcje.html"));
-    EXPECT_TRUE(dir.exists("archiwum-gpw/2027-01-06-akcje.html"));
-    EXPECT_FALSE(dir.exists("archiwum-gpw/2027-01-07-akcje.html"));
-
-    // Mended, the run resumes at Thursday.
-    dir.write("pages/10-07-01-2027.html", sharesPage(10));
-    std::filesystem::remove(dir.path() + "/pages/10-07-01-2027.status");
-    const size_t asked = countOf(requests(dir), "\n");
-    RunResult resumed = fetched(dir, server, "2027-01-08");
-    EXPECT_EQ(resumed.status, 0) << resumed.output;
-    EXPECT_EQ(exportedCsv(dir), WEEK_CSV);
-    EXPECT_EQ(countOf(requests(dir), "\n") - asked, 4u) << requests(dir);
-  }
-}
-
-// How the archive answers Thursday's shares table over HTTP (archive_server.py's .status lines,
-// one a request), how many requests that table gets, and what the run makes of it.
-struct HttpAnswer {
-  const char* name;
+  std::string (*page)();
   const char* answers;
   size_t asked;
   int status;
-  const char* said;  // for a run that stops
+  const char* said;
 };
+
+void PrintTo(const BadAnswer& answer, std::ostream* out) {
+  *out << answer.name;
+}
 
 const std::vector<std::string> TUESDAY_CACHED = {"2027-01-05-akcje.html", "2027-01-05-indeksy.html",
                                                  "2027-01-06-akcje.html"};
@@ -260,35 +207,62 @@ const std::vector<std::string> WEEK_CACHED = {"2027-01-05-akcje.html",   "2027-0
                                               "2027-01-08-indeksy.html"};
 
 // The request timeout is the client's fixed 30 s, so the late answer comes once, just after it;
-// a run that stops on timeouts (four of them) is left to the client's own tests.
-const HttpAnswer HTTP_ANSWERS[] = {
-    {"TooManyRequestsThenTheTable", "429 Retry-After: 1\n200", 2, 0, ""},
-    {"UnavailableTwiceThenTheTable", "503 Retry-After: 1\n503 Retry-After: 1\n200", 3, 0, ""},
-    {"LaterThanTheTimeoutOnceThenTheTable", "slow 31\n200", 2, 0, ""},
-    {"UnavailableEveryTime", "503 Retry-After: 1", 4, 1,
+// a run that stops on timeouts (four of them, two minutes) is left to the client's own tests.
+const BadAnswer BAD_ANSWERS[] = {
+    {"AnHtmlPageInsteadOfTheTable",
+     [] {
+       return std::string(
+           "<!DOCTYPE html><html><head><title>GPW</title></head><body><h1>Strona glowna</h1>"
+           "<p>Witamy</p></body></html>");
+     },
+     "", 1, 1, "strona HTML bez tabeli notowan"},
+    {"AVerifyPageWith200",
+     [] {
+       return std::string(
+           "<html><head><title>Just a moment...</title></head><body><div "
+           "class=\"cf-challenge\">Please verify you are human</div><script "
+           "src=\"/captcha.js\"></script></body></html>");
+     },
+     "", 1, 1, "strona weryfikacji (captcha)"},
+    {"AQuotaText", [] { return std::string("Too Many Requests: daily quota exceeded\n"); }, "", 1,
+     1, "komunikat o limicie"},
+    {"ATableWithoutItsClose",
+     [] {
+       return archivePage({{"AMBERBUD", "PLAMBRB00011", "12,00", "100"}},
+                          "Kurs zamkni\xC4\x99"
+                          "cia");
+     },
+     "", 1, 1,
+     "tabela bez kolumn Kurs zamkniecia (oczekiwano kolumn: Nazwa, Kod ISIN, Kurs "
+     "zamkniecia, Wolumen obrotu (w szt.))"},
+    {"A404", [] { return std::string("<html><body>Not found</body></html>"); }, "404", 1, 1,
+     "HTTP 404"},
+    {"TooManyRequestsThenTheTable", nullptr, "429 Retry-After: 1\n200", 2, 0, ""},
+    {"UnavailableTwiceThenTheTable", nullptr, "503 Retry-After: 1\n503 Retry-After: 1\n200", 3, 0,
+     ""},
+    {"LaterThanTheTimeoutOnceThenTheTable", nullptr, "slow 31\n200", 2, 0, ""},
+    {"UnavailableEveryTime", nullptr, "503 Retry-After: 1", 4, 1,
      "serwer odpowiedzial HTTP 503 (po 4 probach)"},
-    {"TooManyRequestsForAnHour", "429 Retry-After: 3600", 1, 1,
+    {"TooManyRequestsForAnHour", nullptr, "429 Retry-After: 3600", 1, 1,
      "serwer kaze czekac 3600 s, dluzej niz 120 s, pobieranie przerwane"},
-    {"ARedirectLoop", "loop", 6, 1, "wiecej niz 5 przekierowan"},
-    {"AnOversizeBody", "oversize", 1, 1, "odpowiedz wieksza niz dopuszczalne 16 MiB"},
-    {"AResetConnection", "reset", 4, 1, "blad polaczenia z serwerem (po 4 probach)"},
+    {"ARedirectLoop", nullptr, "loop", 6, 1, "wiecej niz 5 przekierowan"},
+    {"AnOversizeBody", nullptr, "oversize", 1, 1, "odpowiedz wieksza niz dopuszczalne 16 MiB"},
+    {"AResetConnection", nullptr, "reset", 4, 1, "blad polaczenia z serwerem (po 4 probach)"},
 };
 
-void PrintTo(const HttpAnswer& answer, std::ostream* out) {
-  *out << answer.name;
-}
+class FetchBadAnswers : public ::testing::TestWithParam<BadAnswer> {};
 
-class FetchHttpAnswers : public ::testing::TestWithParam<HttpAnswer> {};
-
-// A wait the server asks for, or a late answer, is waited out and the week fed; a refusal, or a
-// failure past its retries, stops the run with the database as it was and only whole answers in
-// the cache, and the next run resumes at Thursday.
-TEST_P(FetchHttpAnswers, AreWaitedOutOrStopTheRunWithTheDatabaseUnchanged) {
-  const HttpAnswer& bad = GetParam();
+// A wait the server asks for, or a late answer, is waited out and the week fed. Any other bad
+// answer is named and stops the run with status 1, the database as it was and only whole answers
+// in the cache (Tuesday's tables); mended, the next run resumes at Thursday.
+TEST_P(FetchBadAnswers, AreWaitedOutOrNamedAndStopTheRunWithTheDatabaseUnchanged) {
+  const BadAnswer& bad = GetParam();
   std::unique_ptr<TempDir> made(newTestDir());
   const TempDir& dir = *made;
   layOutWeek(dir);
-  dir.write("pages/10-07-01-2027.status", std::string(bad.answers) + "\n");
+  if (bad.page != nullptr) dir.write("pages/10-07-01-2027.html", bad.page());
+  if (*bad.answers != '\0')
+    dir.write("pages/10-07-01-2027.status", std::string(bad.answers) + "\n");
   ArchiveServer server(dir);
   const std::string before = dir.read("MOX.DAT");
   RunResult result = fetched(dir, server, "2027-01-08");
@@ -308,6 +282,7 @@ TEST_P(FetchHttpAnswers, AreWaitedOutOrStopTheRunWithTheDatabaseUnchanged) {
   EXPECT_FALSE(dir.exists("MOX.OLD"));
   EXPECT_EQ(cachedNames(dir), TUESDAY_CACHED);
 
+  dir.write("pages/10-07-01-2027.html", sharesPage(10));
   std::filesystem::remove(dir.path() + "/pages/10-07-01-2027.status");
   const size_t asked = countOf(requests(dir), "\n");
   RunResult resumed = fetched(dir, server, "2027-01-08");
@@ -319,8 +294,8 @@ TEST_P(FetchHttpAnswers, AreWaitedOutOrStopTheRunWithTheDatabaseUnchanged) {
     EXPECT_EQ(dir.read("archiwum-gpw/" + name), servedFor(dir, name)) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(EachAnswer, FetchHttpAnswers, ::testing::ValuesIn(HTTP_ANSWERS),
-                         [](const ::testing::TestParamInfo<HttpAnswer>& answer) {
+INSTANTIATE_TEST_SUITE_P(Thursday, FetchBadAnswers, ::testing::ValuesIn(BAD_ANSWERS),
+                         [](const ::testing::TestParamInfo<BadAnswer>& answer) {
                            return std::string(answer.param.name);
                          });
 
