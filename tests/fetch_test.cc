@@ -13,10 +13,12 @@
 extern char** environ;
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <thread>
 
 #include "archive_week.h"
@@ -130,6 +132,23 @@ std::string exportedCsv(const TempDir& dir) {
   return result.output;
 }
 
+// The names in the cache folder, in order.
+std::vector<std::string> cachedNames(const TempDir& dir) {
+  std::vector<std::string> names;
+  if (!dir.exists("archiwum-gpw")) return names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/archiwum-gpw"))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The page the archive served for a cached table's name (RRRR-MM-DD-akcje.html).
+std::string servedFor(const TempDir& dir, const std::string& name) {
+  const std::string date = name.substr(8, 2) + "-" + name.substr(5, 2) + "-" + name.substr(0, 4);
+  return dir.read("pages/" + std::string(name.find("akcje") != std::string::npos ? "10-" : "1-") +
+                  date + ".html");
+}
+
 TEST(FetchBackfill, FeedsEachSessionOnceThenAsksNothingAndOfflineGivesTheSame) {
   std::unique_ptr<TempDir> made(newTestDir());
   const TempDir& dir = *made;
@@ -163,65 +182,122 @@ TEST(FetchBackfill, FeedsEachSessionOnceThenAsksNothingAndOfflineGivesTheSame) {
   EXPECT_EQ(exportedCsv(dir), WEEK_CSV);
 }
 
+// A bad answer on Thursday's shares table: the page served (none for the week's own), the
+// server's answers to that table's requests in turn (archive_server.py's .status lines, none for
+// 200), how many requests the table gets, and the run's status and words when it stops. Pages
+// are made when the test runs, after the fixtures' own strings.
 struct BadAnswer {
   const char* name;
-  std::string page;
-  std::string status;  // the .status file's lines, empty for 200
+  std::string (*page)();
+  const char* answers;
+  size_t asked;
+  int status;
   const char* said;
 };
 
-// Each answer on Thursday's shares table stops the run with status 1 and the database unchanged;
-// Tuesday's tables stay in the cache, so the next run asks only from Thursday on.
-TEST(FetchBadAnswers, EachIsNamedAndStopsTheRunWithTheDatabaseUnchanged) {
-  const std::vector<BadAnswer> cases = {
-      {"an HTML page instead of the table",
-       "<!DOCTYPE html><html><head><title>GPW</title></head><body><h1>Strona glowna</h1>"
-       "<p>Witamy</p></body></html>",
-       "", "strona HTML bez tabeli notowan"},
-      {"a verify page with 200",
-       "<html><head><title>Just a moment...</title></head><body><div class=\"cf-challenge\">"
-       "Please verify you are human</div><script src=\"/captcha.js\"></script></body></html>",
-       "", "strona weryfikacji (captcha)"},
-      {"a quota text", "Too Many Requests: daily quota exceeded\n", "", "komunikat o limicie"},
-      {"a table without its close",
-       archivePage({{"AMBERBUD", "PLAMBRB00011", "12,00", "100"}},
-                   "Kurs zamkni\xC4\x99"
-                   "cia"),
-       "",
-       "tabela bez kolumn Kurs zamkniecia (oczekiwano kolumn: Nazwa, Kod ISIN, Kurs "
-       "zamkniecia, Wolumen obrotu (w szt.))"},
-      {"a 404", "<html><body>Not found</body></html>", "404", "HTTP 404"},
-  };
-  for (const BadAnswer& bad : cases) {
-    SCOPED_TRACE(bad.name);
-    std::unique_ptr<TempDir> made(newTestDir());
-    const TempDir& dir = *made;
-    layOutWeek(dir);
-    dir.write("pages/10-07-01-2027.html", bad.page);
-    if (!bad.status.empty()) dir.write("pages/10-07-01-2027.status", bad.status + "\n");
-    ArchiveServer server(dir);
-    const std::string before = dir.read("MOX.DAT");
-    RunResult result = fetched(dir, server, "2027-01-08");
-    EXPECT_EQ(result.status, 1) << result.output;
-    EXPECT_NE(result.output.find(bad.said), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("07-01-2027"), std::string::npos) << result.output;
-    EXPECT_EQ(dir.read("MOX.DAT"), before);
-    EXPECT_FALSE(dir.exists("MOX.OLD"));
-    EXPECT_FALSE(dir.exists("MOX.NEW"));
-    EXPECT_TRUE(dir.exists("archiwum-gpw/2027-01-05-akcje.html"));
-    EXPECT_TRUE(dir.exists("archiwum-gpw/2027-01-06-akcje.html"));
-    EXPECT_FALSE(dir.exists("archiwum-gpw/2027-01-07-akcje.html"));
-
-    // Mended, the run resumes at Thursday.
-    dir.write("pages/10-07-01-2027.html", sharesPage(10));
-    std::filesystem::remove(dir.path() + "/pages/10-07-01-2027.status");
-    const size_t asked = countOf(requests(dir), "\n");
-    RunResult resumed = fetched(dir, server, "2027-01-08");
-    EXPECT_EQ(resumed.status, 0) << resumed.output;
-    EXPECT_EQ(exportedCsv(dir), WEEK_CSV);
-    EXPECT_EQ(countOf(requests(dir), "\n") - asked, 4u) << requests(dir);
-  }
+void PrintTo(const BadAnswer& answer, std::ostream* out) {
+  *out << answer.name;
 }
+
+const std::vector<std::string> TUESDAY_CACHED = {"2027-01-05-akcje.html", "2027-01-05-indeksy.html",
+                                                 "2027-01-06-akcje.html"};
+const std::vector<std::string> WEEK_CACHED = {"2027-01-05-akcje.html",   "2027-01-05-indeksy.html",
+                                              "2027-01-06-akcje.html",   "2027-01-07-akcje.html",
+                                              "2027-01-07-indeksy.html", "2027-01-08-akcje.html",
+                                              "2027-01-08-indeksy.html"};
+
+// The request timeout is the client's fixed 30 s, so the late answer comes once, just after it;
+// a run that stops on timeouts (four of them, two minutes) is left to the client's own tests.
+const BadAnswer BAD_ANSWERS[] = {
+    {"AnHtmlPageInsteadOfTheTable",
+     [] {
+       return std::string(
+           "<!DOCTYPE html><html><head><title>GPW</title></head><body><h1>Strona glowna</h1>"
+           "<p>Witamy</p></body></html>");
+     },
+     "", 1, 1, "strona HTML bez tabeli notowan"},
+    {"AVerifyPageWith200",
+     [] {
+       return std::string(
+           "<html><head><title>Just a moment...</title></head><body><div "
+           "class=\"cf-challenge\">Please verify you are human</div><script "
+           "src=\"/captcha.js\"></script></body></html>");
+     },
+     "", 1, 1, "strona weryfikacji (captcha)"},
+    {"AQuotaText", [] { return std::string("Too Many Requests: daily quota exceeded\n"); }, "", 1,
+     1, "komunikat o limicie"},
+    {"ATableWithoutItsClose",
+     [] {
+       return archivePage({{"AMBERBUD", "PLAMBRB00011", "12,00", "100"}},
+                          "Kurs zamkni\xC4\x99"
+                          "cia");
+     },
+     "", 1, 1,
+     "tabela bez kolumn Kurs zamkniecia (oczekiwano kolumn: Nazwa, Kod ISIN, Kurs "
+     "zamkniecia, Wolumen obrotu (w szt.))"},
+    {"A404", [] { return std::string("<html><body>Not found</body></html>"); }, "404", 1, 1,
+     "HTTP 404"},
+    {"TooManyRequestsThenTheTable", nullptr, "429 Retry-After: 1\n200", 2, 0, ""},
+    {"UnavailableTwiceThenTheTable", nullptr, "503 Retry-After: 1\n503 Retry-After: 1\n200", 3, 0,
+     ""},
+    {"LaterThanTheTimeoutOnceThenTheTable", nullptr, "slow 31\n200", 2, 0, ""},
+    {"UnavailableEveryTime", nullptr, "503 Retry-After: 1", 4, 1,
+     "serwer odpowiedzial HTTP 503 (po 4 probach)"},
+    {"TooManyRequestsForAnHour", nullptr, "429 Retry-After: 3600", 1, 1,
+     "serwer kaze czekac 3600 s, dluzej niz 120 s, pobieranie przerwane"},
+    {"ARedirectLoop", nullptr, "loop", 6, 1, "wiecej niz 5 przekierowan"},
+    {"AnOversizeBody", nullptr, "oversize", 1, 1, "odpowiedz wieksza niz dopuszczalne 16 MiB"},
+    {"AResetConnection", nullptr, "reset", 4, 1, "blad polaczenia z serwerem (po 4 probach)"},
+};
+
+class FetchBadAnswers : public ::testing::TestWithParam<BadAnswer> {};
+
+// A wait the server asks for, or a late answer, is waited out and the week fed. Any other bad
+// answer is named and stops the run with status 1, the database as it was and only whole answers
+// in the cache (Tuesday's tables); mended, the next run resumes at Thursday.
+TEST_P(FetchBadAnswers, AreWaitedOutOrNamedAndStopTheRunWithTheDatabaseUnchanged) {
+  const BadAnswer& bad = GetParam();
+  std::unique_ptr<TempDir> made(newTestDir());
+  const TempDir& dir = *made;
+  layOutWeek(dir);
+  if (bad.page != nullptr) dir.write("pages/10-07-01-2027.html", bad.page());
+  if (*bad.answers != '\0')
+    dir.write("pages/10-07-01-2027.status", std::string(bad.answers) + "\n");
+  ArchiveServer server(dir);
+  const std::string before = dir.read("MOX.DAT");
+  RunResult result = fetched(dir, server, "2027-01-08");
+  EXPECT_EQ(result.status, bad.status) << result.output;
+  EXPECT_EQ(countOf(requests(dir), "type=10&instrument=&date=07-01-2027"), bad.asked)
+      << requests(dir);
+  EXPECT_FALSE(dir.exists("MOX.NEW"));
+  if (bad.status == 0) {
+    EXPECT_EQ(exportedCsv(dir), WEEK_CSV);
+    EXPECT_EQ(dir.read("MOX.OLD"), before);
+    EXPECT_EQ(cachedNames(dir), WEEK_CACHED);
+    return;
+  }
+  EXPECT_NE(result.output.find(bad.said), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("date=07-01-2027"), std::string::npos) << result.output;
+  EXPECT_EQ(dir.read("MOX.DAT"), before);
+  EXPECT_FALSE(dir.exists("MOX.OLD"));
+  EXPECT_EQ(cachedNames(dir), TUESDAY_CACHED);
+
+  dir.write("pages/10-07-01-2027.html", sharesPage(10));
+  std::filesystem::remove(dir.path() + "/pages/10-07-01-2027.status");
+  const size_t asked = countOf(requests(dir), "\n");
+  RunResult resumed = fetched(dir, server, "2027-01-08");
+  EXPECT_EQ(resumed.status, 0) << resumed.output;
+  EXPECT_EQ(exportedCsv(dir), WEEK_CSV);
+  EXPECT_EQ(countOf(requests(dir), "\n") - asked, 4u) << requests(dir);
+  EXPECT_EQ(cachedNames(dir), WEEK_CACHED);
+  for (const std::string& name : WEEK_CACHED)
+    EXPECT_EQ(dir.read("archiwum-gpw/" + name), servedFor(dir, name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Thursday, FetchBadAnswers, ::testing::ValuesIn(BAD_ANSWERS),
+                         [](const ::testing::TestParamInfo<BadAnswer>& answer) {
+                           return std::string(answer.param.name);
+                         });
 
 TEST(FetchToday, AnEmptyTableTodayIsNotYetPublishedAndEndsTheRunWithWhatCameBefore) {
   std::unique_ptr<TempDir> made(newTestDir());
@@ -315,16 +391,10 @@ TEST(FetchKilled, AtAnyPointTheDatabaseIsOldOrNewAndTheCacheWhole) {
     if (now != before) {
       EXPECT_EQ(exportedCsv(dir), WEEK_CSV);
     }
-    std::filesystem::create_directories(dir.path() + "/archiwum-gpw");
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/archiwum-gpw")) {
-      const std::string name = entry.path().filename().string();
-      if (name.ends_with(".part")) continue;
-      const std::string date =
-          name.substr(8, 2) + "-" + name.substr(5, 2) + "-" + name.substr(0, 4);
-      const std::string served =
-          dir.read("pages/" + std::string(name.find("akcje") != std::string::npos ? "10-" : "1-") +
-                   date + ".html");
-      EXPECT_EQ(dir.read("archiwum-gpw/" + name), served) << name;
+    // A kill may leave the writer's new file, never a short file under a table's name.
+    for (const std::string& name : cachedNames(dir)) {
+      if (name.ends_with(".html.NEW")) continue;
+      EXPECT_EQ(dir.read("archiwum-gpw/" + name), servedFor(dir, name)) << name;
     }
     RunResult rest = fetched(dir, server, "2027-01-08");
     EXPECT_EQ(rest.status, 0) << rest.output;
