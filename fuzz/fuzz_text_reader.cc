@@ -1,6 +1,8 @@
 // The text reader on arbitrary bytes, under options taken from the first byte: lines come in
 // rising order, every kept field lies inside its line where its columns say (exactly, on a line
-// without quotes), and folding and numbers keep their promises.
+// without quotes, where every separator parts two fields), and folding and numbers keep their
+// promises.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fail("more fields kept than counted or allowed");
     const bool plain = !options.quotes || line.find('"') == std::string_view::npos;
     if (plain && reader.openQuote() != 0) fail("a quote open on a line without one");
+    if (plain && reader.separator() != ' ' &&
+        reader.fieldCount() !=
+            static_cast<size_t>(std::count(line.begin(), line.end(), reader.separator())) + 1)
+      fail("a separator missed or counted twice");
     for (size_t i = 0; i < reader.keptCount(); ++i) {
       const TextField& field = reader.field(i);
       if (field.column < 1 || field.column > reader.endColumn()) fail("a column outside the line");

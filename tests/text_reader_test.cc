@@ -75,6 +75,11 @@ TEST(TextReader, LinesAndFieldsAsEachKindOfFileWritesThem) {
        {.keptFields = 2},
        {"1: 1=a|3=b (+3)"}},
       {"a declared separator is not guessed", "a;b,c\n", {.separator = ','}, {"1: 1=a;b|5=c"}},
+      {"lines longer than eight bytes: a separator in the last ones, and one the last eight "
+       "bytes share with the eight before them",
+       "abcdefgh,ij,k\n1234567,9012345,7\n",
+       guessed,
+       {"1: 1=abcdefgh|10=ij|13=k", "2: 1=1234567|9=9012345|17=7"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

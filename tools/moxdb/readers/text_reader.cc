@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "database/quote_database.h"
 #include "platform/shown_bytes.h"
@@ -46,11 +47,14 @@ TextReader::TextReader(std::string_view bytes, const TextOptions& options)
       options_(options),
       separator_(options.separator),
       kept_(options.keptFields),
+      starts_(options.keptFields + 1),
       fields_(options.keptFields) {
   if (bytes_.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
     bytes_.remove_prefix(BYTE_ORDER_MARK.size());
     bom_ = true;
   }
+  // A file without a quote is split without looking for one.
+  quotes_ = options.quotes && bytes_.find('"') != std::string_view::npos;
 }
 
 bool TextReader::next() {
@@ -98,52 +102,79 @@ inline void TextReader::keep(std::string_view raw, size_t start, size_t rawColum
 }
 
 void TextReader::split() {
-  count_ = 0;
   openQuote_ = 0;
   const std::string_view line = text_;
+  const char* const data = line.data();
+  const size_t size = line.size();
   if (separator_ == ' ') {
-    for (size_t at = 0; at < line.size();) {
-      while (at < line.size() && isTextBlank(line[at])) ++at;
-      if (at == line.size()) break;
+    listed_ = true;
+    count_ = 0;
+    for (size_t at = 0; at < size;) {
+      while (at < size && isTextBlank(data[at])) ++at;
+      if (at == size) break;
       size_t stop = at;
-      while (stop < line.size() && !isTextBlank(line[stop])) ++stop;
+      while (stop < size && !isTextBlank(data[stop])) ++stop;
       keep(line.substr(at, stop - at), at, at);
       at = stop;
     }
     return;
   }
+  // A line with a quote is read quote by quote; only a file that holds one has such lines.
+  if (quotes_ && line.find('"') != std::string_view::npos) {
+    splitQuoted();
+    return;
+  }
+  listed_ = false;
   // Looks for the separator eight bytes at a time: quote files are mostly short fields, and
-  // this is where reading them spends its time. A quote counts only where a field starts (after
-  // blanks), so only a line with a field that starts so is read again, unquoted.
+  // this is where reading them spends its time. Only where each field starts is written down,
+  // into locals while the line is read (a store through a member's pointer could be the count,
+  // which would then be loaded again for every field).
   constexpr uint64_t LOW7 = 0x7f7f7f7f7f7f7f7fULL;
   const uint64_t spread = 0x0101010101010101ULL * static_cast<uint8_t>(separator_);
-  size_t start = 0;
-  bool quoteMayOpen = false;
-  auto found = [this, line, &start, &quoteMayOpen](size_t at) {
-    // One comparison: '"' and every blank are at or below it.
-    if (start < at && static_cast<uint8_t>(line[start]) <= '"') quoteMayOpen = true;
-    keep(line.substr(start, at - start), start, start);
-    start = at + 1;
-  };
-  size_t i = 0;
-  for (; i + 8 <= line.size(); i += 8) {
+  auto separators = [spread](const char* at) {
     uint64_t word;
-    std::memcpy(&word, line.data() + i, 8);
+    std::memcpy(&word, at, 8);
     const uint64_t x = word ^ spread;  // a separator byte is now zero
     uint64_t zeros = ~(((x & LOW7) + LOW7) | x | LOW7);
     if constexpr (std::endian::native == std::endian::big) zeros = __builtin_bswap64(zeros);
-    for (; zeros != 0; zeros &= zeros - 1)
-      found(i + static_cast<size_t>(std::countr_zero(zeros)) / 8);
-  }
-  for (; i < line.size(); ++i)
-    if (line[i] == separator_) found(i);
-  found(line.size());
-  if (options_.quotes && quoteMayOpen && line.find('"') != std::string_view::npos) splitQuoted();
+    return zeros;
+  };
+  size_t* const starts = starts_.data();
+  const size_t kept = kept_;
+  size_t count = 0;
+  // A line shorter than the fields kept cannot hold more of them: no field needs the check.
+  auto scan = [&](auto roomy) {
+    auto found = [&](size_t at) {
+      if (roomy || count < kept) starts[count + 1] = at + 1;
+      ++count;
+    };
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8)
+      for (uint64_t zeros = separators(data + i); zeros != 0; zeros &= zeros - 1)
+        found(i + static_cast<size_t>(std::countr_zero(zeros)) / 8);
+    if (i < size && size >= 8) {
+      // The last word ends with the line; its bytes already looked at are masked off.
+      const size_t last = size - 8;
+      for (uint64_t zeros = separators(data + last) & (~uint64_t{0} << (8 * (i - last)));
+           zeros != 0; zeros &= zeros - 1)
+        found(last + static_cast<size_t>(std::countr_zero(zeros)) / 8);
+    } else {
+      for (; i < size; ++i)
+        if (data[i] == separator_) found(i);
+    }
+    found(size);
+  };
+  if (size < kept)
+    scan(std::true_type());
+  else
+    scan(std::false_type());
+  count_ = count;
 }
 
 // A quote opens a field only where the field has nothing but blanks yet; the text after the
 // closing quote still belongs to the field.
 void TextReader::splitQuoted() {
+  listed_ = true;
   count_ = 0;
   const std::string_view line = text_;
   unquoted_.clear();

@@ -15,7 +15,8 @@ enum class TextEncoding { utf8, cp1250 };
 
 // Blanks as the fields are trimmed of them.
 inline bool isTextBlank(char ch) {
-  return ch == ' ' || ch == '\t' || ch == '\r';
+  // Most bytes are above all three: one comparison for them.
+  return static_cast<unsigned char>(ch) <= ' ' && (ch == ' ' || ch == '\t' || ch == '\r');
 }
 
 // Which lines hold nothing to read.
@@ -63,7 +64,15 @@ class TextReader {
   // Only the kept ones, index < keptCount(). Trimmed here, as it is read: most fields of a quote
   // file never are.
   TextField field(size_t index) const {
-    TextField field = fields_[index];
+    TextField field;
+    if (listed_) {
+      field = fields_[index];
+    } else {
+      const size_t start = starts_[index];
+      const int column = static_cast<int>(start) + 1;
+      field = {std::string_view(text_.data() + start, starts_[index + 1] - 1 - start), column,
+               column};
+    }
     while (!field.text.empty() && isTextBlank(field.text.front())) {
       field.text.remove_prefix(1);
       ++field.textColumn;
@@ -110,7 +119,12 @@ class TextReader {
   int openQuote_ = 0;
   size_t count_ = 0;
   size_t kept_;  // options_.keptFields, the size of fields_
-  // keptFields of them, untrimmed; `textColumn` is where the untrimmed text starts.
+  bool quotes_;  // the options read quotes and the file holds one
+  // A line split at its separators keeps where each field starts (keptFields + 1 of them, the
+  // first 0): a field ends before the next one's start. Words and quoted lines are listed whole
+  // in `fields_`, untrimmed; `textColumn` is where the untrimmed text starts.
+  bool listed_ = false;
+  std::vector<size_t> starts_;
   std::vector<TextField> fields_;
   std::string unquoted_;  // a quoted line's fields, which `fields_` then point into
   std::string number_;
