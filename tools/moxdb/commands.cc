@@ -196,10 +196,23 @@ const Command COMMANDS[] = {
      "podziale, ktorego kursy w bazie nie pokazuja przeliczonych.\n"
      "--write-pfl: zapisuje te akcje jako PORTFEL (domyslnie MERKASTO.PFL): kod, liczba,\n"
      "sredni koszt jako cena zakupu; poprzedni zostaje w PORTFEL.OLD. Liczby ponad 32767\n"
-     "ani spolki spoza bazy, ktorych program nie odczyta, nie zapisze.\n",
-     {DATABASE, JOURNAL, flagOption("--write-pfl", "zapisuje posiadane akcje do PORTFEL")},
+     "ani spolki spoza bazy, ktorych program nie odczyta, nie zapisze.\n"
+     "--import PLIK...: dopisuje do dziennika transakcje z historii maklera (mBank, Bossa,\n"
+     "PKO BP BM; makler rozpoznany po naglowku pliku): tylko GPW w zl, po jednym wierszu na\n"
+     "transakcje, z godzina, data rozliczenia, maklerem i numerem w Uwagi; Rachunek to\n"
+     "--account albo nazwa maklera. Inne gieldy i waluty, anulowane, sumy i operacje\n"
+     "gotowkowe pomija, liczac je. Wiersze juz w dzienniku pomija. Nazwa papieru to kod\n"
+     "spolki z bazy (bez .PL), inaczej wiersz NAZWA KOD albo ISIN KOD z pliku --map; nieznane\n"
+     "nazwy wypisuje i nic nie zapisuje. Poprzedni dziennik zostaje w DZIENNIK.OLD.\n",
+     {DATABASE, JOURNAL, flagOption("--write-pfl", "zapisuje posiadane akcje do PORTFEL"),
+      flagOption("--import", "dopisuje transakcje z plikow maklera"),
+      fileOption("--map", "MAPA", "nazwy papierow maklera na kody (NAZWA KOD, ISIN KOD)"),
+      textOption("--account", "RACHUNEK", "Rachunek dopisanych wierszy (domyslnie makler)"),
+      flagOption("--dry-run", "tylko pokazuje, co by dopisal")},
      {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO},
-     runJournal},
+     runJournal,
+     "--import",
+     {"PLIK...", 1, MANY, "--import wymaga pliku maklera"}},
     {"gains",
      "zyski zrealizowane roku z dziennika: FIFO, z prowizjami, do zeznania",
      "Z dziennika (domyslnie transakcje.csv obok bazy) jeden wiersz na sprzedaz roku RRRR\n"

@@ -139,6 +139,7 @@ int writePortfolio(const QuoteDatabase& db, const Ledger& ledger, const std::str
 }  // namespace
 
 int runJournal(const Arguments& arguments) {
+  if (arguments.has("--import")) return runJournalImport(arguments);
   const std::string path = arguments.text("--db");
   Journal journal;
   std::string problem;

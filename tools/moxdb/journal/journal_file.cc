@@ -361,6 +361,7 @@ std::optional<LineError> LineReader::read(JournalEntry& entry) const {
   if (auto error = readKind(entry)) return error;
   if (auto error = readCode(entry)) return error;
   entry.account = field(ACCOUNT).text;
+  entry.remarks = field(REMARKS).text;
   const Field settlement = field(SETTLEMENT);
   if (!settlement.text.empty()) {
     if (entry.kind != EntryKind::buy && entry.kind != EntryKind::sale)
