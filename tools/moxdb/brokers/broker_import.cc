@@ -72,8 +72,8 @@ std::string journalCode(std::string_view code) {
 std::optional<std::string> codeOfShare(const BrokerRow& row, const QuoteDatabase* db,
                                        const NameMap& map) {
   std::string_view name = row.name;
-  const bool suffixed =
-      name.size() > 3 && name[name.size() - 3] == '.' && mapKey(name.substr(name.size() - 2)) == "PL";
+  const bool suffixed = name.size() > 3 && name[name.size() - 3] == '.' &&
+                        mapKey(name.substr(name.size() - 2)) == "PL";
   const std::string_view plain = suffixed ? name.substr(0, name.size() - 3) : name;
   if (stored(db, plain)) return journalCode(plain);
   for (std::string_view key : {std::string_view(row.isin), name, plain}) {
@@ -200,16 +200,16 @@ struct JournalLayout {
 
 JournalLayout layoutOf(std::string_view existing) {
   JournalLayout layout;
-  TextReader lines(existing, {.comments = TextComments::wholeLine, .commentHoldsNoSeparator = true});
+  TextReader lines(existing,
+                   {.comments = TextComments::wholeLine, .commentHoldsNoSeparator = true});
   if (!lines.next()) return layout;
   layout.separator = lines.separator();
   layout.headerLine = lines.line();
   for (size_t i = 0; i < lines.keptCount(); ++i) {
     const std::string name = lines.folded(lines.field(i));
     const auto known = std::find(COLUMN_NAMES.begin(), COLUMN_NAMES.end(), name);
-    layout.columns.push_back(known == COLUMN_NAMES.end()
-                                 ? -1
-                                 : static_cast<int>(known - COLUMN_NAMES.begin()));
+    layout.columns.push_back(
+        known == COLUMN_NAMES.end() ? -1 : static_cast<int>(known - COLUMN_NAMES.begin()));
   }
   return layout;
 }
@@ -227,7 +227,9 @@ std::string lineIn(const ImportLine& line, const JournalLayout& layout) {
 
 using Key = std::pair<Date, int>;
 
-Key keyOf(const BrokerRow& row) { return {row.date, row.secondOfDay}; }
+Key keyOf(const BrokerRow& row) {
+  return {row.date, row.secondOfDay};
+}
 
 }  // namespace
 
@@ -253,9 +255,10 @@ bool mergeIntoJournal(std::string_view existing, const std::vector<JournalEntry>
     needed.push_back(AMOUNT);
   for (Column column : needed)
     if (!layout.has(column)) {
-      problem = stringFormat("%s: naglowek dziennika bez kolumny %s, ktora import wypelnia "
-                             "(dopisz ja do naglowka); nic nie zapisano",
-                             path.c_str(), SHOWN_NAMES[column]);
+      problem = stringFormat(
+          "%s: naglowek dziennika bez kolumny %s, ktora import wypelnia "
+          "(dopisz ja do naglowka); nic nie zapisano",
+          path.c_str(), SHOWN_NAMES[column]);
       return false;
     }
 
@@ -295,14 +298,12 @@ bool mergeIntoJournal(std::string_view existing, const std::vector<JournalEntry>
   for (const JournalEntry& entry : entries) inFile.push_back(&entry);
   std::sort(inFile.begin(), inFile.end(),
             [](const JournalEntry* a, const JournalEntry* b) { return a->line < b->line; });
-  auto entryOrder = [](const JournalEntry* entry) {
-    return Key{entry->date, entry->secondOfDay};
-  };
+  auto entryOrder = [](const JournalEntry* entry) { return Key{entry->date, entry->secondOfDay}; };
   const bool newestFirst =
       inFile.size() > 1 && entryOrder(inFile.back()) < entryOrder(inFile.front());
   // After which physical line (from 1) each new line goes.
-  const int beforeFirst = inFile.empty() ? static_cast<int>(physical.size())
-                                         : inFile.front()->line - 1;
+  const int beforeFirst =
+      inFile.empty() ? static_cast<int>(physical.size()) : inFile.front()->line - 1;
   std::map<int, std::vector<const ImportLine*>> after;
   for (const ImportLine* line : merged.added) {
     const Key key = keyOf(*line->row);
@@ -347,11 +348,11 @@ std::vector<std::string> soldWithoutHolding(const std::vector<JournalEntry>& ent
       case EntryKind::delivery:
         if (entry.count > shares) {
           if (named.insert(code).second)
-            found.push_back(stringFormat(
-                "%s (rachunek %s, %s: %s %s, posiadane %s)", entry.shown.c_str(),
-                entry.account.empty() ? "domyslny" : shownField(entry.account).c_str(),
-                isoText(entry.date).c_str(), kindWord(entry.kind), sharesText(entry.count).c_str(),
-                sharesText(shares).c_str()));
+            found.push_back(
+                stringFormat("%s (rachunek %s, %s: %s %s, posiadane %s)", entry.shown.c_str(),
+                             entry.account.empty() ? "domyslny" : shownField(entry.account).c_str(),
+                             isoText(entry.date).c_str(), kindWord(entry.kind),
+                             sharesText(entry.count).c_str(), sharesText(shares).c_str()));
           shares = 0;
         } else {
           shares -= entry.count;
