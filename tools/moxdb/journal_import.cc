@@ -51,7 +51,7 @@ bool readBrokerFile(ReadFile& read, bool& unknown, std::string& problem) {
   unknown = true;
   problem = stringFormat(
       "moxdb: %s: to nie jest plik transakcji znanego maklera; nic nie zapisano. Oczekiwano:\n",
-      shownField(read.path).c_str());
+      shownText(read.path.data(), read.path.size()).c_str());
   for (const BrokerReader& reader : brokerReaders())
     problem += "  " + std::string(reader.expected) + "\n";
   return false;
