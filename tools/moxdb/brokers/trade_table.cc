@@ -107,7 +107,8 @@ bool RowReader::read(BrokerFile& file, std::string& problem) {
   row.price = *price;
   if (at_.fee >= 0 && !text(at_.fee).empty()) {
     const std::optional<Grosze> fee = brokerGrosze(lines_, text(at_.fee));
-    if (!fee || *fee < 0) return refuse(at_.fee, "zla prowizja", problem);
+    if (!fee || *fee < 0 || *fee > MAX_JOURNAL_AMOUNT)
+      return refuse(at_.fee, "zla prowizja", problem);
     row.fee = *fee;
   }
   const std::optional<Grosze> amount = amountGrosze(row.count, row.price);
