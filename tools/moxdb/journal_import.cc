@@ -41,15 +41,19 @@ std::string_view textOf(const std::vector<uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-bool readBrokerFile(ReadFile& read, std::string& problem) {
+// False with `problem` set; `unknown` set too for a file no broker's reader knows, whose refusal
+// is a line for each broker.
+bool readBrokerFile(ReadFile& read, bool& unknown, std::string& problem) {
   if (!readInputFile(read.path, INPUT_LIMIT, read.bytes, problem)) return false;
   const std::string_view bytes = textOf(read.bytes);
   for (const BrokerReader& reader : brokerReaders())
     if (reader.detects(bytes)) return reader.read(bytes, read.path, read.file, problem);
-  problem = stringFormat("%s: to nie jest plik transakcji znanego maklera; nic nie zapisano. "
-                         "Oczekiwano:",
-                         read.path.c_str());
-  for (const BrokerReader& reader : brokerReaders()) problem += "\n  " + std::string(reader.expected);
+  unknown = true;
+  problem = stringFormat(
+      "moxdb: %s: to nie jest plik transakcji znanego maklera; nic nie zapisano. Oczekiwano:\n",
+      shownText(read.path.data(), read.path.size()).c_str());
+  for (const BrokerReader& reader : brokerReaders())
+    problem += "  " + std::string(reader.expected) + "\n";
   return false;
 }
 
@@ -91,8 +95,8 @@ std::vector<Unknown> codesOf(std::vector<ReadFile>& files, const QuoteDatabase* 
         const std::string key = mapKey(row.isin.empty() ? row.name : row.isin);
         if (std::none_of(unknown.begin(), unknown.end(),
                          [&](const Unknown& seen) { return seen.key == key; }))
-          unknown.push_back({key, row.name, row.isin,
-                             stringFormat("%s:%d", files[i].path.c_str(), row.line)});
+          unknown.push_back(
+              {key, row.name, row.isin, stringFormat("%s:%d", files[i].path.c_str(), row.line)});
         continue;
       }
       ImportLine line;
@@ -114,9 +118,10 @@ int unknownNames(const std::vector<Unknown>& unknown) {
       "(NAZWA KOD albo ISIN KOD, KOD spolki z bazy):\n",
       counted(static_cast<long long>(unknown.size()), "papier", "papiery", "papierow").c_str());
   for (const Unknown& name : unknown)
-    text += stringFormat("%s KOD    # %s%s%s\n", shownField(name.isin.empty() ? name.name : name.isin).c_str(),
-                         shownField(name.where).c_str(), name.isin.empty() ? "" : ", ",
-                         name.isin.empty() ? "" : shownField(name.name).c_str());
+    text += stringFormat(
+        "%s KOD    # %s%s%s\n", shownField(name.isin.empty() ? name.name : name.isin).c_str(),
+        shownText(name.where.data(), name.where.size()).c_str(), name.isin.empty() ? "" : ", ",
+        name.isin.empty() ? "" : shownField(name.name).c_str());
   std::fputs(text.c_str(), stderr);
   return STATUS_FAILED;
 }
@@ -131,9 +136,10 @@ bool pricesFit(const std::vector<ReadFile>& files, std::string& problem) {
         ++price.exponent;
       }
       if (price.exponent < -4) {
-        problem = stringFormat("%s:%d: kurs %s ma wiecej niz 4 miejsca po przecinku; nic nie "
-                               "zapisano",
-                               read.path.c_str(), row.line, decimalText(row.price, false).c_str());
+        problem = stringFormat(
+            "%s:%d: kurs %s ma wiecej niz 4 miejsca po przecinku; nic nie "
+            "zapisano",
+            read.path.c_str(), row.line, decimalText(row.price, false).c_str());
         return false;
       }
     }
@@ -142,10 +148,9 @@ bool pricesFit(const std::vector<ReadFile>& files, std::string& problem) {
 
 std::string summaryOf(const ReadFile& read, size_t added, size_t duplicates) {
   const BrokerFile& file = read.file;
-  std::string text =
-      stringFormat("%s: %s, %s\n  wiersze tabeli: %d; dodane: %zu; juz w dzienniku: %zu\n",
-                   read.path.c_str(), file.broker.c_str(), file.form.c_str(), file.rowsRead,
-                   added, duplicates);
+  std::string text = stringFormat(
+      "%s: %s, %s\n  wiersze tabeli: %d; dodane: %zu; juz w dzienniku: %zu\n", read.path.c_str(),
+      file.broker.c_str(), file.form.c_str(), file.rowsRead, added, duplicates);
   std::string skipped;
   for (size_t i = 0; i < SKIP_REASONS; ++i)
     if (file.skipped[i] > 0)
@@ -153,9 +158,9 @@ std::string summaryOf(const ReadFile& read, size_t added, size_t duplicates) {
                               skipReasonText(static_cast<SkipReason>(i)), file.skipped[i]);
   text += "  pominiete: " + (skipped.empty() ? std::string("brak") : skipped) + "\n";
   if (!file.rows.empty()) {
-    auto [first, last] = std::minmax_element(
-        file.rows.begin(), file.rows.end(),
-        [](const BrokerRow& a, const BrokerRow& b) { return a.date < b.date; });
+    auto [first, last] =
+        std::minmax_element(file.rows.begin(), file.rows.end(),
+                            [](const BrokerRow& a, const BrokerRow& b) { return a.date < b.date; });
     text += stringFormat("  transakcje od %s do %s\n", isoText(first->date).c_str(),
                          isoText(last->date).c_str());
   }
@@ -189,16 +194,20 @@ int runJournalImport(const Arguments& arguments) {
         !readNameMap(textOf(bytes), mapPath, map, problem))
       return fail(problem);
   }
-  for (ReadFile& read : files)
-    if (!readBrokerFile(read, problem)) return fail(problem);
+  for (ReadFile& read : files) {
+    bool unknown = false;
+    if (readBrokerFile(read, unknown, problem)) continue;
+    if (!unknown) return fail(problem);
+    std::fputs(problem.c_str(), stderr);
+    return STATUS_FAILED;
+  }
   if (!pricesFit(files, problem)) return fail(problem);
 
   // A file lists the newest first: read from its end, fills of one second keep their order.
   for (ReadFile& read : files) {
     std::vector<BrokerRow>& rows = read.file.rows;
-    if (rows.size() > 1 &&
-        std::pair(rows.back().date, rows.back().secondOfDay) <
-            std::pair(rows.front().date, rows.front().secondOfDay))
+    if (rows.size() > 1 && std::pair(rows.back().date, rows.back().secondOfDay) <
+                               std::pair(rows.front().date, rows.front().secondOfDay))
       std::reverse(rows.begin(), rows.end());
   }
   std::vector<ImportLine> lines;
@@ -235,10 +244,10 @@ int runJournalImport(const Arguments& arguments) {
   for (size_t i = 0; i < files.size(); ++i)
     text += summaryOf(files[i], merged.addedOf[i], merged.duplicateOf[i]);
   if (dryRun) {
-    text += stringFormat("Bez zapisu (--dry-run); %s dopisalby %s:\n", journal.c_str(),
-                         counted(static_cast<long long>(merged.added.size()), "wiersz", "wiersze",
-                                 "wierszy")
-                             .c_str());
+    text += stringFormat(
+        "Bez zapisu (--dry-run); %s dopisalby %s:\n", journal.c_str(),
+        counted(static_cast<long long>(merged.added.size()), "wiersz", "wiersze", "wierszy")
+            .c_str());
     if (!merged.added.empty()) text += std::string(NEW_JOURNAL_HEADER) + "\n";
     for (const ImportLine* line : merged.added) {
       const std::string shown = journalLineText(*line);
@@ -257,13 +266,11 @@ int runJournalImport(const Arguments& arguments) {
   if (!saveChangedFile(change, std::vector<uint8_t>(merged.text.begin(), merged.text.end()),
                        problem))
     return fail(problem);
-  text += stringFormat("Dopisano %s do %s%s\n",
-                       counted(static_cast<long long>(merged.added.size()), "wiersz", "wiersze",
-                               "wierszy")
-                           .c_str(),
-                       journal.c_str(),
-                       exists ? stringFormat(" (poprzedni w %s)", change.backup.c_str()).c_str()
-                              : "");
+  text += stringFormat(
+      "Dopisano %s do %s%s\n",
+      counted(static_cast<long long>(merged.added.size()), "wiersz", "wiersze", "wierszy").c_str(),
+      journal.c_str(),
+      exists ? stringFormat(" (poprzedni w %s)", change.backup.c_str()).c_str() : "");
   if (!writeOutput("", text, {}, problem)) return fail(problem);
   return STATUS_OK;
 }

@@ -26,14 +26,14 @@ const TradeTable& bossaTable() {
   return table;
 }
 
-bool detects(std::string_view bytes) { return detectsTable(bytes, bossaTable()); }
+bool detects(std::string_view bytes) {
+  return detectsTable(bytes, bossaTable());
+}
 
-bool read(std::string_view bytes, const std::string& name, BrokerFile& file,
-          std::string& problem) {
+bool read(std::string_view bytes, const std::string& name, BrokerFile& file, std::string& problem) {
   file.broker = "Bossa";
-  file.form = headerWithin(bytes, {"data", "papier", "isin", "po prowizji"})
-                  ? "hisPW (z ISIN)"
-                  : "hisPW (bez ISIN)";
+  file.form = headerWithin(bytes, {"data", "papier", "isin", "po prowizji"}) ? "hisPW (z ISIN)"
+                                                                             : "hisPW (bez ISIN)";
   return readTradeTable(bytes, name, bossaTable(), file, problem);
 }
 

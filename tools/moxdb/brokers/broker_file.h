@@ -89,8 +89,7 @@ class BrokerHeader {
   // Reads `lines` up to and including the first line, among the first `withinLines`, whose
   // folded fields hold every one of `required`; false when none does (the reader is then at the
   // end or further on).
-  bool find(TextReader& lines, const std::vector<std::string_view>& required,
-            int withinLines = 60);
+  bool find(TextReader& lines, const std::vector<std::string_view>& required, int withinLines = 60);
   // The field of the `occurrence`-th column (from 0) so named, -1 when none: mBank names three
   // columns "Waluta", each after its amount.
   int column(std::string_view foldedName, int occurrence = 0) const;
@@ -105,7 +104,8 @@ class BrokerHeader {
 };
 
 // True when a line among the first `withinLines` of `bytes` holds every one of `required` as
-// folded header names: the test most `detects` make.
+// folded header names: the test most `detects` make. A file with a preamble declares its
+// separator in `options`: the preamble's first line cannot tell it.
 bool headerWithin(std::string_view bytes, const std::vector<std::string_view>& required,
                   int withinLines = 60, const TextOptions& options = {});
 

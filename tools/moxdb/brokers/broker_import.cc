@@ -13,46 +13,6 @@
 const char* const NEW_JOURNAL_HEADER =
     "Data;Rodzaj;Kod;Liczba;Cena;Prowizja;Kwota;Uwagi;Rachunek;Rozliczenie";
 
-std::string mapKey(std::string_view name) {
-  std::string key;
-  for (char ch : codeOfName(name)) {
-    if (ch == ' ' && (key.empty() || key.back() == ' ')) continue;
-    key += ch;
-  }
-  while (!key.empty() && key.back() == ' ') key.pop_back();
-  return key;
-}
-
-bool readNameMap(std::string_view bytes, const std::string& path, NameMap& map,
-                 std::string& problem) {
-  TextReader words(bytes, {.separator = ' ', .quotes = false, .comments = TextComments::rest});
-  while (words.next()) {
-    const size_t count = words.keptCount();
-    if (count < 2 || count != words.fieldCount()) {
-      problem = stringFormat("%s:%d: oczekiwano \"NAZWA KOD\" albo \"ISIN KOD\"", path.c_str(),
-                             words.line());
-      return false;
-    }
-    const std::string_view code = words.field(count - 1).text;
-    if (code.size() > static_cast<size_t>(CODE_LENGTH)) {
-      problem = stringFormat("%s:%d: kod \"%s\" ma wiecej niz %d znakow", path.c_str(),
-                             words.line(), shownField(code).c_str(), CODE_LENGTH);
-      return false;
-    }
-    const TextField first = words.field(0), last = words.field(count - 2);
-    const std::string_view line = words.text();
-    const size_t from = static_cast<size_t>(first.textColumn - 1);
-    const size_t to = static_cast<size_t>(last.textColumn - 1) + last.text.size();
-    const std::string key = mapKey(line.substr(from, to - from));
-    if (!map.codes.emplace(key, codeOfName(code)).second) {
-      problem = stringFormat("%s:%d: nazwa %s podana drugi raz", path.c_str(), words.line(),
-                             shownField(key).c_str());
-      return false;
-    }
-  }
-  return true;
-}
-
 namespace {
 
 bool stored(const QuoteDatabase* db, std::string_view code) {
@@ -72,8 +32,8 @@ std::string journalCode(std::string_view code) {
 std::optional<std::string> codeOfShare(const BrokerRow& row, const QuoteDatabase* db,
                                        const NameMap& map) {
   std::string_view name = row.name;
-  const bool suffixed =
-      name.size() > 3 && name[name.size() - 3] == '.' && mapKey(name.substr(name.size() - 2)) == "PL";
+  const bool suffixed = name.size() > 3 && name[name.size() - 3] == '.' &&
+                        mapKey(name.substr(name.size() - 2)) == "PL";
   const std::string_view plain = suffixed ? name.substr(0, name.size() - 3) : name;
   if (stored(db, plain)) return journalCode(plain);
   for (std::string_view key : {std::string_view(row.isin), name, plain}) {
@@ -200,16 +160,16 @@ struct JournalLayout {
 
 JournalLayout layoutOf(std::string_view existing) {
   JournalLayout layout;
-  TextReader lines(existing, {.comments = TextComments::wholeLine, .commentHoldsNoSeparator = true});
+  TextReader lines(existing,
+                   {.comments = TextComments::wholeLine, .commentHoldsNoSeparator = true});
   if (!lines.next()) return layout;
   layout.separator = lines.separator();
   layout.headerLine = lines.line();
   for (size_t i = 0; i < lines.keptCount(); ++i) {
     const std::string name = lines.folded(lines.field(i));
     const auto known = std::find(COLUMN_NAMES.begin(), COLUMN_NAMES.end(), name);
-    layout.columns.push_back(known == COLUMN_NAMES.end()
-                                 ? -1
-                                 : static_cast<int>(known - COLUMN_NAMES.begin()));
+    layout.columns.push_back(
+        known == COLUMN_NAMES.end() ? -1 : static_cast<int>(known - COLUMN_NAMES.begin()));
   }
   return layout;
 }
@@ -227,7 +187,9 @@ std::string lineIn(const ImportLine& line, const JournalLayout& layout) {
 
 using Key = std::pair<Date, int>;
 
-Key keyOf(const BrokerRow& row) { return {row.date, row.secondOfDay}; }
+Key keyOf(const BrokerRow& row) {
+  return {row.date, row.secondOfDay};
+}
 
 }  // namespace
 
@@ -253,9 +215,10 @@ bool mergeIntoJournal(std::string_view existing, const std::vector<JournalEntry>
     needed.push_back(AMOUNT);
   for (Column column : needed)
     if (!layout.has(column)) {
-      problem = stringFormat("%s: naglowek dziennika bez kolumny %s, ktora import wypelnia "
-                             "(dopisz ja do naglowka); nic nie zapisano",
-                             path.c_str(), SHOWN_NAMES[column]);
+      problem = stringFormat(
+          "%s: naglowek dziennika bez kolumny %s, ktora import wypelnia "
+          "(dopisz ja do naglowka); nic nie zapisano",
+          path.c_str(), SHOWN_NAMES[column]);
       return false;
     }
 
@@ -295,14 +258,12 @@ bool mergeIntoJournal(std::string_view existing, const std::vector<JournalEntry>
   for (const JournalEntry& entry : entries) inFile.push_back(&entry);
   std::sort(inFile.begin(), inFile.end(),
             [](const JournalEntry* a, const JournalEntry* b) { return a->line < b->line; });
-  auto entryOrder = [](const JournalEntry* entry) {
-    return Key{entry->date, entry->secondOfDay};
-  };
+  auto entryOrder = [](const JournalEntry* entry) { return Key{entry->date, entry->secondOfDay}; };
   const bool newestFirst =
       inFile.size() > 1 && entryOrder(inFile.back()) < entryOrder(inFile.front());
   // After which physical line (from 1) each new line goes.
-  const int beforeFirst = inFile.empty() ? static_cast<int>(physical.size())
-                                         : inFile.front()->line - 1;
+  const int beforeFirst =
+      inFile.empty() ? static_cast<int>(physical.size()) : inFile.front()->line - 1;
   std::map<int, std::vector<const ImportLine*>> after;
   for (const ImportLine* line : merged.added) {
     const Key key = keyOf(*line->row);
@@ -347,11 +308,11 @@ std::vector<std::string> soldWithoutHolding(const std::vector<JournalEntry>& ent
       case EntryKind::delivery:
         if (entry.count > shares) {
           if (named.insert(code).second)
-            found.push_back(stringFormat(
-                "%s (rachunek %s, %s: %s %s, posiadane %s)", entry.shown.c_str(),
-                entry.account.empty() ? "domyslny" : shownField(entry.account).c_str(),
-                isoText(entry.date).c_str(), kindWord(entry.kind), sharesText(entry.count).c_str(),
-                sharesText(shares).c_str()));
+            found.push_back(
+                stringFormat("%s (rachunek %s, %s: %s %s, posiadane %s)", entry.shown.c_str(),
+                             entry.account.empty() ? "domyslny" : shownField(entry.account).c_str(),
+                             isoText(entry.date).c_str(), kindWord(entry.kind),
+                             sharesText(entry.count).c_str(), sharesText(shares).c_str()));
           shares = 0;
         } else {
           shares -= entry.count;

@@ -12,17 +12,7 @@
 #include "database/quote_database.h"
 #include "tools/moxdb/brokers/broker_file.h"
 #include "tools/moxdb/journal/journal_file.h"
-
-// The map file of `import --map`: "NAME CODE" or "ISIN CODE" a line, '#' to the line's end a
-// comment. The last word is the code, the words before it the name, so a fund's name may hold
-// blanks. Names are compared as codeOfName makes them (upper case, '_' a blank), their blanks
-// in runs as one.
-struct NameMap {
-  std::map<std::string, std::string> codes;
-};
-bool readNameMap(std::string_view bytes, const std::string& path, NameMap& map,
-                 std::string& problem);
-std::string mapKey(std::string_view name);
+#include "tools/moxdb/readers/name_map.h"
 
 // The code of a row's share: the name itself when the database holds a company of that code
 // (a ticker's ".PL" left out), else the map's by ISIN, then by name; nullopt when none says.

@@ -34,13 +34,14 @@ bool detects(std::string_view bytes) {
   return detectsTable(bytes, mbankTable("papier")) || detectsTable(bytes, mbankTable("walor"));
 }
 
-bool read(std::string_view bytes, const std::string& name, BrokerFile& file,
-          std::string& problem) {
+bool read(std::string_view bytes, const std::string& name, BrokerFile& file, std::string& problem) {
   const TradeTable& table = tableFor(bytes);
   file.broker = "mBank";
-  file.form = headerWithin(bytes, {"czas transakcji", "k/s", "prowizja"})
-                  ? "historia transakcji"
-                  : "transakcje biezace (bez prowizji)";
+  file.form =
+      headerWithin(bytes, {"czas transakcji", "k/s", "prowizja"}, 60, {.separator = ';'}) ||
+              headerWithin(bytes, {"czas transakcji", "k/s", "prowizja"}, 60, {.separator = ','})
+          ? "historia transakcji"
+          : "transakcje biezace (bez prowizji)";
   if (table.name.front() == "walor") file.form += ", starszy naglowek (Walor)";
   return readTradeTable(bytes, name, table, file, problem);
 }

@@ -42,8 +42,7 @@ bool detects(std::string_view bytes) {
   return detectsTable(bytes, current()) || detectsTable(bytes, older());
 }
 
-bool read(std::string_view bytes, const std::string& name, BrokerFile& file,
-          std::string& problem) {
+bool read(std::string_view bytes, const std::string& name, BrokerFile& file, std::string& problem) {
   file.broker = "PKO BP BM";
   const bool isCurrent = detectsTable(bytes, current());
   file.form = isCurrent ? "raport transakcji" : "raport transakcji, starszy (Walor(Portfel))";

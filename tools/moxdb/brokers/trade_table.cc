@@ -23,13 +23,13 @@ struct Columns {
 };
 
 Columns columnsOf(const BrokerHeader& header, const TradeTable& table) {
-  Columns at{columnOf(header, table.date),       columnOf(header, table.name),
-             columnOf(header, table.isin),       columnOf(header, table.exchange),
-             columnOf(header, table.side),       columnOf(header, table.count),
-             columnOf(header, table.price),      columnOf(header, table.currency),
-             columnOf(header, table.fee),        columnOf(header, table.value),
-             columnOf(header, table.net),        columnOf(header, table.id),
-             columnOf(header, table.status),     columnOf(header, table.settlement)};
+  Columns at{columnOf(header, table.date),   columnOf(header, table.name),
+             columnOf(header, table.isin),   columnOf(header, table.exchange),
+             columnOf(header, table.side),   columnOf(header, table.count),
+             columnOf(header, table.price),  columnOf(header, table.currency),
+             columnOf(header, table.fee),    columnOf(header, table.value),
+             columnOf(header, table.net),    columnOf(header, table.id),
+             columnOf(header, table.status), columnOf(header, table.settlement)};
   if (table.currencyAfterPrice && at.currency < 0 && at.price >= 0 &&
       static_cast<size_t>(at.price) + 1 < header.size())
     at.currency = at.price + 1;
@@ -38,8 +38,7 @@ Columns columnsOf(const BrokerHeader& header, const TradeTable& table) {
 
 class RowReader {
  public:
-  RowReader(TextReader& lines, const std::string& name, const TradeTable& table,
-            const Columns& at)
+  RowReader(TextReader& lines, const std::string& name, const TradeTable& table, const Columns& at)
       : lines_(lines), name_(name), table_(table), at_(at) {}
 
   std::string_view text(int column) const { return brokerField(lines_, column); }
@@ -108,7 +107,8 @@ bool RowReader::read(BrokerFile& file, std::string& problem) {
   row.price = *price;
   if (at_.fee >= 0 && !text(at_.fee).empty()) {
     const std::optional<Grosze> fee = brokerGrosze(lines_, text(at_.fee));
-    if (!fee || *fee < 0) return refuse(at_.fee, "zla prowizja", problem);
+    if (!fee || *fee < 0 || *fee > MAX_JOURNAL_AMOUNT)
+      return refuse(at_.fee, "zla prowizja", problem);
     row.fee = *fee;
   }
   const std::optional<Grosze> amount = amountGrosze(row.count, row.price);
@@ -121,18 +121,18 @@ bool RowReader::read(BrokerFile& file, std::string& problem) {
     if (!net) return refuse(at_.net, "zla kwota po prowizji", problem);
     const Grosze stated = *net < 0 ? -*net : *net;
     if (stated != row.cash)
-      return refuse(at_.net,
-                    stringFormat("kwota po prowizji rozna od liczba x kurs %s prowizja = %s zl",
-                                 row.kind == EntryKind::buy ? "+" : "-",
-                                 moneyText(row.cash).c_str()),
-                    problem);
+      return refuse(
+          at_.net,
+          stringFormat("kwota po prowizji rozna od liczba x kurs %s prowizja = %s zl",
+                       row.kind == EntryKind::buy ? "+" : "-", moneyText(row.cash).c_str()),
+          problem);
   }
   row.id = std::string(text(at_.id));
   if (at_.settlement >= 0 && !text(at_.settlement).empty()) {
     int unusedTime = -1;
     const std::optional<Date> settled = brokerDate(text(at_.settlement), unusedTime);
-    if (!settled || *settled < row.date) return refuse(at_.settlement, "zla data rozliczenia",
-                                                        problem);
+    if (!settled || *settled < row.date)
+      return refuse(at_.settlement, "zla data rozliczenia", problem);
     row.settlement = settled;
   }
   file.rows.push_back(std::move(row));
@@ -141,15 +141,29 @@ bool RowReader::read(BrokerFile& file, std::string& problem) {
 
 }  // namespace
 
+namespace {
+
+// The separator the header line holds: a preamble above it may hold none, so the first line
+// cannot tell.
+std::optional<char> separatorOf(std::string_view bytes, const TradeTable& table) {
+  for (char separator : {';', ','})
+    if (headerWithin(bytes, table.required, table.withinLines, {.separator = separator}))
+      return separator;
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool detectsTable(std::string_view bytes, const TradeTable& table) {
-  return headerWithin(bytes, table.required, table.withinLines);
+  return separatorOf(bytes, table).has_value();
 }
 
 bool readTradeTable(std::string_view bytes, const std::string& name, const TradeTable& table,
                     BrokerFile& file, std::string& problem) {
-  TextReader lines(bytes, {});
+  const std::optional<char> separator = separatorOf(bytes, table);
+  TextReader lines(bytes, {.separator = separator.value_or(';')});
   BrokerHeader header;
-  if (!header.find(lines, table.required, table.withinLines)) {
+  if (!separator || !header.find(lines, table.required, table.withinLines)) {
     problem = stringFormat("%s: brak naglowka tabeli transakcji (%s)", name.c_str(), table.broker);
     return false;
   }
@@ -165,8 +179,8 @@ bool readTradeTable(std::string_view bytes, const std::string& name, const Trade
   RowReader reader(lines, name, table, at);
   while (lines.next()) {
     if (const int opened = lines.openQuote()) {
-      problem = stringFormat("%s:%d:%d: niezamkniety cudzyslow", name.c_str(), lines.line(),
-                             opened);
+      problem =
+          stringFormat("%s:%d:%d: niezamkniety cudzyslow", name.c_str(), lines.line(), opened);
       return false;
     }
     if (!reader.read(file, problem)) return false;

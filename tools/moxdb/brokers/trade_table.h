@@ -14,7 +14,7 @@ using Names = std::vector<std::string_view>;
 
 struct TradeTable {
   const char* broker;
-  Names required;  // the header's names that tell the table apart, all present
+  Names required;        // the header's names that tell the table apart, all present
   int withinLines = 60;  // how far down the preamble the header may stand
 
   // A column by the first of its names the header holds; empty or absent: the file lacks it.
