@@ -40,7 +40,7 @@ fi
 rm -f "$scratch"/crash-*
 for target in database king king_block king_line teletext portfolio \
     database_text holdings session_dates quote_files file_names journal text_reader \
-    broker_mbank broker_bossa broker_pko; do
+    broker_mbank broker_bossa broker_pko broker_ing broker_degiro broker_xtb broker_xtb_workbook; do
   seeds="$build/seeds/$target"
   corpus="$build/corpus/$target"
   rm -rf "$seeds"

@@ -48,7 +48,8 @@ quote KGHM 126 - 0 1
 quote PZU 49 - 0 1
 )";
 
-const char* const HEADER = "Data;Rodzaj;Kod;Liczba;Cena;Prowizja;Kwota;Uwagi;Rachunek;Rozliczenie\n";
+const char* const HEADER =
+    "Data;Rodzaj;Kod;Liczba;Cena;Prowizja;Kwota;Uwagi;Rachunek;Rozliczenie\n";
 
 // The journal a person would write from the ING file: one line a fill, the order's number in
 // Uwagi, the two equal fills of one order kept both.
@@ -115,16 +116,18 @@ const Export EXPORTS[] = {
     {"xtb_cash_operations.xlsx",
      "",
      XTB_JOURNAL,
-     {"XTB, historia operacji gotowkowych (xlsx, czas jako data)",
-      "wiersze tabeli: 12; dodane: 6",
+     {"XTB, historia operacji gotowkowych (xlsx, czas jako data)", "wiersze tabeli: 12; dodane: 6",
       "pominiete: inna gielda 1, sumy i stopka 1, operacje gotowkowe 4"}},
     {"xtb_cash_operations_2023.xlsx",
      "",
      XTB_JOURNAL,
-     {"XTB, historia operacji gotowkowych (xlsx, czas jako tekst)",
-      "wiersze tabeli: 12; dodane: 6",
+     {"XTB, historia operacji gotowkowych (xlsx, czas jako tekst)", "wiersze tabeli: 12; dodane: 6",
       "pominiete: inna gielda 1, sumy i stopka 1, operacje gotowkowe 4"}},
 };
+
+void PrintTo(const Export& from, std::ostream* out) {
+  *out << from.file;
+}
 
 RunOptions apart() {
   RunOptions options;
@@ -241,9 +244,9 @@ TEST_P(BrokerHistories, TheJournalAPersonWouldWriteThenNothingTwiceAndTheYearsGa
 
   const RunResult again = import(from.file, from);
   ASSERT_EQ(again.status, 0) << again.errors;
-  EXPECT_NE(again.output.find("juz w dzienniku: " + std::to_string(split(from.journal, '\n')
-                                                                         .size() - 1)),
-            std::string::npos)
+  EXPECT_NE(
+      again.output.find("juz w dzienniku: " + std::to_string(split(from.journal, '\n').size() - 1)),
+      std::string::npos)
       << again.output;
   EXPECT_EQ(dir_.read("transakcje.csv"), expected);
 
@@ -281,11 +284,21 @@ TEST(BrokerHistories, ALaterExportAddsOnlyTheTradesTheJournalLacks) {
 }
 
 TEST(BrokerHistories, EachFileIsKnownByItsOwnBrokersReaderAlone) {
+  // Every broker's fixture, so that ING's file, told by its shape alone, and the others' stay
+  // apart both ways.
   const std::pair<const char*, const char*> files[] = {
       {"ing_historiaTransakcji.csv", "ING"},
       {"degiro_Transactions.csv", "DEGIRO"},
       {"xtb_cash_operations.csv", "XTB"},
       {"xtb_cash_operations.xlsx", "XTB"},
+      {"xtb_cash_operations_2023.xlsx", "XTB"},
+      {"hisPW.csv", "Bossa"},
+      {"hisPW_bez_isin.csv", "Bossa"},
+      {"mbank_historia.csv", "mBank"},
+      {"mbank_biezace.csv", "mBank"},
+      {"mbank_walor.csv", "mBank"},
+      {"pko_raport_transakcji.csv", "PKO BP BM"},
+      {"pko_raport_2021.csv", "PKO BP BM"},
   };
   for (const auto& [file, broker] : files) {
     const std::string bytes = fixture(file);
@@ -314,8 +327,8 @@ std::string readShort(const BrokerReader& reader, const std::string& bytes) {
                         : row.kind == EntryKind::sale ? "sprzedaz"
                                                       : "dywidenda") +
             " " + row.name + " " + std::to_string(row.count) + " " +
-            std::to_string(row.price.significand) + "e" + std::to_string(row.price.exponent) +
-            " " + zl(row.fee) + " " + zl(row.cash) + (row.remarks.empty() ? "" : " " + row.remarks) +
+            std::to_string(row.price.significand) + "e" + std::to_string(row.price.exponent) + " " +
+            zl(row.fee) + " " + zl(row.cash) + (row.remarks.empty() ? "" : " " + row.remarks) +
             "; ";
   for (size_t reason = 0; reason < SKIP_REASONS; ++reason)
     if (file.skipped[reason] > 0)
@@ -325,8 +338,10 @@ std::string readShort(const BrokerReader& reader, const std::string& bytes) {
 }
 
 const char* const DEGIRO_HEADER =
-    "Data,Czas,Produkt,ISIN,Gie\xC5\x82" "da referenc,Miejsce wykonania,Liczba,Kurs,,"
-    "Warto\xC5\x9B\xC4\x87 lokalna,,Warto\xC5\x9B\xC4\x87,,Kurs wymian,Op\xC5\x82" "ata "
+    "Data,Czas,Produkt,ISIN,Gie\xC5\x82"
+    "da referenc,Miejsce wykonania,Liczba,Kurs,,"
+    "Warto\xC5\x9B\xC4\x87 lokalna,,Warto\xC5\x9B\xC4\x87,,Kurs wymian,Op\xC5\x82"
+    "ata "
     "transakcyjna,,Razem,,Identyfikator zlecenia\n";
 
 TEST(BrokerHistories, RowsEachReaderTakesSkipsOrRefuses) {
@@ -338,9 +353,15 @@ TEST(BrokerHistories, RowsEachReaderTakesSkipsOrRefuses) {
        "14-02-2020 09-00-00;700000001;PZU;Sprzeda\xbf;10;40,00;400,00;3.00;397,00\r\n",
        "sprzedaz PZU 10 4000e-2 3.00 397.00; "},
       // A value that is not count x price: the columns are not what the reader takes them for.
-      {&ING_READER, "02-01-2024 09:05:12;1;PKNORLEN;Kupno;40;62,50;2\xa0" "400,00;9.75;2\xa0" "409,75\r\n",
+      {&ING_READER,
+       "02-01-2024 09:05:12;1;PKNORLEN;Kupno;40;62,50;2\xa0"
+       "400,00;9.75;2\xa0"
+       "409,75\r\n",
        "f:1:47: wartosc rozna od liczba x kurs = 2500.00 zl \"2?400,00\" (ING)"},
-      {&ING_READER, "02-01-2024 09:05:12;1;PKNORLEN;Kupno;40;62,50;2\xa0" "500,00;9.75;2\xa0" "500,00\r\n",
+      {&ING_READER,
+       "02-01-2024 09:05:12;1;PKNORLEN;Kupno;40;62,50;2\xa0"
+       "500,00;9.75;2\xa0"
+       "500,00\r\n",
        "f:1:61: wartosc z prowizja rozna od wartosc + prowizja = 2509.75 zl \"2?500,00\" (ING)"},
       // DEGIRO: a fee in zl taken as it is, a row in another currency on Warsaw skipped, a local
       // value that disagrees refused.
@@ -384,8 +405,8 @@ TEST(BrokerHistories, AWorkbookThatIsNoneIsRefusedNamingIt) {
   const std::string workbook = fixture("xtb_cash_operations.xlsx");
   BrokerFile file;
   std::string problem;
-  EXPECT_FALSE(XTB_WORKBOOK_READER.read(workbook.substr(0, workbook.size() / 2), "r.xlsx", file,
-                                        problem));
+  EXPECT_FALSE(
+      XTB_WORKBOOK_READER.read(workbook.substr(0, workbook.size() / 2), "r.xlsx", file, problem));
   EXPECT_EQ(problem, "nie moge otworzyc archiwum r.xlsx (uszkodzone albo to nie zip)");
   EXPECT_FALSE(XTB_WORKBOOK_READER.detects(workbook.substr(0, workbook.size() / 2)));
 }

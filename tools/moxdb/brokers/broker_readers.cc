@@ -13,13 +13,8 @@ extern const BrokerReader ING_READER;
 // order only matters for the shape-detected ones, which come last.
 const std::vector<BrokerReader>& brokerReaders() {
   static const std::vector<BrokerReader> readers = {
-      MBANK_READER,
-      BOSSA_READER,
-      PKO_READER,
-      DEGIRO_READER,
-      XTB_READER,
-      XTB_WORKBOOK_READER,
-      ING_READER,
+      MBANK_READER, BOSSA_READER,        PKO_READER, DEGIRO_READER,
+      XTB_READER,   XTB_WORKBOOK_READER, ING_READER,
   };
   return readers;
 }

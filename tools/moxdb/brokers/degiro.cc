@@ -11,9 +11,15 @@
 
 namespace {
 
-const std::vector<std::string_view> REQUIRED = {
-    "data", "czas", "produkt", "isin", "miejsce wykonania", "liczba", "kurs",
-    "wartosc lokalna", "identyfikator zlecenia"};
+const std::vector<std::string_view> REQUIRED = {"data",
+                                                "czas",
+                                                "produkt",
+                                                "isin",
+                                                "miejsce wykonania",
+                                                "liczba",
+                                                "kurs",
+                                                "wartosc lokalna",
+                                                "identyfikator zlecenia"};
 
 int firstOf(const BrokerHeader& header, std::initializer_list<std::string_view> names) {
   for (std::string_view name : names)
@@ -39,7 +45,8 @@ Columns columnsOf(const BrokerHeader& header) {
   at.priceCurrency = header.after("kurs");
   at.local = header.column("wartosc lokalna");
   at.rate = firstOf(header, {"kurs wymiany", "kurs wymian"});
-  at.fee = firstOf(header, {"oplata transakcyjna degiro i/lub oplata stron", "oplata transakcyjna"});
+  at.fee =
+      firstOf(header, {"oplata transakcyjna degiro i/lub oplata stron", "oplata transakcyjna"});
   at.feeCurrency = at.fee < 0 || static_cast<size_t>(at.fee) + 1 >= header.size() ? -1 : at.fee + 1;
   at.id = header.column("identyfikator zlecenia");
   return at;
@@ -75,9 +82,9 @@ class Rows {
     return lines_.folded(lines_.field(static_cast<size_t>(column)));
   }
   bool refuse(int column, const std::string& what, std::string& problem) const {
-    problem = brokerProblem(name_, lines_, column,
-                            stringFormat("%s \"%s\" (DEGIRO)", what.c_str(),
-                                         shownField(text(column)).c_str()));
+    problem = brokerProblem(
+        name_, lines_, column,
+        stringFormat("%s \"%s\" (DEGIRO)", what.c_str(), shownField(text(column)).c_str()));
     return false;
   }
   bool takeFee(BrokerRow& row, std::string& problem) const;
@@ -110,9 +117,9 @@ bool Rows::takeFee(BrokerRow& row, std::string& problem) const {
   if (!grosze || *grosze > MAX_JOURNAL_AMOUNT)
     return refuse(at_.fee, "oplata transakcyjna poza zakresem", problem);
   row.fee = *grosze;
-  row.remarks = stringFormat("oplata %s %s po kursie %s", decimalText(charged, false).c_str(),
-                             shownField(text(at_.feeCurrency)).c_str(),
-                             decimalText(*rate, false).c_str());
+  row.remarks =
+      stringFormat("oplata %s %s po kursie %s", decimalText(charged, false).c_str(),
+                   shownField(text(at_.feeCurrency)).c_str(), decimalText(*rate, false).c_str());
   return true;
 }
 
@@ -158,10 +165,10 @@ bool Rows::read(BrokerFile& file, std::string& problem) {
   const std::optional<Grosze> localGrosze = local ? priceGrosze(*local) : std::nullopt;
   const Grosze expected = row.kind == EntryKind::buy ? -*amount : *amount;
   if (!localGrosze || *localGrosze != expected)
-    return refuse(at_.local,
-                  stringFormat("wartosc lokalna rozna od liczba x kurs = %s zl",
-                               moneyText(expected).c_str()),
-                  problem);
+    return refuse(
+        at_.local,
+        stringFormat("wartosc lokalna rozna od liczba x kurs = %s zl", moneyText(expected).c_str()),
+        problem);
   if (!takeFee(row, problem)) return false;
   row.cash = row.kind == EntryKind::buy ? *amount + row.fee : *amount - row.fee;
   row.id = std::string(text(at_.id));
@@ -169,10 +176,11 @@ bool Rows::read(BrokerFile& file, std::string& problem) {
   return true;
 }
 
-bool detects(std::string_view bytes) { return headerWithin(bytes, REQUIRED, 3); }
+bool detects(std::string_view bytes) {
+  return headerWithin(bytes, REQUIRED, 3);
+}
 
-bool read(std::string_view bytes, const std::string& name, BrokerFile& file,
-          std::string& problem) {
+bool read(std::string_view bytes, const std::string& name, BrokerFile& file, std::string& problem) {
   file.broker = "DEGIRO";
   TextReader lines(bytes, {});
   BrokerHeader header;
@@ -188,7 +196,7 @@ bool read(std::string_view bytes, const std::string& name, BrokerFile& file,
     return false;
   }
   file.form = at.rate >= 0 && header.column("kurs wymiany") >= 0 ? "Transactions.csv"
-                                                                  : "Transactions.csv (starszy)";
+                                                                 : "Transactions.csv (starszy)";
   Rows rows(lines, name, at);
   while (lines.next()) {
     if (const int opened = lines.openQuote()) {

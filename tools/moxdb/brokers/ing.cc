@@ -19,8 +19,8 @@ const TextOptions ING_TEXT = {.separator = ';'};
 
 // The older form's header, folded, in the order of Column.
 const std::array<std::string_view, COLUMNS> HEADER_NAMES = {
-    "data transakcji", "numer zlecenia", "papier", "kierunek", "ilosc", "kurs", "wartosc",
-    "prowizja", "wartosc z prowizja"};
+    "data transakcji", "numer zlecenia",    "papier", "kierunek", "ilosc", "kurs", "wartosc",
+    "prowizja",        "wartosc z prowizja"};
 
 bool isDigits(std::string_view text) {
   if (text.empty()) return false;
@@ -59,7 +59,9 @@ bool hasHeader(std::string_view bytes) {
   return headerWithin(bytes, {"data transakcji", "numer zlecenia", "kierunek"}, 5, ING_TEXT);
 }
 
-bool detects(std::string_view bytes) { return hasHeader(bytes) || shapedAsTrades(bytes); }
+bool detects(std::string_view bytes) {
+  return hasHeader(bytes) || shapedAsTrades(bytes);
+}
 
 class Rows {
  public:
@@ -71,9 +73,9 @@ class Rows {
  private:
   std::string_view text(Column column) const { return brokerField(lines_, at_[column]); }
   bool refuse(Column column, const std::string& what, std::string& problem) const {
-    problem = brokerProblem(name_, lines_, at_[column],
-                            stringFormat("%s \"%s\" (ING)", what.c_str(),
-                                         shownField(text(column)).c_str()));
+    problem = brokerProblem(
+        name_, lines_, at_[column],
+        stringFormat("%s \"%s\" (ING)", what.c_str(), shownField(text(column)).c_str()));
     return false;
   }
 
@@ -87,9 +89,9 @@ bool Rows::read(BrokerFile& file, std::string& problem) {
   BrokerRow row;
   row.line = lines_.line();
   const std::optional<Date> date = tradeTime(text(DATE), row.secondOfDay);
-  const std::string side =
-      static_cast<size_t>(at_[SIDE]) < lines_.keptCount() ? lines_.folded(lines_.field(at_[SIDE]))
-                                                          : "";
+  const std::string side = static_cast<size_t>(at_[SIDE]) < lines_.keptCount()
+                               ? lines_.folded(lines_.field(at_[SIDE]))
+                               : "";
   // A line that is no trade at all (a closing sum a spreadsheet added) is counted as a footer.
   if (!date && side.empty()) {
     file.skip(SkipReason::footer);
@@ -123,9 +125,9 @@ bool Rows::read(BrokerFile& file, std::string& problem) {
   // price and fee, or the columns are not the ones this reader takes them for.
   const std::optional<Grosze> value = brokerGrosze(lines_, text(VALUE));
   if (!value || *value != *amount)
-    return refuse(VALUE,
-                  stringFormat("wartosc rozna od liczba x kurs = %s zl", moneyText(*amount).c_str()),
-                  problem);
+    return refuse(
+        VALUE, stringFormat("wartosc rozna od liczba x kurs = %s zl", moneyText(*amount).c_str()),
+        problem);
   row.cash = row.kind == EntryKind::buy ? *amount + row.fee : *amount - row.fee;
   const std::optional<Grosze> total = brokerGrosze(lines_, text(TOTAL));
   if (!total || *total != row.cash)
@@ -137,8 +139,7 @@ bool Rows::read(BrokerFile& file, std::string& problem) {
   return true;
 }
 
-bool read(std::string_view bytes, const std::string& name, BrokerFile& file,
-          std::string& problem) {
+bool read(std::string_view bytes, const std::string& name, BrokerFile& file, std::string& problem) {
   file.broker = "ING";
   TextReader lines(bytes, ING_TEXT);
   std::array<int, COLUMNS> at{};

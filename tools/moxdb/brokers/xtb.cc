@@ -22,9 +22,12 @@ namespace {
 enum Field { ID, TYPE, TIME, SYMBOL, COMMENT, AMOUNT, FIELDS };
 
 // Each field's names, folded, in either language of the platform.
-const std::vector<std::string_view> FIELD_NAMES[FIELDS] = {
-    {"id"},        {"type", "typ"},          {"time", "czas"},
-    {"symbol", "ticker"}, {"comment", "komentarz"}, {"amount", "kwota"}};
+const std::vector<std::string_view> FIELD_NAMES[FIELDS] = {{"id"},
+                                                           {"type", "typ"},
+                                                           {"time", "czas"},
+                                                           {"symbol", "ticker"},
+                                                           {"comment", "komentarz"},
+                                                           {"amount", "kwota"}};
 
 // One row of the history, read from either form; `column` says where each field stands, for
 // messages.
@@ -54,8 +57,8 @@ Kind kindOf(std::string_view type) {
 }
 
 bool onWarsaw(std::string_view symbol) {
-  return symbol.size() > 3 && (symbol.substr(symbol.size() - 3) == ".PL" ||
-                               symbol.substr(symbol.size() - 3) == ".pl");
+  return symbol.size() > 3 &&
+         (symbol.substr(symbol.size() - 3) == ".PL" || symbol.substr(symbol.size() - 3) == ".pl");
 }
 
 std::vector<std::string_view> words(std::string_view text) {
@@ -129,8 +132,7 @@ class History {
   bool inZl_;
 };
 
-bool History::trade(const Operation& operation, Kind kind, BrokerFile& file,
-                    std::string& problem) {
+bool History::trade(const Operation& operation, Kind kind, BrokerFile& file, std::string& problem) {
   std::string what;
   const std::optional<Fill> fill = fillOf(operation.comment, what);
   if (!fill) return refuse(operation, COMMENT, what, operation.comment, problem);
@@ -143,8 +145,7 @@ bool History::trade(const Operation& operation, Kind kind, BrokerFile& file,
   }
   const std::optional<Grosze> cost = amountGrosze(fill->count, fill->price);
   if (!cost || *cost > MAX_JOURNAL_AMOUNT)
-    return refuse(operation, COMMENT, "kwota transakcji poza zakresem", operation.comment,
-                  problem);
+    return refuse(operation, COMMENT, "kwota transakcji poza zakresem", operation.comment, problem);
   // The amount is in the account's currency: count x price to the grosz (the platform rounds
   // its own way) only on an account in zl. Any other is an account in another currency.
   const Grosze paid = kind == Kind::buy ? -operation.amount : operation.amount;
@@ -211,8 +212,7 @@ bool History::take(std::vector<Operation>& operations, BrokerFile& file, std::st
       continue;
     }
     if (operation.amount <= 0 || operation.amount > MAX_JOURNAL_AMOUNT)
-      return refuse(operation, AMOUNT, "zla kwota dywidendy", moneyText(operation.amount),
-                    problem);
+      return refuse(operation, AMOUNT, "zla kwota dywidendy", moneyText(operation.amount), problem);
     const Grosze tax = withheld[i];
     if (tax < 0 || tax > operation.amount)
       return refuse(operation, AMOUNT, "podatek od dywidendy poza jej kwota", moneyText(tax),
@@ -240,8 +240,8 @@ std::string folded(std::string_view text) {
 
 // --- The CSV ---
 
-const std::vector<std::string_view> CSV_HEADER = {"id", "type", "time", "symbol", "comment",
-                                                  "amount"};
+const std::vector<std::string_view> CSV_HEADER = {"id",     "type",    "time",
+                                                  "symbol", "comment", "amount"};
 const std::vector<std::string_view> CSV_HEADER_PL = {"id",     "typ",       "czas",
                                                      "symbol", "komentarz", "kwota"};
 
@@ -277,10 +277,9 @@ bool readCsv(std::string_view bytes, const std::string& name, BrokerFile& file,
     Operation operation;
     operation.line = lines.line();
     for (int field = 0; field < FIELDS; ++field)
-      operation.column[field] =
-          at[field] >= 0 && static_cast<size_t>(at[field]) < lines.keptCount()
-              ? lines.field(static_cast<size_t>(at[field])).textColumn
-              : lines.endColumn();
+      operation.column[field] = at[field] >= 0 && static_cast<size_t>(at[field]) < lines.keptCount()
+                                    ? lines.field(static_cast<size_t>(at[field])).textColumn
+                                    : lines.endColumn();
     operation.id = std::string(brokerField(lines, at[ID]));
     operation.type = at[TYPE] < 0 || static_cast<size_t>(at[TYPE]) >= lines.keptCount()
                          ? ""
@@ -292,11 +291,12 @@ bool readCsv(std::string_view bytes, const std::string& name, BrokerFile& file,
     }
     operation.symbol = std::string(brokerField(lines, at[SYMBOL]));
     operation.comment = std::string(brokerField(lines, at[COMMENT]));
-    const std::optional<Date> date = brokerDate(brokerField(lines, at[TIME]), operation.secondOfDay);
+    const std::optional<Date> date =
+        brokerDate(brokerField(lines, at[TIME]), operation.secondOfDay);
     if (!date) {
-      problem = brokerProblem(name, lines, at[TIME],
-                              stringFormat("zla data \"%s\" (XTB)",
-                                           shownField(brokerField(lines, at[TIME])).c_str()));
+      problem = brokerProblem(
+          name, lines, at[TIME],
+          stringFormat("zla data \"%s\" (XTB)", shownField(brokerField(lines, at[TIME])).c_str()));
       return false;
     }
     operation.date = *date;
@@ -395,9 +395,9 @@ bool readWorkbook(std::string_view bytes, const std::string& name, BrokerFile& f
     if (all) break;
   }
   if (headerRow >= rows.size() || rows[headerRow].row > 60) {
-    problem = stringFormat(
-        "%s: arkusz %s bez naglowka ID, Type, Time, Symbol, Comment, Amount (XTB)", name.c_str(),
-        book.sheets[sheet].c_str());
+    problem =
+        stringFormat("%s: arkusz %s bez naglowka ID, Type, Time, Symbol, Comment, Amount (XTB)",
+                     name.c_str(), book.sheets[sheet].c_str());
     return false;
   }
   // The account's currency, in the account's rows above the table: under the cell "Currency".
@@ -407,8 +407,8 @@ bool readWorkbook(std::string_view bytes, const std::string& name, BrokerFile& f
       if (const std::string label = folded(rows[i].cells[column].text);
           label == "currency" || label == "waluta")
         inZl = folded(cellText(rows[i + 1], static_cast<int>(column))) == "pln";
-  const bool dateCells = cellNumber(rows.size() > headerRow + 1 ? rows[headerRow + 1] : rows[0],
-                                    at[TIME]);
+  const bool dateCells =
+      cellNumber(rows.size() > headerRow + 1 ? rows[headerRow + 1] : rows[0], at[TIME]);
   file.form = dateCells ? "historia operacji gotowkowych (xlsx, czas jako data)"
                         : "historia operacji gotowkowych (xlsx, czas jako tekst)";
   std::vector<Operation> operations;
@@ -458,5 +458,4 @@ extern const BrokerReader XTB_READER = {
     detectsCsv, readCsv};
 
 extern const BrokerReader XTB_WORKBOOK_READER = {
-    "XTB", "XTB: skoroszyt xlsx z arkuszem CASH OPERATION HISTORY", detectsWorkbook,
-    readWorkbook};
+    "XTB", "XTB: skoroszyt xlsx z arkuszem CASH OPERATION HISTORY", detectsWorkbook, readWorkbook};

@@ -75,12 +75,12 @@ bool parseXml(const std::vector<char>& bytes, size_t size, XmlHandlers& handlers
   const bool parsed =
       XML_Parse(parser, bytes.data(), static_cast<int>(size), XML_TRUE) == XML_STATUS_OK;
   if (!parsed)
-    problem = handlers.entity
-                  ? stringFormat("%s: deklaracja encji w XML (to nie jest zwykly arkusz)",
-                                 where.c_str())
-                  : stringFormat("%s:%lu: zly XML (%s)", where.c_str(),
-                                 static_cast<unsigned long>(XML_GetCurrentLineNumber(parser)),
-                                 XML_ErrorString(XML_GetErrorCode(parser)));
+    problem =
+        handlers.entity
+            ? stringFormat("%s: deklaracja encji w XML (to nie jest zwykly arkusz)", where.c_str())
+            : stringFormat("%s:%lu: zly XML (%s)", where.c_str(),
+                           static_cast<unsigned long>(XML_GetCurrentLineNumber(parser)),
+                           XML_ErrorString(XML_GetErrorCode(parser)));
   XML_ParserFree(parser);
   handlers.parser = nullptr;
   return parsed;
@@ -135,7 +135,9 @@ std::optional<size_t> referenceColumn(const char* reference) {
 
 }  // namespace
 
-bool mayBeWorkbook(std::string_view bytes) { return isZipArchive(bytes); }
+bool mayBeWorkbook(std::string_view bytes) {
+  return isZipArchive(bytes);
+}
 
 bool openWorkbook(std::string_view bytes, const std::string& path, Workbook& book,
                   std::string& problem) {
@@ -163,8 +165,7 @@ bool openWorkbook(std::string_view bytes, const std::string& path, Workbook& boo
     for (size_t i = 0; i < ids.size(); ++i)
       if (ids[i] == id) book.parts[i] = partName(target);
   };
-  if (!readPart(book, path, "xl/_rels/workbook.xml.rels", false, relations, problem))
-    return false;
+  if (!readPart(book, path, "xl/_rels/workbook.xml.rels", false, relations, problem)) return false;
 
   // <si> holds the text in <t>, or in the <t> of each run <r>; <rPh> is a reading aid, not text.
   bool inText = false;
@@ -266,8 +267,7 @@ std::optional<Date> serialDate(std::string_view text, int& secondOfDay) {
   double serial = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), serial);
   // From 1900 to 2200: a count of days beyond is no date a broker writes.
-  if (error != std::errc() || end != text.data() + text.size() || !(serial >= 1) ||
-      serial > 110000)
+  if (error != std::errc() || end != text.data() + text.size() || !(serial >= 1) || serial > 110000)
     return std::nullopt;
   long days = static_cast<long>(std::floor(serial));
   long seconds = std::lround((serial - static_cast<double>(days)) * 86400.0);

@@ -3,7 +3,7 @@
 the older template (times as text, Symbol before Comment) and the newer one (times as date
 cells, Comment before Symbol). Both hold the operations of xtb_cash_operations.csv, with the
 types in English, the account rows above the table and a Total row below it.
-    /usr/bin/python3 tests/data/brokers/make_xtb_workbooks.py tests/data/brokers
+    /usr/bin/python3 tests/make_xtb_workbooks.py tests/data/brokers
 """
 import datetime
 import os
