@@ -198,12 +198,13 @@ const Command COMMANDS[] = {
      "sredni koszt jako cena zakupu; poprzedni zostaje w PORTFEL.OLD. Liczby ponad 32767\n"
      "ani spolki spoza bazy, ktorych program nie odczyta, nie zapisze.\n"
      "--import PLIK...: dopisuje do dziennika transakcje z historii maklera (mBank, Bossa,\n"
-     "PKO BP BM; makler rozpoznany po naglowku pliku): tylko GPW w zl, po jednym wierszu na\n"
-     "transakcje, z godzina, data rozliczenia, maklerem i numerem w Uwagi; Rachunek to\n"
-     "--account albo nazwa maklera. Inne gieldy i waluty, anulowane, sumy i operacje\n"
-     "gotowkowe pomija, liczac je. Wiersze juz w dzienniku pomija. Nazwa papieru to kod\n"
-     "spolki z bazy (bez .PL), inaczej wiersz NAZWA KOD albo ISIN KOD z pliku --map; nieznane\n"
-     "nazwy wypisuje i nic nie zapisuje. Poprzedni dziennik zostaje w DZIENNIK.OLD.\n",
+     "PKO BP BM, ING, DEGIRO, XTB; makler rozpoznany po pliku): tylko GPW w zl, po jednym\n"
+     "wierszu na transakcje (XTB: i dywidendy netto), z godzina, data rozliczenia, maklerem\n"
+     "i numerem w Uwagi; Rachunek to --account albo nazwa maklera. Inne gieldy i waluty,\n"
+     "anulowane, sumy i operacje gotowkowe pomija, liczac je. Wiersze juz w dzienniku\n"
+     "pomija. Nazwa papieru to kod spolki z bazy (bez .PL), inaczej wiersz NAZWA KOD albo\n"
+     "ISIN KOD z pliku --map; nieznane nazwy wypisuje i nic nie zapisuje. Poprzedni\n"
+     "dziennik zostaje w DZIENNIK.OLD.\n",
      {DATABASE, JOURNAL, flagOption("--write-pfl", "zapisuje posiadane akcje do PORTFEL"),
       flagOption("--import", "dopisuje transakcje z plikow maklera"),
       fileOption("--map", "MAPA", "nazwy papierow maklera na kody (NAZWA KOD, ISIN KOD)"),
