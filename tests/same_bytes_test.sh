@@ -19,6 +19,12 @@ cp -r "$source"/demo/KINGBLOK.TXT "$source"/demo/KINGLIN.TXT "$source"/demo/TELE
   "$source"/demo/MERKASTO.PFL "$source"/demo/MOX.txt "$source"/demo/eod "$scratch/demo/"
 (cd "$scratch/demo" && "$linux/tools/moxdb" build MOX.txt MOX.DAT >/dev/null &&
   cd eod && zip -q -r ../eod.zip .)
+# Brokers' exports of trades, their names mapped onto the demo's companies.
+cp "$source"/tests/data/brokers/ing_historiaTransakcji.csv \
+  "$source"/tests/data/brokers/degiro_Transactions.csv \
+  "$source"/tests/data/brokers/xtb_cash_operations.xlsx "$scratch/demo/"
+printf 'PKNORLEN AMBERBUD\nLPP BALTCHEM\nCDPROJEKT CERPOL\nPLKGHM000017 DROMOST\nPLPZU0000011 ELWAT\nCDR.PL CERPOL\nPZU.PL ELWAT\n' \
+  >"$scratch/demo/brokers.map"
 
 # run NAME INPUT PROGRAM [ARGUMENTS...]: the one run by each build in a fresh copy of the folder.
 run() {
@@ -90,6 +96,9 @@ run moxdb-beancount "" tools/moxdb export --format beancount
 run moxdb-import "" tools/moxdb import eod/amberbud.csv eod/cerpol.csv eod/mazbank.csv \
   eod/notowania.txt eod/wig.csv eod/zachodbank.csv
 run moxdb-import-zip "" tools/moxdb import eod.zip
+run moxdb-journal-ing "" tools/moxdb journal --import ing_historiaTransakcji.csv --map brokers.map
+run moxdb-journal-degiro "" tools/moxdb journal --import degiro_Transactions.csv --map brokers.map
+run moxdb-journal-xtb "" tools/moxdb journal --import xtb_cash_operations.xlsx --map brokers.map
 run moxdb-split "" tools/moxdb split CERPOL 50 2
 run moxdb-build-again "" tools/moxdb build MOX.txt MOX.DAT
 
