@@ -1,8 +1,7 @@
 #!/bin/sh
 # Cross-builds a static expat for the Windows moxdb.exe from Debian's own source package, into
 # BUILD/expat/install, as build-libzip-windows.sh does for libzip. A rerun finds the library
-# there and builds nothing. The package lists it needs live under BUILD too, so the machine's own
-# apt state is left as it was.
+# there and builds nothing.
 #   sh scripts/build-expat-windows.sh build/windows
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,17 +12,7 @@ if [ -f "$install/lib/libexpat.a" ] && [ -f "$install/include/expat.h" ]; then
   exit 0
 fi
 
-if ! ls -d "$work"/source/expat-*/ >/dev/null 2>&1; then
-  apt="$work/apt"
-  rm -rf "$apt" "$work/source"
-  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$work/source"
-  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  echo "deb-src http://deb.debian.org/debian $suite main" >"$apt/sources.list"
-  set -- -o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null \
-    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
-  apt-get "$@" -qq update
-  (cd "$work/source" && apt-get "$@" -qq source expat)
-fi
+sh "$root/scripts/fetch-debian-source.sh" "$work" expat
 source=$(ls -d "$work"/source/expat-*/ | head -n 1)
 # Debian's source tree holds the library under expat/ in some releases, at its top in others.
 [ -f "$source/CMakeLists.txt" ] || source="$source/expat"

@@ -214,7 +214,7 @@ bool History::take(std::vector<Operation>& operations, BrokerFile& file, std::st
     if (operation.amount <= 0 || operation.amount > MAX_JOURNAL_AMOUNT)
       return refuse(operation, AMOUNT, "zla kwota dywidendy", moneyText(operation.amount), problem);
     const Grosze tax = withheld[i];
-    if (tax < 0 || tax > operation.amount)
+    if (tax < 0 || tax >= operation.amount)
       return refuse(operation, AMOUNT, "podatek od dywidendy poza jej kwota", moneyText(tax),
                     problem);
     BrokerRow row;

@@ -201,7 +201,13 @@ bool readSheet(Workbook& book, size_t sheet, const std::string& path, std::vecto
     if (name == "row") {
       const char* number = attribute(attributes, "r");
       SheetRow row;
-      row.row = number != nullptr ? std::atoi(number) : (rows.empty() ? 1 : rows.back().row + 1);
+      row.row = rows.empty() ? 1 : rows.back().row + 1;
+      if (number != nullptr) {
+        const char* end = number + std::strlen(number);
+        int stated = 0;
+        const auto [at, error] = std::from_chars(number, end, stated);
+        if (error == std::errc() && at == end && stated > 0) row.row = stated;
+      }
       rows.push_back(std::move(row));
       column = 0;
     } else if (name == "c" && !rows.empty()) {
