@@ -17,6 +17,10 @@ runs=0
 mkdir "$scratch/demo"
 cp -r "$source"/demo/KINGBLOK.TXT "$source"/demo/KINGLIN.TXT "$source"/demo/TELEGAZ.TXT \
   "$source"/demo/MERKASTO.PFL "$source"/demo/MOX.txt "$source"/demo/eod "$scratch/demo/"
+# Brokers' exports, with the names of their shares mapped to the demo's codes.
+cp -r "$source"/tests/data/brokers "$scratch/demo/"
+printf 'PKNORLEN KOLMET\nASSECOPOL MAZBANK\nGPW2 CERPOL\nKGHM ELWAT\nPLFUND000019 DROMOST\n' \
+  >"$scratch/demo/brokers.map"
 (cd "$scratch/demo" && "$linux/tools/moxdb" build MOX.txt MOX.DAT >/dev/null &&
   cd eod && zip -q -r ../eod.zip .)
 # Brokers' exports of trades, their names mapped onto the demo's companies.
@@ -101,6 +105,11 @@ run moxdb-journal-degiro "" tools/moxdb journal --import degiro_Transactions.csv
 run moxdb-journal-xtb "" tools/moxdb journal --import xtb_cash_operations.xlsx --map brokers.map
 run moxdb-split "" tools/moxdb split CERPOL 50 2
 run moxdb-build-again "" tools/moxdb build MOX.txt MOX.DAT
+run moxdb-journal-import-unknown "" tools/moxdb journal --import brokers/mbank_historia.csv
+run moxdb-journal-import "" tools/moxdb journal --import --map brokers.map \
+  brokers/mbank_historia.csv brokers/hisPW.csv brokers/pko_raport_transakcji.csv \
+  brokers/pko_raport_2021.csv brokers/mbank_walor.csv brokers/hisPW_bez_isin.csv \
+  brokers/mbank_biezace.csv
 
 echo "$runs runs, each by both builds; $failures differences"
 [ "$failures" -eq 0 ]

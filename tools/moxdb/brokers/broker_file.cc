@@ -99,20 +99,6 @@ std::optional<Grosze> brokerGrosze(TextReader& lines, std::string_view text) {
   return priceGrosze(*decimal);
 }
 
-namespace {
-
-bool digitsAt(std::string_view text, std::initializer_list<size_t> places) {
-  for (size_t at : places)
-    if (at >= text.size() || text[at] < '0' || text[at] > '9') return false;
-  return true;
-}
-
-int twoDigits(std::string_view text, size_t at) {
-  return (text[at] - '0') * 10 + (text[at + 1] - '0');
-}
-
-}  // namespace
-
 std::optional<Date> brokerDate(std::string_view text, int& secondOfDay) {
   secondOfDay = -1;
   if (text.size() < 10) return std::nullopt;
@@ -124,16 +110,8 @@ std::optional<Date> brokerDate(std::string_view text, int& secondOfDay) {
   const size_t start = time.find_first_not_of(" T");
   if (start == std::string_view::npos) return std::nullopt;
   time.remove_prefix(start);
-  if ((time.size() != 5 && time.size() != 8) || time[2] != ':' || !digitsAt(time, {0, 1, 3, 4}))
-    return std::nullopt;
-  int second = 0;
-  if (time.size() == 8) {
-    if (time[5] != ':' || !digitsAt(time, {6, 7})) return std::nullopt;
-    second = twoDigits(time, 6);
-  }
-  const int hour = twoDigits(time, 0), minute = twoDigits(time, 3);
-  if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
-  secondOfDay = (hour * 60 + minute) * 60 + second;
+  secondOfDay = timeOfDay(time);
+  if (secondOfDay < 0) return std::nullopt;
   return day;
 }
 
