@@ -292,6 +292,7 @@ TEST(BrokerHistories, EachFileIsKnownByItsOwnBrokersReaderAlone) {
       {"xtb_cash_operations.csv", "XTB"},
       {"xtb_cash_operations.xlsx", "XTB"},
       {"xtb_cash_operations_2023.xlsx", "XTB"},
+      {"xtb_cash_operations_eur.xlsx", "XTB"},
       {"hisPW.csv", "Bossa"},
       {"hisPW_bez_isin.csv", "Bossa"},
       {"mbank_historia.csv", "mBank"},
@@ -398,6 +399,9 @@ TEST(BrokerHistories, RowsEachReaderTakesSkipsOrRefuses) {
        "f:2:46: komentarz niezgodny z typem operacji \"CLOSE BUY 1 @ 11.28\" (XTB)"},
   };
   for (const Case& c : cases) EXPECT_EQ(readShort(*c.reader, c.bytes), c.outcome) << c.bytes;
+  // An account in euro says so above its table: its trade and its dividend are in euro.
+  EXPECT_EQ(readShort(XTB_WORKBOOK_READER, fixture("xtb_cash_operations_eur.xlsx")),
+            "inna waluta 2; sumy i stopka 1; operacje gotowkowe 1; ");
 }
 
 TEST(BrokerHistories, AWorkbookThatIsNoneIsRefusedNamingIt) {
