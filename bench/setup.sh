@@ -15,7 +15,7 @@ bench_setup() {
   done
   shift
   # shellcheck disable=SC2086 # one word per package
-  sh scripts/ensure-tools.sh pkg-config libzip-dev libbenchmark-dev $tools
+  sh scripts/ensure-tools.sh pkg-config libzip-dev libexpat1-dev libbenchmark-dev $tools
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERKASTO_TESTS=OFF \
     -DMERKASTO_BENCH=ON >/dev/null
   cmake --build "$build" -j 2 --target "$@" >/dev/null

@@ -15,6 +15,10 @@ struct ZipLibrary {
   decltype(&zip_fclose) closeMember;
   decltype(&zip_file_get_error) memberError;
   decltype(&zip_error_code_zip) errorCode;
+  // An archive held in memory (a workbook a reader was handed as bytes).
+  decltype(&zip_source_buffer_create) bufferSource;
+  decltype(&zip_open_from_source) openSource;
+  decltype(&zip_source_free) freeSource;
 };
 
 // The functions, or null when the library cannot be loaded.

@@ -40,7 +40,8 @@ fi
 rm -f "$scratch"/crash-*
 for target in database king king_block king_line teletext portfolio \
     database_text holdings session_dates quote_files file_names journal text_reader \
-    archive_table; do
+    archive_table broker_mbank broker_bossa broker_pko broker_ing broker_degiro broker_xtb \
+    broker_xtb_workbook; do
   seeds="$build/seeds/$target"
   corpus="$build/corpus/$target"
   rm -rf "$seeds"
@@ -66,6 +67,8 @@ for target in database king king_block king_line teletext portfolio \
     journal)
       printf 'Data,Rodzaj,Kod,Liczba,Cena,Prowizja,Kwota,Uwagi\n2026-01-05,kupno,ALFA,3,33,1,,\n2026-02-01,podzial,ALFA,2,,,,\n2026-03-02,sprzedaz,ALFA,2,40.5,1,,"a, b"\n2026-03-02,dywidenda,ALFA,,,,4.20,\n' >"$seeds/comma.csv"
       printf '\357\273\277Uwagi;Kod;Data;RODZAJ;Liczba;Cena;Prowizja;Kwota\r\n;AB_C;05.01.2026;kupno;10;1,2345;0,50;\r\n;ab_c;06.01.2026;sprzeda\277;4;2;;\r\n' >"$seeds/semicolon.csv" ;;
+    # Every broker's fixture seeds every broker's reader, whose detection must pass the others by.
+    broker_*) cp tests/data/brokers/* "$seeds"/ ;;
     session_dates)
       for label in 06-01-1997 07.01.97 31/12/2026 29-02-24 2026-12-24 20261224; do
         printf '%s' "$label" >"$seeds/$(printf '%s' "$label" | tr -d ./-)"

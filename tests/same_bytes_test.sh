@@ -17,6 +17,12 @@ runs=0
 mkdir "$scratch/demo"
 cp -r "$source"/demo/KINGBLOK.TXT "$source"/demo/KINGLIN.TXT "$source"/demo/TELEGAZ.TXT \
   "$source"/demo/MERKASTO.PFL "$source"/demo/MOX.txt "$source"/demo/eod "$scratch/demo/"
+# Brokers' exports, with the names of their shares mapped to the demo's codes.
+cp -r "$source"/tests/data/brokers "$scratch/demo/"
+printf 'PKNORLEN KOLMET\nASSECOPOL MAZBANK\nGPW2 CERPOL\nKGHM ELWAT\nPLFUND000019 DROMOST\n' \
+  >"$scratch/demo/brokers.map"
+printf 'LPP BALTCHEM\nCDPROJEKT CERPOL\nPLKGHM000017 DROMOST\nPLPZU0000011 ELWAT\nCDR.PL CERPOL\nPZU.PL ELWAT\n' \
+  >>"$scratch/demo/brokers.map"
 (cd "$scratch/demo" && "$linux/tools/moxdb" build MOX.txt MOX.DAT >/dev/null &&
   cd eod && zip -q -r ../eod.zip .)
 
@@ -92,6 +98,19 @@ run moxdb-import "" tools/moxdb import eod/amberbud.csv eod/cerpol.csv eod/mazba
 run moxdb-import-zip "" tools/moxdb import eod.zip
 run moxdb-split "" tools/moxdb split CERPOL 50 2
 run moxdb-build-again "" tools/moxdb build MOX.txt MOX.DAT
+run moxdb-journal-import-unknown "" tools/moxdb journal --import brokers/mbank_historia.csv
+run moxdb-journal-import "" tools/moxdb journal --import --map brokers.map \
+  brokers/mbank_historia.csv brokers/hisPW.csv brokers/pko_raport_transakcji.csv \
+  brokers/pko_raport_2021.csv brokers/mbank_walor.csv brokers/hisPW_bez_isin.csv \
+  brokers/mbank_biezace.csv
+run moxdb-journal-ing "" tools/moxdb journal --import brokers/ing_historiaTransakcji.csv \
+  --map brokers.map
+run moxdb-journal-degiro "" tools/moxdb journal --import brokers/degiro_Transactions.csv \
+  --map brokers.map
+run moxdb-journal-xtb "" tools/moxdb journal --import brokers/xtb_cash_operations.xlsx \
+  --map brokers.map
+run moxdb-journal-xtb-2023 "" tools/moxdb journal --import brokers/xtb_cash_operations_2023.xlsx \
+  --map brokers.map
 
 echo "$runs runs, each by both builds; $failures differences"
 [ "$failures" -eq 0 ]

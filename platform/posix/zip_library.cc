@@ -27,7 +27,10 @@ const ZipLibrary* zipLibrary() {
            bind(library, "zip_fopen_index", zip.openMember) &&
            bind(library, "zip_fread", zip.read) && bind(library, "zip_fclose", zip.closeMember) &&
            bind(library, "zip_file_get_error", zip.memberError) &&
-           bind(library, "zip_error_code_zip", zip.errorCode);
+           bind(library, "zip_error_code_zip", zip.errorCode) &&
+           bind(library, "zip_source_buffer_create", zip.bufferSource) &&
+           bind(library, "zip_open_from_source", zip.openSource) &&
+           bind(library, "zip_source_free", zip.freeSource);
   return loaded ? &zip : nullptr;
 }
 

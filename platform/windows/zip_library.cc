@@ -3,9 +3,19 @@
 #include "platform/zip_library.h"
 
 const ZipLibrary* zipLibrary() {
-  static const ZipLibrary zip{
-      zip_fdopen,      zip_close, zip_get_num_entries, zip_get_name,       zip_stat_index,
-      zip_fopen_index, zip_fread, zip_fclose,          zip_file_get_error, zip_error_code_zip};
+  static const ZipLibrary zip{zip_fdopen,
+                              zip_close,
+                              zip_get_num_entries,
+                              zip_get_name,
+                              zip_stat_index,
+                              zip_fopen_index,
+                              zip_fread,
+                              zip_fclose,
+                              zip_file_get_error,
+                              zip_error_code_zip,
+                              zip_source_buffer_create,
+                              zip_open_from_source,
+                              zip_source_free};
   return &zip;
 }
 

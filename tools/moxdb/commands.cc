@@ -228,10 +228,24 @@ const Command COMMANDS[] = {
      "podziale, ktorego kursy w bazie nie pokazuja przeliczonych.\n"
      "--write-pfl: zapisuje te akcje jako PORTFEL (domyslnie MERKASTO.PFL obok bazy): kod,\n"
      "liczba, sredni koszt jako cena zakupu; poprzedni zostaje w PORTFEL.OLD. Liczby ponad\n"
-     "32767 ani spolki spoza bazy, ktorych program nie odczyta, nie zapisze.\n",
-     {DATABASE, JOURNAL, flagOption("--write-pfl", "zapisuje posiadane akcje do PORTFEL")},
+     "32767 ani spolki spoza bazy, ktorych program nie odczyta, nie zapisze.\n"     "--import PLIK...: dopisuje do dziennika transakcje z historii maklera (mBank, Bossa,\n"
+     "PKO BP BM, ING, DEGIRO, XTB; makler rozpoznany po pliku): tylko GPW w zl, po jednym\n"
+     "wierszu na transakcje (XTB: i dywidendy netto), z godzina, data rozliczenia, maklerem\n"
+     "i numerem w Uwagi; Rachunek to --account albo nazwa maklera. Inne gieldy i waluty,\n"
+     "anulowane, sumy i operacje gotowkowe pomija, liczac je. Wiersze juz w dzienniku\n"
+     "pomija. Nazwa papieru to kod spolki z bazy (bez .PL), inaczej wiersz NAZWA KOD albo\n"
+     "ISIN KOD z pliku --map; nieznane nazwy wypisuje i nic nie zapisuje. Poprzedni\n"
+     "dziennik zostaje w DZIENNIK.OLD.\n",
+     {DATABASE, JOURNAL, flagOption("--write-pfl", "zapisuje posiadane akcje do PORTFEL"),
+      flagOption("--import", "dopisuje transakcje z plikow maklera"),
+      fileOption("--map", "MAPA", "nazwy papierow maklera na kody (NAZWA KOD, ISIN KOD)"),
+      textOption("--account", "RACHUNEK", "Rachunek dopisanych wierszy (domyslnie makler)"),
+      flagOption("--dry-run", "tylko pokazuje, co by dopisal")},
+
      {"[PORTFEL]", 0, 1, nullptr, PORTFOLIO},
-     runJournal},
+     runJournal,
+     "--import",
+     {"PLIK...", 1, MANY, "--import wymaga pliku maklera"}},
     {"gains",
      "zyski zrealizowane roku z dziennika: FIFO, z prowizjami, do zeznania",
      "Z dziennika (domyslnie transakcje.csv obok bazy) jeden wiersz na sprzedaz roku RRRR\n"

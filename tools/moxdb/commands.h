@@ -28,3 +28,4 @@ int runReport(const Arguments& arguments);
 int runGains(const Arguments& arguments);
 int runReturns(const Arguments& arguments);
 int runJournal(const Arguments& arguments);
+int runJournalImport(const Arguments& arguments);

@@ -155,6 +155,7 @@ int writePortfolio(const Arguments& arguments, const QuoteDatabase& db, const Jo
 }  // namespace
 
 int runJournal(const Arguments& arguments) {
+  if (arguments.has("--import")) return runJournalImport(arguments);
   View view;
   if (!openView(arguments, {.journal = JournalUse::required}, view)) return view.status;
   const QuoteDatabase& db = view.db;

@@ -61,6 +61,18 @@ std::optional<Date> compactDate(std::string_view text) {
   return realDay(digitsAt(text, 0, 4), digitsAt(text, 4, 2), digitsAt(text, 6, 2));
 }
 
+int timeOfDay(std::string_view text) {
+  if ((text.size() != 5 && text.size() != 8) || text[2] != ':') return -1;
+  const int hour = digitsAt(text, 0, 2), minute = digitsAt(text, 3, 2);
+  int second = 0;
+  if (text.size() == 8) {
+    if (text[5] != ':') return -1;
+    second = digitsAt(text, 6, 2);
+  }
+  if (hour < 0 || minute < 0 || second < 0 || hour > 23 || minute > 59 || second > 59) return -1;
+  return (hour * 60 + minute) * 60 + second;
+}
+
 std::string isoText(Date date) {
   char text[16];
   std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),

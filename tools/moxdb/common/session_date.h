@@ -22,6 +22,9 @@ std::optional<Date> isoDate(std::string_view text);
 // YYYYMMDD: the form of many end-of-day files.
 std::optional<Date> compactDate(std::string_view text);
 
+// HH:MM or HH:MM:SS as the second of the day; -1 when it is none.
+int timeOfDay(std::string_view text);
+
 std::string isoText(Date date);
 // The label the tool gives a new session: YYYY-MM-DD, ten characters.
 LabelField dateLabel(Date date);

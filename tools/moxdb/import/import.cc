@@ -20,6 +20,7 @@
 #include "tools/moxdb/import/series.h"
 #include "tools/moxdb/import/sources.h"
 #include "tools/moxdb/import/summary.h"
+#include "tools/moxdb/readers/name_map.h"
 #include "tools/moxdb/readers/quote_files.h"
 #include "tools/moxdb/readers/text_reader.h"
 
@@ -27,37 +28,14 @@ namespace {
 
 QuoteDatabase database;
 
-// One "TICKER CODE" line of the map file.
-bool addMapping(Tickers& tickers, const std::string& path, int number, const TextReader& words,
-                std::string& problem) {
-  if (words.fieldCount() != 2) {
-    problem = stringFormat("%s:%d: oczekiwano \"TICKER KOD\"", path.c_str(), number);
-    return false;
-  }
-  const std::string_view ticker = words.field(0).text, code = words.field(1).text;
-  if (code.size() > CODE_LENGTH) {
-    problem = stringFormat("%s:%d: kod \"%s\" ma wiecej niz %d znakow", path.c_str(), number,
-                           shownField(code).c_str(), CODE_LENGTH);
-    return false;
-  }
-  const std::string named = codeOfName(ticker);
-  if (tickers.map.count(named) > 0) {
-    problem = stringFormat("%s:%d: ticker %s podany drugi raz", path.c_str(), number,
-                           shownField(named).c_str());
-    return false;
-  }
-  tickers.map[named] = codeOfName(code);
-  return true;
-}
-
 bool readMap(Tickers& tickers, const std::string& path, std::string& problem) {
   std::vector<uint8_t> bytes;
   if (!readInputFile(path, INPUT_LIMIT, bytes, problem)) return false;
-  // Words between blanks; a '#' starts a comment to the line's end.
-  TextReader words(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                   {.separator = ' ', .quotes = false, .comments = TextComments::rest});
-  while (words.next())
-    if (!addMapping(tickers, path, words.line(), words, problem)) return false;
+  NameMap map;
+  if (!readNameMap(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                   path, map, problem))
+    return false;
+  tickers.map.insert(map.codes.begin(), map.codes.end());
   return true;
 }
 

@@ -62,24 +62,6 @@ bool digitsAt(std::string_view text, std::initializer_list<size_t> places) {
   return true;
 }
 
-int twoDigits(std::string_view text, size_t at) {
-  return (text[at] - '0') * 10 + (text[at + 1] - '0');
-}
-
-// HH:MM or HH:MM:SS as the second of the day; -1 when it is none.
-int timeOfDay(std::string_view text) {
-  if ((text.size() != 5 && text.size() != 8) || text[2] != ':' || !digitsAt(text, {0, 1, 3, 4}))
-    return -1;
-  int second = 0;
-  if (text.size() == 8) {
-    if (text[5] != ':' || !digitsAt(text, {6, 7})) return -1;
-    second = twoDigits(text, 6);
-  }
-  const int hour = twoDigits(text, 0), minute = twoDigits(text, 3);
-  if (hour > 23 || minute > 59 || second > 59) return -1;
-  return (hour * 60 + minute) * 60 + second;
-}
-
 // `Data` and `Rozliczenie`: RRRR-MM-DD or DD.MM.RRRR, optionally a time after blanks, as
 // brokers write it.
 std::optional<LineError> readDate(const Field& date, const char* name, Date& result,
@@ -347,6 +329,7 @@ std::optional<LineError> LineReader::read(JournalEntry& entry) const {
   if (auto error = readKind(entry)) return error;
   if (auto error = readCode(entry)) return error;
   entry.account = field(ACCOUNT).text;
+  entry.remarks = field(REMARKS).text;
   const Field settlement = field(SETTLEMENT);
   if (!settlement.text.empty()) {
     if (entry.kind != EntryKind::buy && entry.kind != EntryKind::sale)

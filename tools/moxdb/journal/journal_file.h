@@ -34,6 +34,7 @@ struct JournalEntry {
   Grosze amount = 0;  // a dividend's cash
   SplitRatio ratio{1, 1};
   std::string account;             // Rachunek, trimmed; empty for the default account
+  std::string remarks;             // Uwagi, trimmed: an imported line's broker and its id
   std::optional<Date> settlement;  // Rozliczenie, when the line gives it
   int line = 0;                    // in the file, for messages
   int countColumn = 0;             // where Liczba starts, for the refusals that come from the lots

@@ -176,6 +176,28 @@ bool openArchive(int fd, const std::string& path, Archive& archive, std::string&
   return true;
 }
 
+bool openArchiveBytes(std::string_view bytes, const std::string& path, Archive& archive,
+                      std::string& problem) {
+  const ZipLibrary* zip = zipLibrary();
+  if (zip == nullptr) {
+    problem = stringFormat("%s: do czytania archiwow potrzebna jest biblioteka %s", path.c_str(),
+                           zipLibraryName());
+    return false;
+  }
+  zip_source_t* source = zip->bufferSource(bytes.data(), bytes.size(), 0, nullptr);
+  if (source != nullptr) archive.archive = zip->openSource(source, ZIP_RDONLY, nullptr);
+  if (archive.archive == nullptr) {
+    // The archive owns its source once open; until then it is ours to free.
+    if (source != nullptr) zip->freeSource(source);
+    problem =
+        stringFormat("nie moge otworzyc archiwum %s (uszkodzone albo to nie zip)", path.c_str());
+    return false;
+  }
+  const zip_int64_t count = zip->countEntries(archive.archive, 0);
+  archive.members = static_cast<size_t>(count < 0 ? 0 : count);
+  return true;
+}
+
 const char* memberFile(const Archive& archive, size_t index) {
   const char* name = zipLibrary()->name(archive.archive, index, 0);
   if (name == nullptr || name[0] == '\0' || name[std::strlen(name) - 1] == '/') return nullptr;

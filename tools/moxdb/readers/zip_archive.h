@@ -32,6 +32,12 @@ struct Archive {
 // bytes.
 bool openArchive(int fd, const std::string& path, Archive& archive, std::string& problem);
 
+// Opens the archive whose bytes are `bytes` (which must outlive `archive`), as openArchive does
+// but without the check of its directory: what is read of it is bounded by the sizes
+// measureMembers checks.
+bool openArchiveBytes(std::string_view bytes, const std::string& path, Archive& archive,
+                      std::string& problem);
+
 // The name of member `index` (its path inside the archive), or null for a folder.
 const char* memberFile(const Archive& archive, size_t index);
 
