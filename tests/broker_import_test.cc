@@ -261,6 +261,21 @@ TEST_F(BrokerImport, ReimportAddsNothingAndAnOverlappingExportOnlyTheNew) {
   EXPECT_NE(later.output.find("dodane: 3; juz w dzienniku: 4"), std::string::npos) << later.output;
   EXPECT_EQ(dir.read("transakcje.csv"), once);
   EXPECT_EQ(dir.read("transakcje.csv.OLD"), HEADER + MBANK.substr(0, MBANK.find("2024-11-15")));
+
+  // Both exports in one run, in either order: the trades they share are added once, and the
+  // equal fills of one file stay two.
+  for (const auto& files : {std::vector<std::string>{"wczesniej.csv", "pozniej.csv"},
+                            std::vector<std::string>{"pozniej.csv", "wczesniej.csv"}}) {
+    TempDir both;
+    buildDatabase(both, DATABASE_TEXT);
+    both.write("mapa.txt", MAP);
+    both.write("wczesniej.csv", earlier);
+    both.write("pozniej.csv", fixture("mbank_historia.csv"));
+    RunResult together =
+        runMoxdb(both, {"journal", "--import", files[0], files[1], "--map", "mapa.txt"}, apart());
+    ASSERT_EQ(together.status, 0) << together.errors;
+    EXPECT_EQ(both.read("transakcje.csv"), once) << files[0];
+  }
 }
 
 TEST_F(BrokerImport, EqualFillsAreCountedNotMerged) {

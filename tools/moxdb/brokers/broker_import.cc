@@ -222,7 +222,9 @@ bool mergeIntoJournal(std::string_view existing, const std::vector<JournalEntry>
       return false;
     }
 
-  // What the journal holds, counted: the same fill may be there twice.
+  // What the journal holds, counted: the same fill may be there twice. Each file is one
+  // broker's history, in part or whole, so a fill is new where a file holds it more often than
+  // the journal and the files before it: two overlapping exports in one run add it once.
   std::unordered_map<std::string, int> held;
   for (const JournalEntry& entry : entries) ++held[entryKey(entry)];
   std::stable_sort(lines.begin(), lines.end(), [](const ImportLine& a, const ImportLine& b) {
@@ -231,16 +233,19 @@ bool mergeIntoJournal(std::string_view existing, const std::vector<JournalEntry>
   merged.addedOf.assign(files, 0);
   merged.duplicateOf.assign(files, 0);
   merged.added.clear();
-  for (const ImportLine& line : lines) {
-    auto found = held.find(importKey(line));
-    if (found != held.end() && found->second > 0) {
-      --found->second;
-      ++merged.duplicateOf[line.file];
-      continue;
+  std::vector<bool> adds(lines.size(), false);
+  for (size_t file = 0; file < files; ++file) {
+    std::unordered_map<std::string, int> inFile;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].file != file) continue;
+      const std::string key = importKey(lines[i]);
+      adds[i] = ++inFile[key] > held[key];
+      ++(adds[i] ? merged.addedOf : merged.duplicateOf)[file];
     }
-    merged.added.push_back(&line);
-    ++merged.addedOf[line.file];
+    for (const auto& [key, times] : inFile) held[key] = std::max(held[key], times);
   }
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (adds[i]) merged.added.push_back(&lines[i]);
 
   // The journal's physical lines, each with its end.
   std::vector<std::string> physical;
