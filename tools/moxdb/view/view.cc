@@ -1,4 +1,4 @@
-#include "tools/moxdb/common/view.h"
+#include "tools/moxdb/view/view.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,13 +6,14 @@
 #include "platform/files.h"
 #include "platform/output_kind.h"
 #include "tools/moxdb/common/database_change.h"
+#include "tools/moxdb/common/run_databases.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/journal/journal_source.h"
 #include "tools/moxdb/pictures/text_table.h"
 
 namespace {
 
-QuoteDatabase viewedDatabase;  // some 190 KB, too much for a stack
+QuoteDatabase& viewedDatabase = runDatabase(DatabaseSlot::first);
 
 int terminalWidth() {
   int columns = terminalColumns(stdout);
