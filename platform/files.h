@@ -75,6 +75,8 @@ bool leadsToFile(const char* path, const char* file);
 // no link and refuses every one, and every name of a file's stream.
 bool linkEnd(const char* path, char* out, size_t capacity);
 bool removeFile(const char* path);  // true also when there was nothing to remove
+// Creates the folder `path` (its parent must exist); true also when a folder is there already.
+bool makeFolder(const char* path);
 // Makes `to` a second name of `from`, or a synced copy of it where links are not possible; `to`
 // must not exist.
 bool linkOrCopyFile(const char* from, const char* to);

@@ -16,8 +16,7 @@ bool sameLetters(const std::string& text, const char* lower) {
 
 }  // namespace
 
-bool httpTargetAllowed(const std::string& scheme, const std::string& host,
-                       bool allowLoopbackHttp) {
+bool httpTargetAllowed(const std::string& scheme, const std::string& host, bool allowLoopbackHttp) {
   if (sameLetters(scheme, "https")) return !host.empty();
   // Only the literal loopback names: anything a resolver answers for could lead elsewhere.
   return allowLoopbackHttp && sameLetters(scheme, "http") &&

@@ -1,8 +1,7 @@
 #!/bin/sh
 # Cross-builds a static libzip for the Windows moxdb.exe from Debian's own source package, against
 # Debian's zlib for mingw-w64, into BUILD/libzip/install. A rerun finds the library there and
-# builds nothing. The package lists it needs live under BUILD too, so the machine's own apt
-# state is left as it was.
+# builds nothing.
 #   sh scripts/build-libzip-windows.sh build/windows
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,17 +12,7 @@ if [ -f "$install/lib/libzip.a" ] && [ -f "$install/include/zip.h" ]; then
   exit 0
 fi
 
-if ! ls -d "$work"/source/libzip-*/ >/dev/null 2>&1; then
-  apt="$work/apt"
-  rm -rf "$apt" "$work/source"
-  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$work/source"
-  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  echo "deb-src http://deb.debian.org/debian $suite main" >"$apt/sources.list"
-  set -- -o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null \
-    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
-  apt-get "$@" -qq update
-  (cd "$work/source" && apt-get "$@" -qq source libzip)
-fi
+sh "$root/scripts/debian-source.sh" "$work" libzip
 source=$(ls -d "$work"/source/libzip-*/ | head -n 1)
 
 # Only what reading an archive needs: no encryption and no compression but deflate, so it links

@@ -4,7 +4,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
-sh scripts/ensure-tools.sh pkg-config libzip-dev libcurl4-openssl-dev
+sh scripts/ensure-tools.sh pkg-config libzip-dev libcurl4-openssl-dev libgumbo-dev
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B build/demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERKASTO_TESTS=OFF >/dev/null

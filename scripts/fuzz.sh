@@ -39,7 +39,8 @@ if TMPDIR="$scratch/none" "$build/fuzz/fuzz_database" -runs=1 -artifact_prefix="
 fi
 rm -f "$scratch"/crash-*
 for target in database king king_block king_line teletext portfolio \
-    database_text holdings session_dates quote_files file_names journal text_reader; do
+    database_text holdings session_dates quote_files file_names journal text_reader \
+    archive_table; do
   seeds="$build/seeds/$target"
   corpus="$build/corpus/$target"
   rm -rf "$seeds"
@@ -47,6 +48,7 @@ for target in database king king_block king_line teletext portfolio \
   case $target in
     database) "$build/fuzz/fuzz_make_seeds" "$seeds" ;;
     quote_files) cp demo/eod/* "$seeds"/ ;;
+    archive_table) cp tests/data/archive_page.html "$seeds"/ ;;
     file_names)
       for name in pkn_d.csv 'pzu_d (3).csv' 'cd_projekt(12).mst' 'dane\\wig_D.TXT' _d.csv; do
         printf '%s' "$name" >"$seeds/$(printf '%s' "$name" | tr -c 'a-z0-9' x)"

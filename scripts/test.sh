@@ -3,7 +3,7 @@
 # and UndefinedBehaviorSanitizer; then the Windows build under Wine.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/ensure-tools.sh clang-format libgtest-dev libgmock-dev tmux strace dpkg-dev file man-db lintian hledger ledger beancount libxml2-utils chromium python3-pil python3-html5lib poppler-utils pkg-config libzip-dev libcurl4-openssl-dev openssl zip unzip g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev
+sh scripts/ensure-tools.sh clang-format libgtest-dev libgmock-dev tmux strace dpkg-dev file man-db lintian hledger ledger beancount libxml2-utils chromium python3-pil python3-html5lib poppler-utils pkg-config libzip-dev libcurl4-openssl-dev libgumbo-dev openssl zip unzip g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # Every C and C++ source as clang-format leaves it (.clang-format), before anything is built.

@@ -273,6 +273,12 @@ bool removeFile(const char* path) {
   return unlink(path) == 0 || errno == ENOENT;
 }
 
+bool makeFolder(const char* path) {
+  if (mkdir(path, 0777) == 0) return true;
+  struct stat status;
+  return errno == EEXIST && lstat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 bool linkOrCopyFile(const char* from, const char* to) {
   if (link(from, to) == 0) return true;
   if (errno == EEXIST) return false;

@@ -481,6 +481,14 @@ bool removeFile(const char* path) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+bool makeFolder(const char* path) {
+  if (!wideName(path, firstName, WIDE_CAPACITY)) return false;
+  if (CreateDirectoryW(firstName, nullptr)) return true;
+  if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  const DWORD attributes = GetFileAttributesW(firstName);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool linkOrCopyFile(const char* from, const char* to) {
   if (!wideName(from, firstName, WIDE_CAPACITY) || !wideName(to, secondName, WIDE_CAPACITY))
     return false;

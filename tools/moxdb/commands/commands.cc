@@ -4,6 +4,7 @@
 #include "tools/moxdb/commands/handlers.h"
 #include "tools/moxdb/commands/show.h"
 #include "tools/moxdb/commands/split.h"
+#include "tools/moxdb/fetch/fetch.h"
 #include "tools/moxdb/import/import.h"
 
 namespace {
@@ -76,6 +77,33 @@ const Command COMMANDS[] = {
       flagOption("--allow-gap", "dopuszcza WIG zaczynajacy sie ponad 7 dni po dacie z bazy")},
      {"ZRODLO...", 1, MANY, "brak plikow z notowaniami"},
      runImport},
+    {"fetch",
+     "nowe sesje z archiwum notowan gieldy (akcje i WIG), bez recznego pobierania plikow",
+     "Pobiera z archiwum notowan gieldy (www.gpw.pl/archiwum-notowan) tabele akcji i indeksow\n"
+     "kazdego dnia roboczego po najpozniejszej dacie w bazie (domyslnie MOX.DAT), albo od\n"
+     "--from, do dzis, najwyzej 300 sesji, i dopisuje je do bazy jak moxdb import. Spolka\n"
+     "dostaje wiersz, ktorego nazwa jest jej kodem (AMBERBUD) albo ktorego nazwe lub ISIN\n"
+     "plik --map podaje dla jej kodu (wiersze \"NAZWA KOD\" albo \"ISIN KOD\"); WIG z tabeli\n"
+     "indeksow. Dzien bez sesji (pusta tabela) jest pominiety; dzisiejsza pusta tabela to\n"
+     "sesja jeszcze nie opublikowana (ok. 18:45): tam fetch konczy (status 0).\n"
+     "\n"
+     "Pobrane tabele zostaja w folderze archiwum-gpw obok bazy: zadnego dnia nie pobiera\n"
+     "drugi raz, a --offline czyta tylko stamtad. Strona inna niz tabela (weryfikacja,\n"
+     "limit zapytan), blad sieci albo Ctrl-C koncza z bledem (status 1) bez zmiany bazy;\n"
+     "nastepne uruchomienie zaczyna tam, gdzie to skonczylo. Dane gieldy tylko do wlasnego\n"
+     "uzytku. Opis: man moxdb, share/doc/merkasto/docs/moxdb.md.\n",
+     {DATABASE,
+      textOption("--map", "PLIK",
+                 "wiersze \"NAZWA KOD\" albo \"ISIN KOD\" dla nazw innych niz kody"),
+      dateOption("--from", "pierwszy dzien (zamiast dnia po najpozniejszej dacie w bazie)"),
+      flagOption("--add", "spolki o podanych nazwach jako nowe (najwyzej 25 w bazie)"),
+      flagOption("--offline", "tylko tabele pobrane wczesniej, bez sieci"),
+      flagOption("--dry-run", "tylko podsumowanie, nic nie zapisuje do bazy"),
+      textOption("--source", "URL", "inny adres o tych samych zapytaniach (https)")},
+     {},
+     runFetch,
+     "--add",
+     {"NAZWA...", 1, MANY, "--add wymaga nazwy spolki"}},
     {"split",
      "zapisuje split akcji (takze 3/2 i scalenie 1/10) w cenach spolki",
      "Dzieli ceny spolki KOD (kod bez wzgledu na wielkosc liter albo numer 101..) z sesji do\n"

@@ -1,6 +1,7 @@
 // The handlers of the commands that commands.cc declares, one per command file of this folder
-// (the journal's in gains.cc, returns.cc and journal.cc; import's in import/import.h). Apart from
-// commands.h, so that a command file and the table that names it do not include each other.
+// (the journal's in gains.cc, returns.cc and journal.cc; import's in import/import.h, fetch's in
+// fetch/fetch.h). Apart from commands.h, so that a command file and the table that names it do
+// not include each other.
 #pragma once
 
 #include "tools/moxdb/common/command_form.h"

@@ -16,6 +16,7 @@
 #include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/shown_text.h"
 #include "tools/moxdb/import/codes_and_labels.h"
+#include "tools/moxdb/import/newest_day.h"
 #include "tools/moxdb/import/placing.h"
 #include "tools/moxdb/import/plan.h"
 #include "tools/moxdb/import/series.h"
@@ -74,17 +75,6 @@ bool mappedCodesStored(const Tickers& tickers, const std::string& name, std::str
   return true;
 }
 
-// The latest date that any stored label names, not the newest session's: the program's own
-// imports label a session by its results file, which may be older than sessions before it. So
-// no date that a stored session names is ever added again.
-std::optional<Day> latestLabelledDay() {
-  std::optional<Day> stored;
-  for (int row = 0; row < database.sessionCount; ++row)
-    if (std::optional<Date> date = labelDate(database.sessionLabels[static_cast<size_t>(row)]))
-      stored = std::max(stored.value_or(dayOf(*date)), dayOf(*date));
-  return stored;
-}
-
 // An undated newest session may be any day after the dated ones, so without --after no day is
 // known to be new.
 bool newestUndated(std::string& problem) {
@@ -100,7 +90,7 @@ bool newestUndated(std::string& problem) {
 
 // The day after which sessions are new: --after, or the latest stored date.
 bool newestStoredDay(const Arguments& arguments, std::optional<Day>& newest, std::string& problem) {
-  const std::optional<Day> stored = latestLabelledDay();
+  const std::optional<Day> stored = latestLabelledDay(database);
   const std::string after = arguments.text("--after");
   if (!after.empty()) {
     newest = dayOf(*isoDate(after));
@@ -132,6 +122,17 @@ bool loadDatabase(const Arguments& arguments, DatabaseChange& change, Tickers& t
 }
 
 }  // namespace
+
+// Not the newest session's date: the program's own imports label a session by its results file,
+// which may be older than sessions before it. So no date that a stored session names is ever
+// added again.
+std::optional<Day> latestLabelledDay(const QuoteDatabase& db) {
+  std::optional<Day> stored;
+  for (int row = 0; row < db.sessionCount; ++row)
+    if (std::optional<Date> date = labelDate(db.sessionLabels[static_cast<size_t>(row)]))
+      stored = std::max(stored.value_or(dayOf(*date)), dayOf(*date));
+  return stored;
+}
 
 // Read the sources, plan, place, save, and report; nothing is written before every check has
 // passed.
