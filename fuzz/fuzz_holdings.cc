@@ -13,7 +13,7 @@
 #include "platform/text_file.h"
 #include "reports/holding_line.h"
 #include "reports/portfolio.h"
-#include "tools/moxdb/commands.h"
+#include "tools/moxdb/commands/commands.h"
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/portfolio/holding_line.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/moxdb/common/run_databases.h"
 #include "tools/moxdb/journal/beancount_journal.h"
 #include "tools/moxdb/journal/gains.h"
 #include "tools/moxdb/journal/lots.h"
@@ -24,10 +25,11 @@ void checkCosts(const std::vector<JournalEntry>& entries, const Ledger& ledger) 
     for (const JournalEntry& entry : entries)
       if (entry.kind == EntryKind::buy && sameCode(entry.code, position.code))
         paid += *amountGrosze(entry.count, entry.price) + entry.fee;
-    for (const Lot& lot : position.lots) {
-      if (lot.count == 0 || lot.cost < 0) fail("a lot is empty or its cost negative");
-      kept += lot.cost;
-    }
+    for (const AccountLots& account : position.accounts)
+      for (const Lot& lot : account.lots) {
+        if (lot.count == 0 || lot.cost < 0) fail("a lot is empty or its cost negative");
+        kept += lot.cost;
+      }
     for (const Sale& sale : ledger.sales)
       if (sameCode(sale.entry->code, position.code)) taken += sale.cost;
     if (paid != kept + taken) fail("the lots' costs do not add up to what was paid");
@@ -61,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const JournalEntry& entry : journal.entries)
     yearGains(ledger.sales, static_cast<int>(entry.date.year()));
   std::string text;
-  journalBeancount(journal, text, problem);
+  // Against a database without companies: the journal's own codes are all there is to check.
+  const std::vector<std::string> names;
+  journalBeancount(journal, {runDatabase(DatabaseSlot::first), names}, text, problem);
   return 0;
 }

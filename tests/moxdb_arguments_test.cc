@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "tools/moxdb/commands.h"
+#include "tools/moxdb/commands/commands.h"
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/session_date.h"

@@ -12,7 +12,7 @@
 #include <tuple>
 
 #include "harness.h"
-#include "tools/moxdb/common/commodity_name.h"
+#include "tools/moxdb/journal/commodity_name.h"
 #include "tools/moxdb/portfolio/holding_line.h"
 #include "tools/moxdb/portfolio/money.h"
 

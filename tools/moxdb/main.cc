@@ -8,7 +8,7 @@
 
 #include "platform/command_line.h"
 #include "platform/output_kind.h"
-#include "tools/moxdb/commands.h"
+#include "tools/moxdb/commands/commands.h"
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/database_change.h"
 #include "tools/moxdb/common/messages.h"

@@ -51,26 +51,6 @@ std::optional<std::string> databaseSharingFiles(const std::string& databasePath)
 
 }  // namespace
 
-DatabaseChange changeOf(const std::string& databasePath) {
-  DatabaseChange change;
-  change.current = databasePath;
-  const size_t slash = databasePath.rfind('/');
-  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const std::string name = databasePath.substr(nameStart);
-  std::string stem = databasePath + ".";
-  bool upper = true;
-  if (name.size() > 4 && name[name.size() - 4] == '.') {
-    const std::string extension = name.substr(name.size() - 3);
-    if (extension == "DAT" || extension == "dat") {
-      stem = databasePath.substr(0, databasePath.size() - 3);
-      upper = extension == "DAT";
-    }
-  }
-  change.fresh = stem + (upper ? "NEW" : "new");
-  change.backup = stem + (upper ? "OLD" : "old");
-  return change;
-}
-
 std::optional<std::string> savedOverReadFile(const DatabaseChange& change, const ReadFiles& read) {
   for (const std::string& replaced : {change.fresh, change.backup})
     if (replacedReadFile(replaced, read)) return replaced;

@@ -10,17 +10,7 @@
 
 #include "database/quote_database.h"
 #include "tools/moxdb/common/output_file.h"
-
-struct DatabaseChange {
-  std::string current;  // the database
-  std::string fresh;    // written first: FILE.NEW beside it (MOX.NEW for MOX.DAT)
-  std::string backup;   // the database as it was: FILE.OLD (MOX.OLD for MOX.DAT)
-  bool existed = false;
-
-  DatabaseFiles files() const { return {current.c_str(), fresh.c_str(), backup.c_str()}; }
-};
-
-DatabaseChange changeOf(const std::string& databasePath);
+#include "tools/moxdb/common/rotated_names.h"
 
 // Which of FILE.NEW and FILE.OLD, which every save of `change` replaces, is a file of `read`, by
 // the rule of every output (replacedReadFile): a file the run read under either name would be

@@ -4,8 +4,8 @@
 
 #include "database/quote_database.h"
 #include "platform/files.h"
-#include "tools/moxdb/common/database_change.h"
 #include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/rotated_names.h"
 
 namespace {
 

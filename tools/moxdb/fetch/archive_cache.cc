@@ -4,7 +4,7 @@
 #include "platform/http.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/output_file.h"
-#include "tools/moxdb/common/view.h"
+#include "tools/moxdb/view/view.h"
 
 std::string cacheFolder(const std::string& databasePath) {
   return besideDatabase(databasePath, "archiwum-gpw");

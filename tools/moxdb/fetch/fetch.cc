@@ -1,6 +1,8 @@
 // moxdb fetch: each session after the newest stored one from the exchange's archive of session
 // results, a shares table and an indices table a date, kept in a cache beside the database, then
 // into the database through the import's own phases and its one save.
+#include "tools/moxdb/fetch/fetch.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,17 +13,17 @@
 #include "database/quote_database.h"
 #include "platform/interrupt.h"
 #include "platform/output_kind.h"
-#include "tools/moxdb/commands.h"
 #include "tools/moxdb/common/bounded_input.h"
-#include "tools/moxdb/common/codes_and_labels.h"
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/database_change.h"
 #include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/run_databases.h"
 #include "tools/moxdb/common/shown_text.h"
 #include "tools/moxdb/fetch/archive_cache.h"
 #include "tools/moxdb/fetch/archive_days.h"
 #include "tools/moxdb/fetch/archive_table.h"
 #include "tools/moxdb/fetch/polite_client.h"
+#include "tools/moxdb/import/codes_and_labels.h"
 #include "tools/moxdb/import/newest_day.h"
 #include "tools/moxdb/import/placing.h"
 #include "tools/moxdb/import/plan.h"
@@ -35,7 +37,7 @@
 
 namespace {
 
-QuoteDatabase database;
+QuoteDatabase& database = runDatabase(DatabaseSlot::first);
 
 constexpr const char* ARCHIVE = "https://www.gpw.pl/archiwum-notowan";
 // Every whole number up to 2^24 is a float.

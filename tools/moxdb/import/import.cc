@@ -2,18 +2,20 @@
 // value the last one returned: the sources read into series by code, the plan, the sessions
 // placed through the program's own window code, and the summary. The database is written once,
 // at the end, through the program's save and rotation.
+#include "tools/moxdb/import/import.h"
+
 #include <algorithm>
 #include <optional>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/commands.h"
 #include "tools/moxdb/common/bounded_input.h"
-#include "tools/moxdb/common/codes_and_labels.h"
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/database_change.h"
 #include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/run_databases.h"
 #include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/shown_text.h"
+#include "tools/moxdb/import/codes_and_labels.h"
 #include "tools/moxdb/import/newest_day.h"
 #include "tools/moxdb/import/placing.h"
 #include "tools/moxdb/import/plan.h"
@@ -26,7 +28,7 @@
 
 namespace {
 
-QuoteDatabase database;
+QuoteDatabase& database = runDatabase(DatabaseSlot::first);
 
 bool readMap(Tickers& tickers, const std::string& path, std::string& problem) {
   std::vector<uint8_t> bytes;

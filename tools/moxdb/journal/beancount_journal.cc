@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/common/commodity_name.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/shown_text.h"
 #include "tools/moxdb/common/stored_quotes.h"
+#include "tools/moxdb/journal/commodity_name.h"
 #include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/journal/lots.h"
 #include "tools/moxdb/portfolio/money.h"

@@ -7,7 +7,7 @@
 #include "reports/split_prices.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/shown_text.h"
-#include "tools/moxdb/common/split_ratio.h"
+#include "tools/moxdb/journal/split_ratio.h"
 #include "tools/moxdb/readers/text_reader.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/moxdb/common/split_ratio.h"
+#include "tools/moxdb/journal/split_ratio.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "tools/moxdb/common/view.h"
+#include "tools/moxdb/view/view.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/output_kind.h"
 #include "tools/moxdb/common/database_change.h"
+#include "tools/moxdb/common/run_databases.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/journal/holdings_value.h"
 #include "tools/moxdb/journal/journal_source.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-QuoteDatabase viewedDatabase;  // some 190 KB, too much for a stack
+QuoteDatabase& viewedDatabase = runDatabase(DatabaseSlot::first);
 
 int terminalWidth() {
   int columns = terminalColumns(stdout);

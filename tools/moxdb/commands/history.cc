@@ -2,25 +2,25 @@
 // portfolio file, each session's own from a journal), then the returns over the usual reaches,
 // the largest fall and the best and worst session. The figures come from portfolio_history;
 // here are the tables, the CSV and the messages.
-#include "tools/moxdb/history.h"
+#include "tools/moxdb/commands/history.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/commands.h"
+#include "tools/moxdb/commands/handlers.h"
+#include "tools/moxdb/commands/value.h"
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/stored_quotes.h"
-#include "tools/moxdb/common/view.h"
 #include "tools/moxdb/journal/journal_history.h"
 #include "tools/moxdb/journal/split_jumps.h"
 #include "tools/moxdb/pictures/text_table.h"
 #include "tools/moxdb/portfolio/money.h"
 #include "tools/moxdb/portfolio/portfolio_history.h"
-#include "tools/moxdb/value.h"
+#include "tools/moxdb/view/view.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/files.h"
 #include "tools/moxdb/brokers/broker_file.h"
 #include "tools/moxdb/brokers/broker_import.h"
-#include "tools/moxdb/commands.h"
+#include "tools/moxdb/commands/handlers.h"
 #include "tools/moxdb/common/bounded_input.h"
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/database_change.h"
@@ -23,7 +23,7 @@
 #include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/shown_text.h"
 #include "tools/moxdb/common/stored_quotes.h"
-#include "tools/moxdb/common/view.h"
+#include "tools/moxdb/view/view.h"
 #include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/journal/lots.h"
 

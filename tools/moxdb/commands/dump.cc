@@ -1,16 +1,17 @@
 // moxdb dump: a database as text, every byte the loader reads.
 #include "database/format.h"
 #include "database/quote_database.h"
-#include "tools/moxdb/commands.h"
+#include "tools/moxdb/commands/handlers.h"
 #include "tools/moxdb/common/bounded_input.h"
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/damage.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/output_file.h"
+#include "tools/moxdb/common/run_databases.h"
 #include "tools/moxdb/text_form/database_text.h"
 
 namespace {
-QuoteDatabase fileDatabase;  // some 190 KB, too much for a stack
+QuoteDatabase& fileDatabase = runDatabase(DatabaseSlot::first);
 }
 
 int runDump(const Arguments& arguments) {

@@ -1,20 +1,20 @@
 // moxdb value: the portfolio file the program values, at the newest session, with changes in
 // per cent, weights, and cost and gain where a purchase price is given.
-#include "tools/moxdb/value.h"
+#include "tools/moxdb/commands/value.h"
 
 #include <cstdio>
 #include <vector>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/commands.h"
+#include "tools/moxdb/commands/handlers.h"
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/stored_quotes.h"
-#include "tools/moxdb/common/view.h"
 #include "tools/moxdb/portfolio/holding_line.h"
 #include "tools/moxdb/portfolio/money.h"
 #include "tools/moxdb/portfolio/portfolio.h"
+#include "tools/moxdb/view/view.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
 // moxdb show: one line per company and one for WIG: the latest close, its changes, and the
 // range over the stored window.
 
-#include "tools/moxdb/show.h"
+#include "tools/moxdb/commands/show.h"
 
 #include <cstdio>
 #include <functional>
 
-#include "tools/moxdb/commands.h"
+#include "tools/moxdb/commands/handlers.h"
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/stored_quotes.h"
-#include "tools/moxdb/common/view.h"
 #include "tools/moxdb/portfolio/money.h"
+#include "tools/moxdb/view/view.h"
 
 namespace {
 

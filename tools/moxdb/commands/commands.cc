@@ -1,8 +1,11 @@
-#include "tools/moxdb/commands.h"
+#include "tools/moxdb/commands/commands.h"
 
 #include "database/quote_database.h"
-#include "tools/moxdb/show.h"
-#include "tools/moxdb/split.h"
+#include "tools/moxdb/commands/handlers.h"
+#include "tools/moxdb/commands/show.h"
+#include "tools/moxdb/commands/split.h"
+#include "tools/moxdb/fetch/fetch.h"
+#include "tools/moxdb/import/import.h"
 
 namespace {
 

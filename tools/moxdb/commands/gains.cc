@@ -5,19 +5,19 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/moxdb/commands.h"
+#include "tools/moxdb/commands/handlers.h"
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/shown_text.h"
-#include "tools/moxdb/common/view.h"
 #include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/journal/journal_source.h"
 #include "tools/moxdb/journal/lots.h"
 #include "tools/moxdb/journal/settlement.h"
 #include "tools/moxdb/pictures/text_table.h"
 #include "tools/moxdb/portfolio/money.h"
+#include "tools/moxdb/view/view.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/moxdb/common/codes_and_labels.h"
+#include "tools/moxdb/import/codes_and_labels.h"
 
 #include "database/quote_database.h"
 #include "tools/moxdb/common/damage.h"

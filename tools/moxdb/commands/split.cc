@@ -1,6 +1,6 @@
 // moxdb split: records a share split the menu cannot (3:2, reverse splits) by dividing a
 // company's stored prices up to the last session before it, as the menu's split does.
-#include "tools/moxdb/split.h"
+#include "tools/moxdb/commands/split.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,17 +10,18 @@
 
 #include "database/quote_database.h"
 #include "reports/split_prices.h"
-#include "tools/moxdb/commands.h"
-#include "tools/moxdb/common/codes_and_labels.h"
+#include "tools/moxdb/commands/handlers.h"
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/database_change.h"
 #include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/run_databases.h"
 #include "tools/moxdb/common/session_date.h"
-#include "tools/moxdb/common/split_ratio.h"
+#include "tools/moxdb/import/codes_and_labels.h"
+#include "tools/moxdb/journal/split_ratio.h"
 
 namespace {
 
-QuoteDatabase splitDatabase;  // too large for a stack
+QuoteDatabase& splitDatabase = runDatabase(DatabaseSlot::first);
 
 std::string ratioText(SplitRatio ratio) {
   if (ratio.oldShares == 1) return stringFormat("%ld", ratio.newShares);

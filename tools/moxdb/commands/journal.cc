@@ -12,7 +12,7 @@
 #include "platform/files.h"
 #include "platform/text_file.h"
 #include "reports/holding_line.h"
-#include "tools/moxdb/commands.h"
+#include "tools/moxdb/commands/handlers.h"
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/database_change.h"
 #include "tools/moxdb/common/messages.h"
@@ -20,7 +20,6 @@
 #include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/shown_text.h"
 #include "tools/moxdb/common/stored_quotes.h"
-#include "tools/moxdb/common/view.h"
 #include "tools/moxdb/journal/gains.h"
 #include "tools/moxdb/journal/holdings_table.h"
 #include "tools/moxdb/journal/holdings_value.h"
@@ -32,6 +31,7 @@
 #include "tools/moxdb/pictures/text_table.h"
 #include "tools/moxdb/portfolio/holding_line.h"
 #include "tools/moxdb/portfolio/money.h"
+#include "tools/moxdb/view/view.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/moxdb/common/commodity_name.h"
+#include "tools/moxdb/journal/commodity_name.h"
 
 #include "database/quote_database.h"
 

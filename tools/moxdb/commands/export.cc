@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/commands.h"
+#include "tools/moxdb/commands/handlers.h"
 #include "tools/moxdb/common/command_form.h"
-#include "tools/moxdb/common/commodity_name.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/shown_text.h"
 #include "tools/moxdb/common/stored_quotes.h"
-#include "tools/moxdb/common/view.h"
 #include "tools/moxdb/journal/beancount_journal.h"
+#include "tools/moxdb/journal/commodity_name.h"
 #include "tools/moxdb/pictures/text_table.h"
+#include "tools/moxdb/view/view.h"
 
 namespace {
 

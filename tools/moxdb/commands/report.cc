@@ -11,14 +11,15 @@
 #include <vector>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/commands.h"
+#include "tools/moxdb/commands/handlers.h"
+#include "tools/moxdb/commands/history.h"
+#include "tools/moxdb/commands/show.h"
+#include "tools/moxdb/commands/value.h"
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/stored_quotes.h"
-#include "tools/moxdb/common/view.h"
-#include "tools/moxdb/history.h"
 #include "tools/moxdb/journal/holdings_table.h"
 #include "tools/moxdb/journal/holdings_value.h"
 #include "tools/moxdb/journal/journal_history.h"
@@ -33,8 +34,7 @@
 #include "tools/moxdb/portfolio/money.h"
 #include "tools/moxdb/portfolio/portfolio.h"
 #include "tools/moxdb/portfolio/portfolio_history.h"
-#include "tools/moxdb/show.h"
-#include "tools/moxdb/value.h"
+#include "tools/moxdb/view/view.h"
 
 namespace {
 

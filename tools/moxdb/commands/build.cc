@@ -4,20 +4,20 @@
 #include "database/format.h"
 #include "database/quote_database.h"
 #include "platform/files.h"
-#include "tools/moxdb/commands.h"
+#include "tools/moxdb/commands/handlers.h"
 #include "tools/moxdb/common/bounded_input.h"
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/damage.h"
 #include "tools/moxdb/common/database_change.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/output_file.h"
+#include "tools/moxdb/common/run_databases.h"
 #include "tools/moxdb/text_form/database_text.h"
 
 namespace {
 
-// Each is some 190 KB, too much for a stack.
-QuoteDatabase textDatabase;
-QuoteDatabase fileDatabase;
+QuoteDatabase& textDatabase = runDatabase(DatabaseSlot::first);
+QuoteDatabase& fileDatabase = runDatabase(DatabaseSlot::second);
 uint8_t fileImage[MAX_DATABASE_BYTES];
 
 std::string existsMessage(const std::string& path) {

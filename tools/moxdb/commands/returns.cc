@@ -5,14 +5,14 @@
 #include <string>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/commands.h"
+#include "tools/moxdb/commands/handlers.h"
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/session_date.h"
-#include "tools/moxdb/common/view.h"
 #include "tools/moxdb/journal/journal_source.h"
 #include "tools/moxdb/journal/split_jumps.h"
+#include "tools/moxdb/view/view.h"
 
 namespace {
 

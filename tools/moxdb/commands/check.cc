@@ -8,20 +8,21 @@
 #include "database/format.h"
 #include "database/quote_database.h"
 #include "platform/files.h"
-#include "tools/moxdb/commands.h"
+#include "tools/moxdb/commands/handlers.h"
 #include "tools/moxdb/common/bounded_input.h"
-#include "tools/moxdb/common/codes_and_labels.h"
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/damage.h"
 #include "tools/moxdb/common/messages.h"
+#include "tools/moxdb/common/run_databases.h"
 #include "tools/moxdb/common/session_date.h"
 #include "tools/moxdb/common/stored_quotes.h"
-#include "tools/moxdb/common/view.h"
+#include "tools/moxdb/import/codes_and_labels.h"
 #include "tools/moxdb/journal/split_jumps.h"
+#include "tools/moxdb/view/view.h"
 
 namespace {
 
-QuoteDatabase fileDatabase;  // some 190 KB, too much for a stack
+QuoteDatabase& fileDatabase = runDatabase(DatabaseSlot::first);
 
 // Nothing stops the same day's files being imported twice, each time as a new session.
 void warnRepeatedDates(const QuoteDatabase& db) {

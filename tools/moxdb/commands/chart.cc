@@ -8,18 +8,18 @@
 #include <limits>
 
 #include "database/quote_database.h"
-#include "tools/moxdb/commands.h"
+#include "tools/moxdb/commands/handlers.h"
+#include "tools/moxdb/commands/value.h"
 #include "tools/moxdb/common/command_form.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/stored_quotes.h"
-#include "tools/moxdb/common/view.h"
 #include "tools/moxdb/journal/journal_history.h"
 #include "tools/moxdb/journal/returns.h"
 #include "tools/moxdb/journal/split_jumps.h"
 #include "tools/moxdb/pictures/chart_picture.h"
 #include "tools/moxdb/portfolio/portfolio_history.h"
-#include "tools/moxdb/value.h"
+#include "tools/moxdb/view/view.h"
 
 namespace {
 
