@@ -23,9 +23,9 @@
 #include "tools/moxdb/common/output_file.h"
 #include "tools/moxdb/common/shown_text.h"
 #include "tools/moxdb/common/stored_quotes.h"
-#include "tools/moxdb/view/view.h"
 #include "tools/moxdb/journal/journal_file.h"
 #include "tools/moxdb/journal/lots.h"
+#include "tools/moxdb/view/view.h"
 
 namespace {
 
