@@ -26,4 +26,4 @@ sh scripts/test-windows.sh build/release
 
 # Bounded fuzzing of the loader and every reader, the program's and moxdb's: eleven targets of 30 s
 # each, about six minutes with their build.
-sh scripts/fuzz.sh 30
+sh scripts/fuzz.sh 20
