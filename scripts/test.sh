@@ -24,6 +24,6 @@ ctest --test-dir build/sanitize -j "$jobs" --output-on-failure --no-tests=error
 # The same suite cross-built for Windows and run under Wine, and its bytes against build/release.
 sh scripts/test-windows.sh build/release
 
-# Bounded fuzzing of the loader and every reader, the program's and moxdb's: eleven targets of 30 s
-# each, about six minutes with their build.
+# Bounded fuzzing of the loader and every reader, the program's and moxdb's: 22 targets of 20 s
+# each.
 sh scripts/fuzz.sh 20
