@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "reports/holding_line.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/shown_text.h"
 #include "tools/moxdb/readers/quote_files.h"
@@ -57,7 +58,7 @@ std::string decimalKey(Decimal decimal) {
 
 std::string upperCode(std::string_view code) {
   std::string upper;
-  for (char ch : code) upper += ch == '_' ? ' ' : upperLetter(ch);
+  for (char ch : code) upper += storedCodeChar(upperLetter(ch));
   while (!upper.empty() && upper.back() == ' ') upper.pop_back();
   return upper;
 }

@@ -44,12 +44,13 @@ YearGains yearGains(const std::vector<Sale>& sales, int year) {
   return gains;
 }
 
-Grosze yearDividends(const std::vector<JournalEntry>& entries, int year, const CompanyCode* code) {
+Grosze yearDividend(const JournalEntry& entry, int year) {
+  return entry.kind == EntryKind::dividend && inYear(entry, year) ? entry.amount : 0;
+}
+
+Grosze yearDividends(const std::vector<JournalEntry>& entries, int year) {
   Grosze sum = 0;
-  for (const JournalEntry& entry : entries)
-    if (entry.kind == EntryKind::dividend && inYear(entry, year) &&
-        (code == nullptr || sameCode(entry.code, *code)))
-      sum += entry.amount;
+  for (const JournalEntry& entry : entries) sum += yearDividend(entry, year);
   return sum;
 }
 

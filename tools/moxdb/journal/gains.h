@@ -26,9 +26,10 @@ bool inYear(const JournalEntry& entry, int year);
 // Whether the sale settles in `year`: its income is due then.
 bool settledInYear(const Sale& sale, int year);
 YearGains yearGains(const std::vector<Sale>& sales, int year);
-// The dividends received in `year`, of `code` alone when one is given.
-Grosze yearDividends(const std::vector<JournalEntry>& entries, int year,
-                     const CompanyCode* code = nullptr);
+// The cash of `entry` when it is a dividend received in `year`, else 0.
+Grosze yearDividend(const JournalEntry& entry, int year);
+// The dividends received in `year`.
+Grosze yearDividends(const std::vector<JournalEntry>& entries, int year);
 
 // A loss of an earlier year and the most of it the law lets the year lower its income by: half
 // of it, or for a loss of 2019 on at once up to 5 000 000 zl when that is more.

@@ -26,8 +26,8 @@ std::vector<PositionLine> positionLines(const QuoteDatabase& db,
   for (const Sale& sale : ledger.sales)
     if (settledInYear(sale, year)) realized[indexOf(sale.entry->code)] += sale.gain;
   for (size_t i = 0; i < ledger.applied && i < entries.size(); ++i)
-    if (entries[i].kind == EntryKind::dividend && inYear(entries[i], year))
-      dividends[indexOf(entries[i].code)] += entries[i].amount;
+    if (const Grosze cash = yearDividend(entries[i], year); cash != 0)
+      dividends[indexOf(entries[i].code)] += cash;
   std::vector<PositionLine> lines;
   for (size_t i = 0; i < ledger.positions.size(); ++i) {
     const Position& position = ledger.positions[i];

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "reports/holding_line.h"
 #include "reports/split_prices.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/shown_text.h"
@@ -187,7 +188,7 @@ std::optional<LineError> LineReader::readCode(JournalEntry& entry) const {
   for (size_t i = 0; good && i < code.text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(code.text[i]);
     good = byte > ' ' && byte != 0x7f;
-    entry.code[i] = code.text[i] == '_' ? ' ' : code.text[i];
+    entry.code[i] = storedCodeChar(code.text[i]);
   }
   if (!good)
     return LineError{code.column, stringFormat("zly kod \"%s\" (do 10 znakow bez spacji; _ "
