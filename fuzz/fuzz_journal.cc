@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (b.date < a.date || (a.date == b.date && b.secondOfDay < a.secondOfDay))
       fail("entries are not in date and time order");
   }
-  Ledger ledger;
+  // Replayed into the journal, as reading it does: the export books the accounts it names.
+  Ledger& ledger = journal.ledger;
   if (!applyAll(journal.entries, journal.path, ledger, problem)) {
     if (problem.rfind("j.csv:", 0) != 0) fail("a refusal of the lots does not name the file");
     return 0;

@@ -386,4 +386,21 @@ TEST_F(JournalTaxCommands, EveryExportedJournalPassesBeanCheck) {
   }
 }
 
+// A dividend paid into an account that holds no lot of it (its shares moved away before the
+// payment, or a history that starts late) is booked to that account's cash, not refused.
+TEST_F(JournalTaxCommands, ADividendOfAnAccountWithoutLotsIsBookedToItsCash) {
+  if (!haveCommand("bean-check")) GTEST_SKIP() << "bean-check is not installed";
+  const RunResult exported = moxdb(
+      "Data,Rodzaj,Kod,Liczba,Cena,Prowizja,Kwota,Rachunek\n"
+      "2025-02-03,kupno,ALFA,10,5,1,,\n2025-02-10,dywidenda,ALFA,,,,4.20,IKE 2\n",
+      {"export", "--format", "beancount", "--output", "all.beancount"});
+  ASSERT_EQ(exported.status, 0) << exported.errors;
+  const std::string text = dir_.read("all.beancount");
+  EXPECT_NE(text.find("open Assets:Maklerski:IKE"), std::string::npos) << text;
+  int status = -1;
+  const std::string checked =
+      commandOutput("cd '" + dir_.path() + "' && bean-check all.beancount 2>&1", &status);
+  EXPECT_EQ(status, 0) << checked << text;
+}
+
 }  // namespace

@@ -29,10 +29,7 @@ AccountLots& lotsFor(Ledger& ledger, Position& position, const JournalEntry& ent
   const size_t company = static_cast<size_t>(&position - ledger.positions.data());
   const auto [place, added] = ledger.holders.try_emplace(holderKey(entry.code, entry.account),
                                                          company, position.accounts.size());
-  if (added) {
-    position.accounts.push_back({entry.account, {}, 0, 0});
-    if (ledger.accountNames.insert(entry.account).second) ledger.accounts.push_back(entry.account);
-  }
+  if (added) position.accounts.push_back({entry.account, {}, 0, 0});
   return position.accounts[place->second.second];
 }
 
@@ -137,6 +134,8 @@ bool applySplit(const JournalEntry& entry, const std::string& name, Position& po
 
 bool apply(const JournalEntry& entry, const std::string& name, Ledger& ledger,
            std::string& problem) {
+  // Every line names its account, a dividend's too, whose cash the export books there.
+  if (ledger.accountNames.insert(entry.account).second) ledger.accounts.push_back(entry.account);
   Position& position = positionFor(ledger, entry);
   switch (entry.kind) {
     case EntryKind::buy:
