@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/expat_library.h"
+#include "platform/zip_library.h"
 #include "tools/moxdb/common/messages.h"
 
 namespace {
@@ -144,6 +145,10 @@ std::optional<size_t> referenceColumn(const char* reference) {
 
 bool mayBeWorkbook(std::string_view bytes) {
   return isZipArchive(bytes);
+}
+
+bool workbookLibrariesLoaded() {
+  return zipLibrary() != nullptr && expatLibrary() != nullptr;
 }
 
 bool openWorkbook(std::string_view bytes, const std::string& path, Workbook& book,
