@@ -415,4 +415,31 @@ TEST(BrokerHistories, AWorkbookThatIsNoneIsRefusedNamingIt) {
   EXPECT_FALSE(XTB_WORKBOOK_READER.detects(workbook.substr(0, workbook.size() / 2)));
 }
 
+#ifndef _WIN32
+// Where a library the workbook is read with is not installed, the workbook is refused naming
+// it, not taken for no broker's file, and no journal is made.
+TEST(BrokerHistories, AWorkbookWithoutItsLibrariesIsRefusedNamingTheMissingOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"libzip.so.4",
+       "moxdb: xtb.xlsx: do czytania archiwow potrzebna jest biblioteka libzip.so.4\n"},
+      {"libexpat.so.1",
+       "moxdb: xtb.xlsx:xl/workbook.xml: do czytania arkuszy potrzebna jest biblioteka "
+       "libexpat.so.1\n"},
+  };
+  for (const auto& [library, says] : cases) {
+    SCOPED_TRACE(library);
+    TempDir dir;
+    buildDatabase(dir, DATABASE_TEXT);
+    dir.write("xtb.xlsx", fixture("xtb_cash_operations.xlsx"));
+    RunOptions options = apart();
+    preloadFaultShim(options);
+    options.environment.push_back(std::string("MERKASTO_FAULT_NO_LIBRARY=") + library);
+    const RunResult run = runMoxdb(dir, {"journal", "--import", "xtb.xlsx"}, options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, says);
+    EXPECT_FALSE(dir.exists("transakcje.csv"));
+  }
+}
+#endif
+
 }  // namespace

@@ -324,6 +324,30 @@ TEST(FetchToday, AnEmptyTableTodayIsNotYetPublishedAndEndsTheRunWithWhatCameBefo
   EXPECT_NE(exportedCsv(dir).find("2027-01-07,AMBERBUD,12.60,1250000\n"), std::string::npos);
 }
 
+#ifndef _WIN32
+// Where gumbo is not installed the first page is refused naming it, the database as it was.
+TEST(FetchWithoutGumbo, TheFirstPageIsRefusedNamingTheLibrary) {
+  std::unique_ptr<TempDir> made(newTestDir());
+  const TempDir& dir = *made;
+  layOutWeek(dir);
+  ArchiveServer server(dir);
+  const std::string before = dir.read("MOX.DAT");
+  RunOptions options;
+  options.environment = {"MOXDB_FETCH_TODAY=2027-01-08", "MERKASTO_FAULT_NO_LIBRARY=libgumbo.so.1"};
+  preloadFaultShim(options);
+  options.timeoutSeconds = 180;
+  options.errors = ErrorOutput::joined;
+  RunResult result = runMoxdb(dir, fetchWords(server), options);
+  EXPECT_EQ(result.status, 1) << result.output;
+  EXPECT_NE(result.output.find(": do czytania stron archiwum potrzebna jest biblioteka "
+                               "libgumbo.so.1\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(dir.read("MOX.DAT"), before);
+  EXPECT_FALSE(dir.exists("MOX.OLD"));
+}
+#endif
+
 TEST(FetchSource, OnlyHttpsOrLoopbackHttpIsAsked) {
   const char* refused[] = {"http://example.org/archiwum", "ftp://127.0.0.1/a",
                            "http://127.0.0.1.example.org/a", "http://localhostx/a"};

@@ -161,8 +161,9 @@ deb)
     fail "Description: $(field Description)"
   # Computed by dpkg-shlibdeps: at least the C library, with a version.
   field Depends | grep -q 'libc6 (>= [0-9.]*)' || fail "Depends: $(field Depends)"
-  # And the two libraries moxdb opens when it needs them, which that computation cannot see.
-  field Depends | grep -q 'libzip4, libcurl4' || fail "Depends: $(field Depends)"
+  # And the libraries moxdb opens when it needs them, which that computation cannot see.
+  field Depends | grep -q 'libzip4, libcurl4, libgumbo1, libexpat1' ||
+    fail "Depends: $(field Depends)"
   dpkg-deb --info "$package" | grep -q '^ Description: quote database' ||
     fail "dpkg-deb --info shows no description"
 

@@ -12,6 +12,8 @@
  *   MERKASTO_FAULT_SHORT=n      every write of a traced file writes at most n bytes
  *   MERKASTO_FAULT_NO_LINKS=1   every link fails with EXDEV, as across file systems
  *   MERKASTO_FAULT_NAMES=a b    the names traced besides MOX.DAT, MOX.NEW, MOX.OLD and "."
+ *   MERKASTO_FAULT_NO_LIBRARY=name
+ *                               dlopen of that name fails, as where it is not installed
  *
  * Calls are traced by the name the program passes, for a descriptor the name it was opened with;
  * calls on any other name pass straight through. */
@@ -255,4 +257,12 @@ int rename(const char* from, const char* to) {
 int unlink(const char* path) {
   if (realUnlink == NULL) realUnlink = (int (*)(const char*))next("unlink");
   return nameCall("unlink", traced(path), performUnlink, path, NULL);
+}
+
+void* dlopen(const char* file, int mode) {
+  static void* (*realDlopen)(const char*, int);
+  if (realDlopen == NULL) realDlopen = (void* (*)(const char*, int))next("dlopen");
+  const char* absent = getenv("MERKASTO_FAULT_NO_LIBRARY");
+  if (absent != NULL && file != NULL && strcmp(file, absent) == 0) return NULL;
+  return realDlopen(file, mode);
 }

@@ -322,6 +322,8 @@ bool isHistorySheet(std::string_view sheet) {
 
 bool detectsWorkbook(std::string_view bytes) {
   if (!mayBeWorkbook(bytes)) return false;
+  // Taken as the workbook, so that reading it names the library missing, not "no broker's file".
+  if (!workbookLibrariesLoaded()) return true;
   Workbook book;
   std::string unused;
   if (!openWorkbook(bytes, "", book, unused)) return false;

@@ -1,11 +1,10 @@
 #include "tools/moxdb/fetch/archive_table.h"
 
-#include <gumbo.h>
-
 #include <algorithm>
 #include <charconv>
 #include <optional>
 
+#include "platform/gumbo_library.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/shown_text.h"
 
@@ -223,10 +222,11 @@ bool readTable(const std::string& name, const Row& head, const TableRows& rows, 
 }
 
 struct ParsedPage {
+  const GumboLibrary& gumbo;
   GumboOutput* output;
-  explicit ParsedPage(std::string_view bytes)
-      : output(gumbo_parse_with_options(&kGumboDefaultOptions, bytes.data(), bytes.size())) {}
-  ~ParsedPage() { gumbo_destroy_output(&kGumboDefaultOptions, output); }
+  ParsedPage(const GumboLibrary& library, std::string_view bytes)
+      : gumbo(library), output(gumbo.parse(gumbo.defaultOptions, bytes.data(), bytes.size())) {}
+  ~ParsedPage() { gumbo.destroy(gumbo.defaultOptions, output); }
   ParsedPage(const ParsedPage&) = delete;
   ParsedPage& operator=(const ParsedPage&) = delete;
 };
@@ -252,7 +252,13 @@ bool archiveNumber(std::string_view text, double& value) {
 bool readArchiveTable(const std::string& name, std::string_view bytes, TableType type,
                       ArchiveTable& table, std::string& problem) {
   table = ArchiveTable{};
-  const ParsedPage page(bytes);
+  const GumboLibrary* gumbo = gumboLibrary();
+  if (gumbo == nullptr) {
+    problem = stringFormat("%s: do czytania stron archiwum potrzebna jest biblioteka %s",
+                           name.c_str(), gumboLibraryName());
+    return false;
+  }
+  const ParsedPage page(*gumbo, bytes);
   std::vector<const GumboNode*> tables;
   findTables(page.output->root, tables);
   for (const GumboNode* node : tables) {

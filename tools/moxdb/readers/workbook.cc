@@ -1,13 +1,13 @@
 #include "tools/moxdb/readers/workbook.h"
 
-#include <expat.h>
-
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 
+#include "platform/expat_library.h"
+#include "platform/zip_library.h"
 #include "tools/moxdb/common/messages.h"
 
 namespace {
@@ -35,6 +35,7 @@ struct XmlHandlers {
   std::function<void(std::string_view)> text;
   bool entity = false;  // a part declared an entity, which no workbook does
   XML_Parser parser = nullptr;
+  const ExpatLibrary* expat = nullptr;
 };
 
 void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
@@ -57,31 +58,38 @@ void XMLCALL onEntity(void* data, const XML_Char*, int, const XML_Char*, int, co
                       const XML_Char*, const XML_Char*, const XML_Char*) {
   auto& handlers = *static_cast<XmlHandlers*>(data);
   handlers.entity = true;
-  XML_StopParser(handlers.parser, XML_FALSE);
+  handlers.expat->stop(handlers.parser, XML_FALSE);
 }
 
 bool parseXml(const std::vector<char>& bytes, size_t size, XmlHandlers& handlers,
               const std::string& where, std::string& problem) {
-  XML_Parser parser = XML_ParserCreateNS(nullptr, '|');
+  const ExpatLibrary* expat = expatLibrary();
+  if (expat == nullptr) {
+    problem = stringFormat("%s: do czytania arkuszy potrzebna jest biblioteka %s", where.c_str(),
+                           expatLibraryName());
+    return false;
+  }
+  XML_Parser parser = expat->createParser(nullptr, '|');
   if (parser == nullptr) {
     problem = stringFormat("%s: brak pamieci na odczyt XML", where.c_str());
     return false;
   }
-  XML_SetUserData(parser, &handlers);
-  XML_SetElementHandler(parser, onStart, onEnd);
-  XML_SetCharacterDataHandler(parser, onText);
+  expat->setUserData(parser, &handlers);
+  expat->setElementHandler(parser, onStart, onEnd);
+  expat->setTextHandler(parser, onText);
   handlers.parser = parser;
-  XML_SetEntityDeclHandler(parser, onEntity);
+  handlers.expat = expat;
+  expat->setEntityHandler(parser, onEntity);
   const bool parsed =
-      XML_Parse(parser, bytes.data(), static_cast<int>(size), XML_TRUE) == XML_STATUS_OK;
+      expat->parse(parser, bytes.data(), static_cast<int>(size), XML_TRUE) == XML_STATUS_OK;
   if (!parsed)
     problem =
         handlers.entity
             ? stringFormat("%s: deklaracja encji w XML (to nie jest zwykly arkusz)", where.c_str())
             : stringFormat("%s:%lu: zly XML (%s)", where.c_str(),
-                           static_cast<unsigned long>(XML_GetCurrentLineNumber(parser)),
-                           XML_ErrorString(XML_GetErrorCode(parser)));
-  XML_ParserFree(parser);
+                           static_cast<unsigned long>(expat->lineNumber(parser)),
+                           expat->errorString(expat->errorCode(parser)));
+  expat->freeParser(parser);
   handlers.parser = nullptr;
   return parsed;
 }
@@ -137,6 +145,10 @@ std::optional<size_t> referenceColumn(const char* reference) {
 
 bool mayBeWorkbook(std::string_view bytes) {
   return isZipArchive(bytes);
+}
+
+bool workbookLibrariesLoaded() {
+  return zipLibrary() != nullptr && expatLibrary() != nullptr;
 }
 
 bool openWorkbook(std::string_view bytes, const std::string& path, Workbook& book,

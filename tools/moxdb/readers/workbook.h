@@ -38,6 +38,9 @@ struct Workbook {
 // True when `bytes` start as a zip archive does (a workbook among them).
 bool mayBeWorkbook(std::string_view bytes);
 
+// Whether the libraries a workbook is read with can be loaded; when not, opening one says which.
+bool workbookLibrariesLoaded();
+
 // Opens the workbook held in `bytes` (which must outlive it) and reads its sheets' names and
 // shared strings. False with `problem` set (in Polish, naming `path`) when it is no workbook or
 // is damaged.
