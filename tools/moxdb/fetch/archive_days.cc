@@ -22,9 +22,9 @@ Day warsawDay(system_clock::time_point now) {
   return static_cast<Day>(floor<days>(local).time_since_epoch().count());
 }
 
-std::vector<Day> weekdaysBetween(Day first, Day last, size_t most) {
+std::vector<Day> weekdaysBetween(Day first, Day through, size_t most) {
   std::vector<Day> days;
-  for (Day day = first; day <= last; ++day) {
+  for (Day day = first; day <= through; ++day) {
     const weekday week{sys_days(std::chrono::days(day))};
     if (week != Saturday && week != Sunday) days.push_back(day);
   }

@@ -13,8 +13,8 @@ constexpr size_t MOST_FETCHED_SESSIONS = 300;
 // UTC to the last Sunday of October 01:00 UTC, as the European Union's summer time runs.
 Day warsawDay(std::chrono::system_clock::time_point now);
 
-// The weekdays from `first` to `last`, both included, at most the latest `most` of them.
-std::vector<Day> weekdaysBetween(Day first, Day last, size_t most);
+// The weekdays from `first` to `through`, both included, at most the latest `most` of them.
+std::vector<Day> weekdaysBetween(Day first, Day through, size_t most);
 
 // DD-MM-RRRR, the archive's form of a date in its query.
 std::string queryDate(Day day);
