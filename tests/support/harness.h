@@ -43,7 +43,9 @@ struct RunOptions {
   // loops on them, the whole suite at ctest -j 2, the slowest child of the sanitizer build took
   // 2.2 s (1.1 s of CPU: the import that reads a 16 MB archive member), the slowest headless
   // browser 3.8 s and the slowest child of the release build 0.2 s. The import of the bound's
-  // old fixture, 151 MB of blank lines, took 46 s there (13.6 s of CPU).
+  // old fixture, 151 MB of blank lines, took 46 s there (13.6 s of CPU). The one child that
+  // waits by design is fetch's against a server that answers 31 s late, past its 30 s request
+  // time: about 39 s in both builds there.
   int timeoutSeconds = 120;
   ErrorOutput errors = ErrorOutput::inherited;
   StandardOutput output = StandardOutput::captured;
