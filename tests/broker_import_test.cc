@@ -386,6 +386,10 @@ TEST_F(BrokerImport, RefusalsWriteNothing) {
       {{"transakcje.csv"}, "dziennik transakcje.csv to plik maklera transakcje.csv"},
       {{"hisPW.csv", "--journal", "hisPW.csv"}, "dziennik hisPW.csv to plik maklera hisPW.csv"},
       {{"hisPW.csv", "--journal", "MOX.DAT"}, "to plik bazy"},
+      {{"hisPW.csv", "--journal", "MOX.OLD"}, "dziennik MOX.OLD to plik bazy MOX.OLD"},
+      {{"hisPW.csv", "--journal", "MERKASTO.PFL"}, "dziennik MERKASTO.PFL to plik portfela"},
+      {{"hisPW.csv", "--journal", "MERKASTO.PFL.OLD"}, "to plik kopii portfela"},
+      {{"hisPW.csv", "--map", "mapa.txt", "--journal", "mapa.txt"}, "to plik --map mapa.txt"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.says);

@@ -21,6 +21,7 @@
 #include "tools/moxdb/common/database_change.h"
 #include "tools/moxdb/common/messages.h"
 #include "tools/moxdb/common/output_file.h"
+#include "tools/moxdb/common/run_databases.h"
 #include "tools/moxdb/common/shown_text.h"
 #include "tools/moxdb/common/stored_quotes.h"
 #include "tools/moxdb/journal/journal_file.h"
@@ -28,8 +29,6 @@
 #include "tools/moxdb/view/view.h"
 
 namespace {
-
-QuoteDatabase importDatabase;  // too large for a stack
 
 struct ReadFile {
   std::string path;
@@ -57,25 +56,27 @@ bool readBrokerFile(ReadFile& read, bool& unknown, std::string& problem) {
   return false;
 }
 
-// The files the import reads, which the journal may not be.
-bool journalIsRead(const std::string& journal, const std::vector<ReadFile>& files,
-                   const std::string& map, const std::string& database, std::string& problem) {
-  for (const ReadFile& read : files)
-    if (leadsToFile(journal.c_str(), read.path.c_str())) {
-      problem = stringFormat("dziennik %s to plik maklera %s; nic nie zapisano", journal.c_str(),
-                             read.path.c_str());
-      return true;
-    }
-  if (!map.empty() && leadsToFile(journal.c_str(), map.c_str())) {
-    problem = stringFormat("dziennik %s to plik --map; nic nie zapisano", journal.c_str());
-    return true;
-  }
-  if (const std::optional<std::string> named = databaseFileNamed(journal, database)) {
-    problem = stringFormat("dziennik %s to plik bazy %s; nic nie zapisano", journal.c_str(),
-                           named->c_str());
-    return true;
-  }
-  return false;
+// The files the import reads and the portfolio, which the journal it writes may not be.
+ReadFiles readByImport(const std::vector<ReadFile>& files, const std::string& map,
+                       const std::string& database) {
+  ReadFiles read{database, {}};
+  for (const ReadFile& file : files) read.others.push_back({file.path, "maklera"});
+  if (!map.empty()) read.others.push_back({map, "--map"});
+  // The program's portfolio and the backup of it are the user's, as for every output.
+  const std::string portfolio = besideDatabase(database, PORTFOLIO_FILE);
+  read.others.push_back({portfolio, "portfela"});
+  read.others.push_back({changeOf(portfolio).backup, "kopii portfela"});
+  return read;
+}
+
+// Said before anything is read, in the words of the journal, rather than as the writer would
+// refuse it at the end.
+bool journalIsRead(const std::string& journal, const ReadFiles& read, std::string& problem) {
+  const std::optional<ReadFileHit> hit = replacedReadFile(journal, read);
+  if (!hit) return false;
+  problem = stringFormat("dziennik %s to plik %s %s; nic nie zapisano", journal.c_str(), hit->what,
+                         hit->path.c_str());
+  return true;
 }
 
 struct Unknown {
@@ -178,14 +179,16 @@ int runJournalImport(const Arguments& arguments) {
   std::vector<ReadFile> files(arguments.positional.size());
   for (size_t i = 0; i < files.size(); ++i) files[i].path = arguments.positional[i];
   std::string problem;
-  if (journalIsRead(journal, files, mapPath, databasePath, problem)) return fail(problem);
+  const ReadFiles readFiles = readByImport(files, mapPath, databasePath);
+  if (journalIsRead(journal, readFiles, problem)) return fail(problem);
 
   const bool dryRun = arguments.has("--dry-run");
   if (!dryRun && !lockFolderOf(journal, problem)) return fail(problem);
   const QuoteDatabase* db = nullptr;
   if (fileExists(databasePath.c_str())) {
-    if (!loadQuotes(databasePath, importDatabase, problem)) return fail(problem);
-    db = &importDatabase;
+    QuoteDatabase& loaded = runDatabase(DatabaseSlot::first);
+    if (!loadQuotes(databasePath, loaded, problem)) return fail(problem);
+    db = &loaded;
   }
   NameMap map;
   if (!mapPath.empty()) {
@@ -261,16 +264,13 @@ int runJournalImport(const Arguments& arguments) {
     if (!writeOutput("", text, {}, problem)) return fail(problem);
     return STATUS_OK;
   }
-  DatabaseChange change = changeOf(journal);
-  change.existed = exists;
-  if (!saveChangedFile(change, std::vector<uint8_t>(merged.text.begin(), merged.text.end()),
-                       problem))
-    return fail(problem);
+  std::string backup;
+  if (!writeFile(journal, merged.text, readFiles, true, problem, &backup)) return fail(problem);
   text += stringFormat(
       "Dopisano %s do %s%s\n",
       counted(static_cast<long long>(merged.added.size()), "wiersz", "wiersze", "wierszy").c_str(),
       journal.c_str(),
-      exists ? stringFormat(" (poprzedni w %s)", change.backup.c_str()).c_str() : "");
+      backup.empty() ? "" : stringFormat(" (poprzedni w %s)", backup.c_str()).c_str());
   if (!writeOutput("", text, {}, problem)) return fail(problem);
   return STATUS_OK;
 }
