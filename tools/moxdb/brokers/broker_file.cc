@@ -124,3 +124,15 @@ std::string brokerProblem(const std::string& name, const TextReader& lines, int 
     column = lines.endColumn();
   return stringFormat("%s:%d:%d: %s", name.c_str(), lines.line(), column, what.c_str());
 }
+
+bool nextBrokerLine(TextReader& lines, const std::string& name, std::string& problem) {
+  if (!lines.next()) {
+    problem.clear();
+    return false;
+  }
+  if (const int opened = lines.openQuote()) {
+    problem = stringFormat("%s:%d:%d: niezamkniety cudzyslow", name.c_str(), lines.line(), opened);
+    return false;
+  }
+  return true;
+}

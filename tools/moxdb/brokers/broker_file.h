@@ -109,6 +109,10 @@ class BrokerHeader {
 bool headerWithin(std::string_view bytes, const std::vector<std::string_view>& required,
                   int withinLines = 60, const TextOptions& options = {});
 
+// The next line of a broker's table; false at the end, and false with `problem` set for a line
+// whose quote is not closed.
+bool nextBrokerLine(TextReader& lines, const std::string& name, std::string& problem);
+
 // A field of the current line read for a reader; the text empty when the line is shorter.
 std::string_view brokerField(const TextReader& lines, int field);
 

@@ -198,15 +198,9 @@ bool read(std::string_view bytes, const std::string& name, BrokerFile& file, std
   file.form = at.rate >= 0 && header.column("kurs wymiany") >= 0 ? "Transactions.csv"
                                                                  : "Transactions.csv (starszy)";
   Rows rows(lines, name, at);
-  while (lines.next()) {
-    if (const int opened = lines.openQuote()) {
-      problem =
-          stringFormat("%s:%d:%d: niezamkniety cudzyslow", name.c_str(), lines.line(), opened);
-      return false;
-    }
+  while (nextBrokerLine(lines, name, problem))
     if (!rows.read(file, problem)) return false;
-  }
-  return true;
+  return problem.empty();
 }
 
 }  // namespace

@@ -165,15 +165,9 @@ bool read(std::string_view bytes, const std::string& name, BrokerFile& file, std
     for (size_t column = 0; column < COLUMNS; ++column) at[column] = static_cast<int>(column);
   }
   Rows rows(lines, name, at);
-  while (lines.next()) {
-    if (const int opened = lines.openQuote()) {
-      problem =
-          stringFormat("%s:%d:%d: niezamkniety cudzyslow", name.c_str(), lines.line(), opened);
-      return false;
-    }
+  while (nextBrokerLine(lines, name, problem))
     if (!rows.read(file, problem)) return false;
-  }
-  return true;
+  return problem.empty();
 }
 
 }  // namespace

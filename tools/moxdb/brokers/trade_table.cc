@@ -177,13 +177,7 @@ bool readTradeTable(std::string_view bytes, const std::string& name, const Trade
       return false;
     }
   RowReader reader(lines, name, table, at);
-  while (lines.next()) {
-    if (const int opened = lines.openQuote()) {
-      problem =
-          stringFormat("%s:%d:%d: niezamkniety cudzyslow", name.c_str(), lines.line(), opened);
-      return false;
-    }
+  while (nextBrokerLine(lines, name, problem))
     if (!reader.read(file, problem)) return false;
-  }
-  return true;
+  return problem.empty();
 }
