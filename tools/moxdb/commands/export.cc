@@ -140,17 +140,25 @@ std::string beancountHeader(const QuoteDatabase& db, const Selection& chosen,
 std::string priceLines(const QuoteDatabase& db, Format format, const Selection& chosen,
                        const std::vector<std::string>& names) {
   std::string text;
+  // A session's prices come together, so its date is written once for them all.
+  std::optional<Date> dated;
+  std::string date;
   for (const Price& price : chosen.prices) {
+    if (price.date != dated) {
+      dated = price.date;
+      date = isoText(price.date);
+    }
     const std::string& name = names[static_cast<size_t>(price.company)];
-    const std::string date = isoText(price.date);
     const std::string close = priceText(closeAt(db, price.company, price.row));
     if (format == Format::csv) {
-      text += date + "," + csvField(name) + "," + close + "," +
-              volumeText(db.secondTable[price.company][price.row]) + "\n";
+      text.append(date).append(",").append(csvField(name)).append(",").append(close);
+      text.append(",").append(volumeText(db.secondTable[price.company][price.row])).append("\n");
     } else if (format == Format::ledger) {
-      text += "P " + date + " " + name + " " + close + " " + CURRENCY + "\n";
+      text.append("P ").append(date).append(" ").append(name).append(" ").append(close);
+      text.append(" ").append(CURRENCY).append("\n");
     } else {
-      text += date + " price " + name + " " + close + " " + CURRENCY + "\n";
+      text.append(date).append(" price ").append(name).append(" ").append(close);
+      text.append(" ").append(CURRENCY).append("\n");
     }
   }
   return text;

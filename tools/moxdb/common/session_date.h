@@ -22,6 +22,12 @@ std::optional<Date> isoDate(std::string_view text);
 // YYYYMMDD: the form of many end-of-day files.
 std::optional<Date> compactDate(std::string_view text);
 
+// The same three as a Date that is not ok() when the text names no day, for a reader of many
+// rows: GCC passes an optional Date through memory, a store-forwarding stall on every row.
+Date textDay(std::string_view text);
+Date isoDay(std::string_view text);
+Date compactDay(std::string_view text);
+
 // HH:MM or HH:MM:SS as the second of the day; -1 when it is none.
 int timeOfDay(std::string_view text);
 

@@ -1,5 +1,6 @@
 // The SVG chart: axes, grid, dates, price labels, a legend and the trades' marks.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -27,10 +28,12 @@ std::string xmlText(const std::string& text, bool utf8) {
   return markupText(shown);
 }
 
+// The bytes of printf's "%.1f" at a fraction of its cost: a report draws thousands of points,
+// and printf took a third of its time. Room for the longest double.
 std::string svgNumber(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1f", value);
-  return text;
+  char text[320];
+  const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+  return std::string(text, written.ptr);
 }
 
 // Where the SVG puts things: the plot's box, the axis' ticks and each point's place. Every

@@ -296,15 +296,13 @@ class Reader {
   bool readDate(QuoteRow& row) {
     const int index = layout_->date;
     const std::string_view dateText = fieldText(index);
-    std::optional<Date> date = layout_->form == DateForm::compact            ? compactDate(dateText)
-                               : dateText.size() == 10 && dateText[4] == '-' ? isoDate(dateText)
-                                                                             : textDate(dateText);
-    if (!date)
+    const Date date = layout_->form == DateForm::compact ? compactDay(dateText) : textDay(dateText);
+    if (!date.ok())
       return refuse(
           row.line,
           stringFormat("%s: %s nie jest data", field(index).c_str(), quoted(dateText).c_str()),
           fieldColumn(index));
-    row.date = *date;
+    row.date = date;
     return true;
   }
 
