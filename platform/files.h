@@ -74,6 +74,9 @@ bool leadsToFile(const char* path, const char* file);
 // when the chain cannot be followed or does not fit in `capacity`; the Windows build follows
 // no link and refuses every one, and every name of a file's stream.
 bool linkEnd(const char* path, char* out, size_t capacity);
+// The length of the folder part of `path`, through its last separator; 0 for a bare name. '/'
+// separates, and on Windows '\' and a drive's ':' too ("C:MOX.DAT" is in C:'s current folder).
+size_t folderPartLength(const char* path);
 bool removeFile(const char* path);  // true also when there was nothing to remove
 // Creates the folder `path` (its parent must exist); true also when a folder is there already.
 bool makeFolder(const char* path);

@@ -159,6 +159,12 @@ TEST(MoxdbWriteTargets, ThePortfolioIsTheOneBesideTheDatabase) {
   RunResult value = moxdb(dir, {"value", "--db", "sub/MOX.DAT"});
   EXPECT_EQ(value.status, 0) << value.errors;
   EXPECT_EQ(value.output.rfind("Portfel sub/MERKASTO.PFL,", 0), 0u) << value.output;
+#ifdef _WIN32
+  // There a backslash separates the folder too.
+  RunResult backslash = moxdb(dir, {"value", "--db", "sub\\MOX.DAT"});
+  EXPECT_EQ(backslash.status, 0) << backslash.errors;
+  EXPECT_EQ(backslash.output.rfind("Portfel sub\\MERKASTO.PFL,", 0), 0u) << backslash.output;
+#endif
   // Without a journal, history values the portfolio.
   std::filesystem::remove(dir.path() + "/sub/transakcje.csv");
   RunResult history = moxdb(dir, {"history", "--db", "sub/MOX.DAT", "--format", "csv"});

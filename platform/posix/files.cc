@@ -269,6 +269,11 @@ bool linkEnd(const char* path, char* out, size_t capacity) {
   return false;
 }
 
+size_t folderPartLength(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash == nullptr ? 0 : static_cast<size_t>(slash - path) + 1;
+}
+
 bool removeFile(const char* path) {
   return unlink(path) == 0 || errno == ENOENT;
 }

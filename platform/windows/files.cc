@@ -474,6 +474,13 @@ bool linkEnd(const char* path, char* out, size_t capacity) {
   return true;
 }
 
+size_t folderPartLength(const char* path) {
+  size_t length = 0;
+  for (size_t i = 0; path[i] != '\0'; ++i)
+    if (path[i] == '\\' || path[i] == '/' || path[i] == ':') length = i + 1;
+  return length;
+}
+
 bool removeFile(const char* path) {
   if (!wideName(path, firstName, WIDE_CAPACITY)) return false;
   if (DeleteFileW(firstName)) return true;

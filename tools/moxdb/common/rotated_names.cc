@@ -1,11 +1,11 @@
 #include "tools/moxdb/common/rotated_names.h"
 
+#include "platform/files.h"
+
 DatabaseChange changeOf(const std::string& databasePath) {
   DatabaseChange change;
   change.current = databasePath;
-  const size_t slash = databasePath.rfind('/');
-  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const std::string name = databasePath.substr(nameStart);
+  const std::string name = databasePath.substr(folderPartLength(databasePath.c_str()));
   std::string stem = databasePath + ".";
   bool upper = true;
   if (name.size() > 4 && name[name.size() - 4] == '.') {

@@ -119,8 +119,7 @@ bool loadDatabase(const ViewNeeds& needs, View& view) {
 View::View() : db(viewedDatabase) {}
 
 std::string besideDatabase(const std::string& databasePath, const char* name) {
-  const size_t slash = databasePath.rfind('/');
-  return (slash == std::string::npos ? std::string() : databasePath.substr(0, slash + 1)) + name;
+  return databasePath.substr(0, folderPartLength(databasePath.c_str())) + name;
 }
 
 std::string journalPath(const Arguments& arguments, const std::string& databasePath) {
