@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <string_view>
 
 #include "platform/code_page.h"
 #include "platform/descriptor.h"
@@ -191,14 +192,11 @@ bool copyFile(const wchar_t* from, const wchar_t* to) {
 
 // The part of `name` up to and including its last separator; empty for a bare name.
 size_t folderLength(const wchar_t* name) {
-  size_t length = 0;
-  for (size_t i = 0; name[i] != L'\0'; ++i)
-    if (name[i] == L'\\' || name[i] == L'/' || name[i] == L':') length = i + 1;
-  return length;
+  const size_t last = std::wstring_view(name).find_last_of(L"\\/:");
+  return last == std::wstring_view::npos ? 0 : last + 1;
 }
 
 // Opens a file or folder only to ask which it is, following links as a write to it would.
-
 HANDLE openToIdentify(const wchar_t* name) {
   return CreateFileW(name, FILE_READ_ATTRIBUTES,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -475,10 +473,8 @@ bool linkEnd(const char* path, char* out, size_t capacity) {
 }
 
 size_t folderPartLength(const char* path) {
-  size_t length = 0;
-  for (size_t i = 0; path[i] != '\0'; ++i)
-    if (path[i] == '\\' || path[i] == '/' || path[i] == ':') length = i + 1;
-  return length;
+  const size_t last = std::string_view(path).find_last_of("\\/:");
+  return last == std::string_view::npos ? 0 : last + 1;
 }
 
 bool removeFile(const char* path) {
