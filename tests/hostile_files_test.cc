@@ -1,7 +1,5 @@
-// What a careless or hostile user can put under the names the program and the companion tool
-// use: links, directories, FIFOs, devices, closed descriptors, NUL bytes in typed names, a session
-// counter at its end. Each case runs under a time limit, so a hang fails it instead of stalling
-// the suite.
+// What a careless or hostile user can put under the names both programs use: links, directories,
+// FIFOs, devices, closed descriptors, NUL bytes, a full session counter; each under a time limit.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,5 @@
-// Runs that share a folder: one at a time, whichever of the two programs and whatever holds the
-// lock file, and the names two databases in one folder share. Each case runs under a time limit,
-// so a hang fails it instead of stalling the suite.
+// Runs that share a folder: one at a time, whatever holds the lock, and the names two databases
+// there share. Each runs under a time limit, so a hang fails it instead of stalling the suite.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
