@@ -18,24 +18,29 @@ namespace {
   std::abort();
 }
 
-// Every grosz paid for a company's lots is either still in its lots or taken by its sales.
+// Every grosz a company's lots came with (its buys and receipts) is either still in its lots or
+// taken by its sales and deliveries.
 void checkCosts(const std::vector<JournalEntry>& entries, const Ledger& ledger) {
   for (const Position& position : ledger.positions) {
     Grosze paid = 0, kept = 0, taken = 0;
     for (const JournalEntry& entry : entries)
-      if (entry.kind == EntryKind::buy && sameCode(entry.code, position.code))
+      if ((entry.kind == EntryKind::buy || entry.kind == EntryKind::receipt) &&
+          sameCode(entry.code, position.code))
         paid += *amountGrosze(entry.count, entry.price) + entry.fee;
     for (const AccountLots& account : position.accounts)
       for (const Lot& lot : account.lots) {
         if (lot.count == 0 || lot.cost < 0) fail("a lot is empty or its cost negative");
         kept += lot.cost;
       }
-    for (const Sale& sale : ledger.sales)
-      if (sameCode(sale.entry->code, position.code)) taken += sale.cost;
+    for (const std::vector<Sale>* outs : {&ledger.sales, &ledger.deliveries})
+      for (const Sale& out : *outs)
+        if (sameCode(out.entry->code, position.code)) taken += out.cost;
     if (paid != kept + taken) fail("the lots' costs do not add up to what was paid");
   }
   for (const Sale& sale : ledger.sales)
     if (sale.gain != sale.proceeds - sale.entry->fee - sale.cost) fail("a sale's gain is off");
+  for (const Sale& delivery : ledger.deliveries)
+    if (delivery.proceeds != 0 || delivery.gain != 0) fail("a delivery brings cash or a gain");
 }
 
 }  // namespace

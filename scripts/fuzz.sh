@@ -66,7 +66,10 @@ for target in database king king_block king_line teletext portfolio \
       printf 'ALFA 300 38.50\r\nborex 20 38,50\nZETA 7 38.5zl\n\nOMEGA 1\n' >"$seeds/prices.pfl" ;;
     journal)
       printf 'Data,Rodzaj,Kod,Liczba,Cena,Prowizja,Kwota,Uwagi\n2026-01-05,kupno,ALFA,3,33,1,,\n2026-02-01,podzial,ALFA,2,,,,\n2026-03-02,sprzedaz,ALFA,2,40.5,1,,"a, b"\n2026-03-02,dywidenda,ALFA,,,,4.20,\n' >"$seeds/comma.csv"
-      printf '\357\273\277Uwagi;Kod;Data;RODZAJ;Liczba;Cena;Prowizja;Kwota\r\n;AB_C;05.01.2026;kupno;10;1,2345;0,50;\r\n;ab_c;06.01.2026;sprzeda\277;4;2;;\r\n' >"$seeds/semicolon.csv" ;;
+      printf '\357\273\277Uwagi;Kod;Data;RODZAJ;Liczba;Cena;Prowizja;Kwota\r\n;AB_C;05.01.2026;kupno;10;1,2345;0,50;\r\n;ab_c;06.01.2026;sprzeda\277;4;2;;\r\n' >"$seeds/semicolon.csv"
+      # Accounts, times, settlement dates and a transfer: a delivery out of one, a receipt into
+      # the other, each lot's cost carried with it.
+      printf 'Data;Rodzaj;Kod;Liczba;Cena;Prowizja;Kwota;Rachunek;Rozliczenie\n2024-01-03 09:05;kupno;PKN;100;62,40;5,00;6245,00;mBank;2024-01-05\n2024-02-01;wydanie;PKN;40;;;;mBank;\n2024-02-05;przyjecie;PKN;40;0;2498,00;;IKE;\n2024-12-30 16:59:59;sprzedaz;PKN;60;63,12;2,52;;mBank;\n' >"$seeds/accounts.csv" ;;
     # Every broker's fixture seeds every broker's reader, whose detection must pass the others by.
     broker_*) cp tests/data/brokers/* "$seeds"/ ;;
     session_dates)
