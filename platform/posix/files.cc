@@ -51,8 +51,7 @@ bool folderOf(const char* path, char (&folder)[4096]) {
 }
 
 const char* baseName(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  return slash == nullptr ? path : slash + 1;
+  return path + folderPartLength(path);
 }
 
 bool sameDirectory(const char* one, const char* other) {
@@ -258,11 +257,8 @@ bool linkEnd(const char* path, char* out, size_t capacity) {
     ssize_t length = readlink(out, target, sizeof target - 1);
     if (length < 0) return false;
     target[length] = '\0';
-    size_t keep = 0;
-    if (target[0] != '/') {
-      const char* slash = std::strrchr(out, '/');
-      keep = slash == nullptr ? 0 : static_cast<size_t>(slash - out) + 1;
-    }
+    // A relative target is read from its link's folder.
+    const size_t keep = target[0] == '/' ? 0 : folderPartLength(out);
     if (keep + static_cast<size_t>(length) >= capacity) return false;
     std::memcpy(out + keep, target, static_cast<size_t>(length) + 1);
   }
